@@ -1,0 +1,57 @@
+// Reads an archive field by field with every length checked against what the source still holds
+// and against the chunk size: malformed input gives FormatError or CompressionError, never a read
+// past a buffer or an allocation beyond the source's size.
+#pragma once
+
+#include "qv2/ArchiveWriter.h"
+#include "qv2/Block.h"
+#include "qv2/Io.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace qv2 {
+
+struct Entry {
+    enum class Kind { File, Continuation, End };
+    Kind kind = Kind::End;
+    std::string name;       // the stored name, or the continuation record's marker
+    std::int32_t stamp = 0; // File only
+    std::string digits;     // Continuation only: the next volume's three digits
+    std::int64_t offset = 0;
+};
+
+// readHeader, then readEntry until End; after a File entry read its segment (beginSegment, then
+// readBlock or skipBlock until false); after a Continuation entry continueOn(the next volume),
+// whose segment continues the same file. A segment can also be read on its own.
+class ArchiveReader {
+public:
+    // Stream archives are one volume: a continuation record there is a FormatError.
+    enum class Volumes { Single, Multiple };
+    explicit ArchiveReader(ByteSource& source, Volumes volumes = Volumes::Single);
+
+    ArchiveHeader readHeader();
+    Entry readEntry();
+    void beginSegment();
+    // False at the segment terminator. On CompressionError out holds what inflate produced.
+    bool readBlock(Chunk& out);
+    bool skipBlock();
+    void continueOn(ByteSource& nextVolume);
+
+    std::int64_t position() const { return source_->position(); }
+
+private:
+    std::int32_t readInt32();
+    std::string readString(std::int32_t length, std::int64_t fieldOffset, const char* what);
+    void readExactly(void* data, std::size_t size, std::int64_t fieldOffset, const char* what);
+    // Reads a block length; 0 at the terminator, otherwise the magnitude after checks.
+    std::int32_t readBlockLength(bool& stored, std::int64_t& offset);
+
+    ByteSource* source_;
+    Volumes volumes_;
+    bool fileSeen_ = false;
+    std::array<std::uint8_t, kChunkSize> input_;
+};
+
+} // namespace qv2

@@ -1,0 +1,52 @@
+// One chunk of file contents as one block: a complete zlib stream, or the bytes as they are when
+// deflate cannot finish within a chunk's room.
+#pragma once
+
+#include "qv2/Format.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace qv2 {
+
+// Up to one chunk of file contents.
+struct Chunk {
+    std::array<std::uint8_t, kChunkSize> bytes;
+    std::size_t size = 0;
+    std::span<const std::uint8_t> data() const { return {bytes.data(), size}; }
+};
+
+class EncodedBlock {
+public:
+    // The block length field: positive for a zlib stream, negated chunk size for stored bytes.
+    std::int32_t length() const { return length_; }
+    bool stored() const { return length_ < 0; }
+    std::span<const std::uint8_t> data() const;
+    // Size of the chunk the block holds.
+    std::size_t chunkSize() const { return chunkSize_; }
+
+private:
+    friend class BlockCompressor;
+    std::array<std::uint8_t, kChunkSize> bytes_;
+    std::int32_t length_ = 0;
+    std::size_t chunkSize_ = 0;
+};
+
+class BlockCompressor {
+public:
+    explicit BlockCompressor(CompressionLevel level) : level_(level) {}
+    CompressionLevel level() const { return level_; }
+    // chunk holds 1 to kChunkSize bytes. Throws CompressionError when zlib fails.
+    void compress(std::span<const std::uint8_t> chunk, EncodedBlock& out) const;
+
+private:
+    CompressionLevel level_;
+};
+
+// Inflates one compressed block into out. On CompressionError out holds what inflate produced
+// before it failed (at most one chunk); offset only goes into the error.
+void inflateBlock(std::span<const std::uint8_t> block, Chunk& out, std::int64_t offset);
+
+} // namespace qv2

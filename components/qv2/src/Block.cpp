@@ -1,0 +1,69 @@
+#include "qv2/Block.h"
+
+#include <zlib.h>
+
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+namespace qv2 {
+
+std::span<const std::uint8_t> EncodedBlock::data() const {
+    return {bytes_.data(), static_cast<std::size_t>(length_ < 0 ? -length_ : length_)};
+}
+
+void BlockCompressor::compress(std::span<const std::uint8_t> chunk, EncodedBlock& out) const {
+    if (chunk.empty() || chunk.size() > kChunkSize)
+        throw std::invalid_argument("a chunk holds 1 to 16384 bytes");
+    z_stream stream{};
+    const int init = deflateInit(&stream, static_cast<int>(level_));
+    if (init != Z_OK)
+        throw CompressionError("deflate cannot start (zlib " + std::to_string(init) + ")");
+    stream.next_in = const_cast<Bytef*>(chunk.data());
+    stream.avail_in = static_cast<uInt>(chunk.size());
+    stream.next_out = out.bytes_.data();
+    stream.avail_out = static_cast<uInt>(kChunkSize);
+    const int result = deflate(&stream, Z_FINISH);
+    const auto produced = static_cast<std::int32_t>(stream.total_out);
+    // After an unfinished stream deflateEnd reports it; that is the stored case, not a fault.
+    deflateEnd(&stream);
+    out.chunkSize_ = chunk.size();
+    if (result == Z_STREAM_END) {
+        out.length_ = produced;
+    } else if (result == Z_OK || result == Z_BUF_ERROR) {
+        std::memcpy(out.bytes_.data(), chunk.data(), chunk.size());
+        out.length_ = -static_cast<std::int32_t>(chunk.size());
+    } else {
+        throw CompressionError("deflate failed (zlib " + std::to_string(result) + ")");
+    }
+}
+
+void inflateBlock(std::span<const std::uint8_t> block, Chunk& out, std::int64_t offset) {
+    out.size = 0;
+    z_stream stream{};
+    const int init = inflateInit(&stream);
+    if (init != Z_OK)
+        throw CompressionError("inflate cannot start (zlib " + std::to_string(init) + ")", offset);
+    stream.next_in = const_cast<Bytef*>(block.data());
+    stream.avail_in = static_cast<uInt>(block.size());
+    stream.next_out = out.bytes.data();
+    stream.avail_out = static_cast<uInt>(kChunkSize);
+    // Z_FINISH: a block is one whole stream, and zlib then needs no window of its own.
+    const int result = inflate(&stream, Z_FINISH);
+    const uInt unusedIn = stream.avail_in;
+    const uInt roomLeft = stream.avail_out;
+    inflateEnd(&stream);
+    out.size = kChunkSize - roomLeft;
+    if (result == Z_STREAM_END) {
+        if (unusedIn != 0) throw CompressionError("bytes follow the block's zlib stream", offset);
+        if (out.size == 0) throw CompressionError("block inflates to nothing", offset);
+        return;
+    }
+    if (result == Z_BUF_ERROR && roomLeft == 0)
+        throw CompressionError("block inflates beyond 16384 bytes", offset);
+    if (result == Z_BUF_ERROR) throw CompressionError("block's zlib stream is incomplete", offset);
+    throw CompressionError("block's zlib stream is corrupt (zlib " + std::to_string(result) + ")",
+                           offset);
+}
+
+} // namespace qv2

@@ -1,0 +1,168 @@
+#include "qv2/ChunkCompressor.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace qv2 {
+
+namespace {
+
+void checkChunkSize(std::size_t size) {
+    if (size == 0 || size > kChunkSize)
+        throw std::invalid_argument("a chunk holds 1 to 16384 bytes");
+}
+
+} // namespace
+
+std::span<std::uint8_t> SerialChunkCompressor::chunkBuffer() {
+    if (pending_) throw std::logic_error("chunk compressor is full");
+    return chunk_.bytes;
+}
+
+void SerialChunkCompressor::submit(std::size_t size) {
+    if (pending_) throw std::logic_error("chunk compressor is full");
+    checkChunkSize(size);
+    chunk_.size = size;
+    pending_ = true;
+}
+
+const EncodedBlock& SerialChunkCompressor::take() {
+    if (!pending_) throw std::logic_error("no chunk submitted");
+    pending_ = false;
+    compressor_.compress(chunk_.data(), block_);
+    return block_;
+}
+
+ThreadedChunkCompressor::ThreadedChunkCompressor(CompressionLevel level, unsigned threads)
+    : compressor_(level) {
+    if (threads == 0) throw std::invalid_argument("a threaded compressor needs a worker");
+    // Enough chunks ahead that no worker idles while the caller writes a block.
+    slots_.resize(std::size_t{4} * threads);
+    for (auto& slot : slots_)
+        slot = std::make_unique<Slot>();
+    workers_.reserve(threads);
+    for (unsigned i = 0; i < threads; ++i)
+        workers_.emplace_back([this] { work(); });
+}
+
+ThreadedChunkCompressor::~ThreadedChunkCompressor() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    queued_.notify_all();
+    for (auto& worker : workers_)
+        worker.join();
+}
+
+std::size_t ThreadedChunkCompressor::pending() const {
+    std::lock_guard lock(mutex_);
+    return static_cast<std::size_t>(submitted_ - taken_) - (holding_ ? 1 : 0);
+}
+
+void ThreadedChunkCompressor::releaseTaken() {
+    if (!holding_) return;
+    holding_ = false;
+    ++taken_;
+}
+
+std::span<std::uint8_t> ThreadedChunkCompressor::chunkBuffer() {
+    std::lock_guard lock(mutex_);
+    releaseTaken();
+    if (submitted_ - taken_ == slots_.size()) throw std::logic_error("chunk compressor is full");
+    // No worker touches this slot before submit() queues it.
+    return slot(submitted_).chunk.bytes;
+}
+
+void ThreadedChunkCompressor::submit(std::size_t size) {
+    checkChunkSize(size);
+    {
+        std::lock_guard lock(mutex_);
+        releaseTaken();
+        if (submitted_ - taken_ == slots_.size())
+            throw std::logic_error("chunk compressor is full");
+        Slot& next = slot(submitted_);
+        next.chunk.size = size;
+        next.done = false;
+        next.error = nullptr;
+        ++submitted_;
+    }
+    queued_.notify_one();
+}
+
+const EncodedBlock& ThreadedChunkCompressor::take() {
+    std::unique_lock lock(mutex_);
+    releaseTaken();
+    if (taken_ == submitted_) throw std::logic_error("no chunk submitted");
+    Slot& head = slot(taken_);
+    finished_.wait(lock, [&] { return head.done; });
+    holding_ = true;
+    if (head.error) std::rethrow_exception(head.error);
+    return head.block;
+}
+
+void ThreadedChunkCompressor::clear() {
+    std::unique_lock lock(mutex_);
+    holding_ = false;
+    started_ = submitted_; // queued chunks are never started
+    finished_.wait(lock, [&] { return running_ == 0; });
+    taken_ = submitted_;
+}
+
+void ThreadedChunkCompressor::work() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        queued_.wait(lock, [&] { return stopping_ || started_ < submitted_; });
+        if (stopping_) return;
+        Slot& job = slot(started_++);
+        ++running_;
+        lock.unlock();
+        try {
+            compressor_.compress(job.chunk.data(), job.block);
+        } catch (...) {
+            job.error = std::current_exception();
+        }
+        lock.lock();
+        job.done = true;
+        --running_;
+        finished_.notify_one();
+    }
+}
+
+std::unique_ptr<ChunkCompressor> makeChunkCompressor(CompressionLevel level, unsigned threads) {
+    if (threads == 0) return std::make_unique<SerialChunkCompressor>(level);
+    return std::make_unique<ThreadedChunkCompressor>(level, threads);
+}
+
+FileEncoder::FileEncoder(ChunkCompressor& compressor, ByteSource& source, std::int64_t size)
+    : compressor_(compressor), source_(source), unread_(size) {
+    if (size < 0) throw std::invalid_argument("a file size cannot be negative");
+    compressor_.clear();
+}
+
+void FileEncoder::fill() {
+    while (unread_ > 0 && compressor_.pending() < compressor_.capacity()) {
+        const auto buffer = compressor_.chunkBuffer();
+        const auto wanted = static_cast<std::size_t>(std::min<std::int64_t>(unread_, kChunkSize));
+        const std::size_t got = source_.read(buffer.data(), wanted);
+        if (got != 0) compressor_.submit(got);
+        unread_ -= static_cast<std::int64_t>(got);
+        if (got < wanted) {
+            // The file shrank since it was measured: its data ends here.
+            shortfall_ = unread_;
+            unread_ = 0;
+        }
+    }
+}
+
+bool FileEncoder::atEnd() {
+    fill();
+    return compressor_.pending() == 0;
+}
+
+const EncodedBlock& FileEncoder::next() {
+    if (atEnd()) throw std::logic_error("no chunk left in the file");
+    return compressor_.take();
+}
+
+} // namespace qv2
