@@ -1,0 +1,375 @@
+#pragma once
+// The object model: the root object, persistent objects, components with ownership and free
+// notification, lists, published property tables and the class registry used by streaming.
+#include "vcl/Consts.h"
+#include "vcl/SysUtils.h"
+#include "vcl/Types.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+#include <vector>
+
+std::string ClassNameOf(const std::type_info& Type);
+template <class T> std::string ClassNameOf() { return ClassNameOf(typeid(T)); }
+
+class TObject {
+public:
+    TObject() = default;
+    TObject(const TObject&) = delete;
+    TObject& operator=(const TObject&) = delete;
+    virtual ~TObject() = default;
+
+    std::string ClassName() const { return ClassNameOf(typeid(*this)); }
+    template <class T> bool InheritsFrom() const { return dynamic_cast<const T*>(this) != nullptr; }
+};
+
+using TNotifyEvent = std::function<void(TObject* Sender)>;
+
+// ---- lists ----
+
+// An ordered list of pointers; indexed access outside 0..Count-1 raises EListError.
+template <class T = void> class TList : public TObject {
+public:
+    int Count() const { return static_cast<int>(Items.size()); }
+    T* Get(int Index) const {
+        CheckIndex(Index);
+        return Items[Index];
+    }
+    T* operator[](int Index) const { return Get(Index); }
+    void Put(int Index, T* Item) {
+        CheckIndex(Index);
+        Items[Index] = Item;
+    }
+    T* First() const { return Get(0); }
+    T* Last() const { return Get(Count() - 1); }
+    int Add(T* Item) {
+        Items.push_back(Item);
+        return Count() - 1;
+    }
+    void Insert(int Index, T* Item) {
+        if (Index < 0 || Index > Count()) Error(Index);
+        Items.insert(Items.begin() + Index, Item);
+    }
+    void Delete(int Index) {
+        CheckIndex(Index);
+        Items.erase(Items.begin() + Index);
+    }
+    int Remove(T* Item) {
+        int Index = IndexOf(Item);
+        if (Index >= 0) Delete(Index);
+        return Index;
+    }
+    int IndexOf(const T* Item) const {
+        for (std::size_t i = 0; i < Items.size(); ++i)
+            if (Items[i] == Item) return static_cast<int>(i);
+        return -1;
+    }
+    void Exchange(int Index1, int Index2) {
+        CheckIndex(Index1);
+        CheckIndex(Index2);
+        std::swap(Items[Index1], Items[Index2]);
+    }
+    void Move(int CurIndex, int NewIndex) {
+        if (CurIndex == NewIndex) return;
+        CheckIndex(NewIndex);
+        T* Item = Get(CurIndex);
+        Items.erase(Items.begin() + CurIndex);
+        Items.insert(Items.begin() + NewIndex, Item);
+    }
+    void Clear() { Items.clear(); }
+    void Pack() { std::erase(Items, nullptr); }
+    int Capacity() const { return static_cast<int>(Items.capacity()); }
+    void SetCapacity(int Value) {
+        if (Value < Count()) throw EListError(SListCapacityError, {Value});
+        Items.reserve(Value);
+    }
+    auto begin() const { return Items.begin(); }
+    auto end() const { return Items.end(); }
+
+private:
+    void CheckIndex(int Index) const {
+        if (Index < 0 || Index >= Count()) Error(Index);
+    }
+    [[noreturn]] static void Error(int Index) { throw EListError(SListIndexError, {Index}); }
+    std::vector<T*> Items;
+};
+
+class TBits : public TObject {
+public:
+    int Size() const { return static_cast<int>(Bits.size()); }
+    void SetSize(int Value);
+    bool Get(int Index) const;
+    void Set(int Index, bool Value); // grows the set when Index lies past its end
+    int OpenBit() const;              // the first clear bit, or Size when all are set
+
+private:
+    std::vector<bool> Bits;
+};
+
+// ---- persistent objects and published properties ----
+
+class TFiler;
+class TPersistent;
+class TComponent;
+
+enum TPropKind { pkInteger, pkEnumeration, pkSet, pkString, pkObject, pkComponent };
+
+// Names of an enumeration's values in order from 0; also the element names of a set.
+using TEnumNames = std::vector<std::string>;
+
+// Identifiers that stand for integer values in form text (colours, cursors, ...).
+struct TIdentMapEntry {
+    std::int64_t Value;
+    const char* Name;
+};
+using TIdentMap = std::vector<TIdentMapEntry>;
+
+struct TPropInfo {
+    std::string Name;
+    TPropKind Kind = pkInteger;
+    const TEnumNames* Names = nullptr;   // pkEnumeration, pkSet
+    const TIdentMap* Idents = nullptr;   // pkInteger, optional
+    std::optional<std::int64_t> Default; // ordinals: stored only when different; none = always
+    std::string DefaultString;           // pkString: stored only when different
+    std::function<bool(const TPersistent*)> IsStored;
+
+    // Ordinal properties (integers, enumerations, booleans, sets as bit masks).
+    std::function<std::int64_t(const TPersistent*)> GetOrd;
+    std::function<void(TPersistent*, std::int64_t)> SetOrd;
+    std::function<std::string(const TPersistent*)> GetStr;
+    std::function<void(TPersistent*, const std::string&)> SetStr;
+    // pkObject: the nested object streamed property by property; pkComponent: a reference.
+    std::function<TPersistent*(const TPersistent*)> GetObj;
+    std::function<void(TPersistent*, TPersistent*)> SetObj;
+};
+
+// The published properties of one class, following those of the class it derives from.
+class TPropertyTable {
+public:
+    explicit TPropertyTable(const TPropertyTable* Inherited = nullptr) : Inherited(Inherited) {}
+
+    const TPropInfo* Find(std::string_view Name) const;
+    std::vector<const TPropInfo*> All() const; // inherited ones first, in declaration order
+
+    template <class C> TPropertyTable& Integer(const char* Name, auto Get, auto Set,
+                                               std::optional<std::int64_t> Default = std::nullopt,
+                                               const TIdentMap* Idents = nullptr) {
+        TPropInfo& P = AddOrdinal<C>(Name, pkInteger, Get, Set);
+        P.Default = Default;
+        P.Idents = Idents;
+        return *this;
+    }
+    template <class C> TPropertyTable& Boolean(const char* Name, auto Get, auto Set,
+                                               std::optional<bool> Default = std::nullopt) {
+        TPropInfo& P = AddOrdinal<C>(Name, pkEnumeration, Get, Set);
+        P.Names = &BooleanNames;
+        if (Default) P.Default = *Default;
+        return *this;
+    }
+    template <class C, class E> TPropertyTable& Enum(const char* Name, auto Get, auto Set,
+                                                     const TEnumNames& Names,
+                                                     std::optional<E> Default = std::nullopt) {
+        TPropInfo& P = AddOrdinal<C>(Name, pkEnumeration, Get, Set);
+        P.Names = &Names;
+        if (Default) P.Default = static_cast<std::int64_t>(*Default);
+        return *this;
+    }
+    template <class C, class E> TPropertyTable& Set(const char* Name, auto Get, auto Set,
+                                                    const TEnumNames& Names,
+                                                    std::optional<TSet<E>> Default = std::nullopt) {
+        TPropInfo& P = Add(Name, pkSet);
+        P.Names = &Names;
+        if (Default) P.Default = static_cast<std::int64_t>(Default->ToBits());
+        P.GetOrd = [Get](const TPersistent* O) {
+            return static_cast<std::int64_t>(std::invoke(Get, static_cast<const C*>(O)).ToBits());
+        };
+        P.SetOrd = [Set](TPersistent* O, std::int64_t V) {
+            std::invoke(Set, static_cast<C*>(O), TSet<E>::FromBits(static_cast<std::uint64_t>(V)));
+        };
+        return *this;
+    }
+    template <class C> TPropertyTable& String(const char* Name, auto Get, auto Set,
+                                              std::string Default = {}) {
+        TPropInfo& P = Add(Name, pkString);
+        P.DefaultString = std::move(Default);
+        P.GetStr = [Get](const TPersistent* O) {
+            return std::string(std::invoke(Get, static_cast<const C*>(O)));
+        };
+        P.SetStr = [Set](TPersistent* O, const std::string& V) {
+            std::invoke(Set, static_cast<C*>(O), V);
+        };
+        return *this;
+    }
+    // A nested persistent object (a font, a string list, a bitmap) owned by the instance.
+    template <class C> TPropertyTable& Object(const char* Name, auto Get) {
+        TPropInfo& P = Add(Name, pkObject);
+        P.GetObj = [Get](const TPersistent* O) -> TPersistent* {
+            return std::invoke(Get, static_cast<const C*>(O));
+        };
+        return *this;
+    }
+    // A reference to another component, written by name and resolved after reading.
+    template <class C, class R> TPropertyTable& Reference(const char* Name, auto Get, auto Set) {
+        TPropInfo& P = Add(Name, pkComponent);
+        P.GetObj = [Get](const TPersistent* O) -> TPersistent* {
+            return std::invoke(Get, static_cast<const C*>(O));
+        };
+        P.SetObj = [Set](TPersistent* O, TPersistent* V) {
+            R* Target = dynamic_cast<R*>(V);
+            if (V && !Target) throw EPropertyError(SInvalidPropertyValue);
+            std::invoke(Set, static_cast<C*>(O), Target);
+        };
+        return *this;
+    }
+    // Makes the most recently added property stored only while Stored(instance) is true.
+    template <class C> TPropertyTable& StoredWhen(bool (C::*Stored)() const) {
+        Own.back().IsStored = [Stored](const TPersistent* O) {
+            return (static_cast<const C*>(O)->*Stored)();
+        };
+        return *this;
+    }
+    TPropertyTable& NeverStored() {
+        Own.back().IsStored = [](const TPersistent*) { return false; };
+        return *this;
+    }
+
+    static const TEnumNames BooleanNames;
+
+private:
+    TPropInfo& Add(const char* Name, TPropKind Kind);
+    template <class C> TPropInfo& AddOrdinal(const char* Name, TPropKind Kind, auto Get, auto Set) {
+        TPropInfo& P = Add(Name, Kind);
+        P.GetOrd = [Get](const TPersistent* O) {
+            return static_cast<std::int64_t>(std::invoke(Get, static_cast<const C*>(O)));
+        };
+        P.SetOrd = [Set](TPersistent* O, std::int64_t V) {
+            using Arg = std::remove_cvref_t<decltype(std::invoke(Get, static_cast<const C*>(O)))>;
+            std::invoke(Set, static_cast<C*>(O), static_cast<Arg>(V));
+        };
+        return P;
+    }
+
+    const TPropertyTable* Inherited;
+    std::vector<TPropInfo> Own;
+};
+
+// Every class with published properties has a static ClassProperties() building its table
+// (chained to its base class's) and overrides Properties() to return it.
+class TPersistent : public TObject {
+public:
+    virtual void Assign(TPersistent* Source);
+    static const TPropertyTable& ClassProperties();
+    virtual const TPropertyTable& Properties() const { return ClassProperties(); }
+    // Extra streamed data that is not a published property (see TFiler::DefineProperty).
+    virtual void DefineProperties(TFiler* Filer);
+    virtual std::string GetNamePath() const { return ClassName(); }
+
+protected:
+    virtual void AssignTo(TPersistent* Dest);
+    virtual TPersistent* GetOwner() const { return nullptr; }
+};
+
+// ---- components ----
+
+enum TComponentStateFlag {
+    csLoading,
+    csReading,
+    csWriting,
+    csDestroying,
+    csDesigning,
+    csAncestor,
+    csUpdating,
+    csFixups,
+    csFreeNotification,
+    csInline,
+    csDesignInstance
+};
+using TComponentState = TSet<TComponentStateFlag>;
+
+enum TOperation { opInsert, opRemove };
+
+class TComponent : public TPersistent {
+public:
+    explicit TComponent(TComponent* AOwner);
+    ~TComponent() override;
+
+    TComponent* Owner() const { return FOwner; }
+    int ComponentCount() const { return static_cast<int>(FComponents.size()); }
+    TComponent* Components(int Index) const;
+    int GetComponentIndex() const;
+    void SetComponentIndex(int Value);
+    TComponent* FindComponent(std::string_view AName) const;
+    void InsertComponent(TComponent* AComponent);
+    void RemoveComponent(TComponent* AComponent);
+    void DestroyComponents();
+
+    const std::string& Name() const { return FName; }
+    virtual void SetName(const std::string& NewName);
+    int Tag() const { return FTag; }
+    void SetTag(int Value) { FTag = Value; }
+    TComponentState ComponentState() const { return FComponentState; }
+
+    // Asks AComponent to tell this component, through Notification(opRemove), when it goes.
+    void FreeNotification(TComponent* AComponent);
+    void RemoveFreeNotification(TComponent* AComponent);
+
+    // Switches design state for this component and, with SetChildren, those it owns.
+    void SetDesigning(bool Value, bool SetChildren = true);
+    // Sets csDestroying on this component and those it owns; destructors call it first.
+    void Destroying();
+
+    virtual bool HasParent() const { return false; }
+    virtual TComponent* GetParentComponent() const { return nullptr; }
+    virtual void SetParentComponent(TComponent* Value);
+    // The components written as this one's children when Root is streamed.
+    virtual void GetChildren(const std::function<void(TComponent*)>& Proc, TComponent* Root);
+
+    std::string GetNamePath() const override { return FName; }
+    static const TPropertyTable& ClassProperties();
+    const TPropertyTable& Properties() const override { return ClassProperties(); }
+
+    // Called on every component read from a stream once all of them are read.
+    virtual void Loaded();
+
+protected:
+    virtual void Notification(TComponent* AComponent, TOperation Operation);
+    virtual void ValidateRename(TComponent* AComponent, const std::string& CurName,
+                                const std::string& NewName);
+    virtual void ValidateInsert(TComponent* AComponent);
+    virtual void ValidateContainer(TComponent* AComponent);
+    void SetComponentStateFlag(TComponentStateFlag Flag, bool On);
+
+private:
+    friend class TReader;
+    friend class TWriter;
+    void Insert(TComponent* AComponent);
+    void Remove(TComponent* AComponent);
+    void RemoveNotification(TComponent* AComponent);
+    void NotifyFreeNotifiesOfRemoval();
+
+    TComponent* FOwner = nullptr;
+    std::vector<TComponent*> FComponents;
+    std::vector<TComponent*> FFreeNotifies;
+    std::string FName;
+    int FTag = 0;
+    TComponentState FComponentState;
+};
+
+using TComponentClass = std::function<TComponent*(TComponent* Owner)>;
+
+// Streaming creates components by class name; each streamable class registers itself once.
+void RegisterClass(const std::string& ClassName, TComponentClass Factory);
+template <class T> void RegisterClass() {
+    RegisterClass(ClassNameOf<T>(), [](TComponent* Owner) -> TComponent* { return new T(Owner); });
+}
+template <class... T> void RegisterClasses() { (RegisterClass<T>(), ...); }
+const TComponentClass* GetClass(std::string_view ClassName); // nullptr when unknown
+const TComponentClass& FindClass(std::string_view ClassName); // EClassNotFound when unknown
+
+// Binary compatibility of names with identifiers: letters, digits and '_', not starting with a digit.
+bool IsValidIdent(std::string_view Ident);

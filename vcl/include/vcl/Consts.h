@@ -1,0 +1,27 @@
+#pragma once
+// The class library's own message texts, in one place that a translation can replace.
+
+inline constexpr const char* SParentRequired = "Control '%s' has no parent window";
+inline constexpr const char* SInvalidImageSize = "Invalid image size";
+inline constexpr const char* SReplaceImage = "Unable to Replace Image";
+inline constexpr const char* SListIndexError = "List index out of bounds (%d)";
+inline constexpr const char* SListCapacityError = "List capacity out of bounds (%d)";
+inline constexpr const char* SListCountError = "List count out of bounds (%d)";
+inline constexpr const char* SDuplicateString = "String list does not allow duplicates";
+inline constexpr const char* SSortedListError = "Operation not allowed on sorted string list";
+inline constexpr const char* SBitsIndexError = "Bits index out of range";
+inline constexpr const char* SInvalidFormat = "Format '%s' invalid or incompatible with argument";
+inline constexpr const char* SInvalidInteger = "'%s' is not a valid integer value";
+inline constexpr const char* SAssignError = "Cannot assign a %s to a %s";
+inline constexpr const char* SDuplicateName = "A component named %s already exists";
+inline constexpr const char* SInvalidName = "'%s' is not a valid component name";
+inline constexpr const char* SClassNotFound = "Class %s not found";
+inline constexpr const char* SReadError = "Stream read error";
+inline constexpr const char* SWriteError = "Stream write error";
+inline constexpr const char* SFCreateError = "Cannot create file %s";
+inline constexpr const char* SFOpenError = "Cannot open file %s";
+inline constexpr const char* SUnknownProperty = "Property %s does not exist";
+inline constexpr const char* SInvalidPropertyValue = "Invalid property value";
+inline constexpr const char* SInvalidPropertyElement = "Invalid property element: %s";
+inline constexpr const char* SParseError = "%s on line %d";
+inline constexpr const char* SUnresolvedReference = "Unresolved reference to component %s";
