@@ -276,3 +276,327 @@ std::string QuotedStr(std::string_view S) {
     }
     return R + "'";
 }
+
+// ---- files ----
+
+namespace {
+
+bool IsPathDelimiter(char C) { return C == '\\' || C == '/' || C == ':'; }
+
+std::size_t FileNameStart(const std::string& FileName) {
+    std::size_t i = FileName.size();
+    while (i > 0 && !IsPathDelimiter(FileName[i - 1])) --i;
+    return i;
+}
+
+DWORD AttributesOf(const std::string& Name) { return GetFileAttributesA(Name.c_str()); }
+
+} // namespace
+
+bool FileExists(const std::string& FileName) {
+    DWORD A = AttributesOf(FileName);
+    return A != INVALID_FILE_ATTRIBUTES && !(A & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool DirectoryExists(const std::string& Directory) {
+    DWORD A = AttributesOf(Directory);
+    return A != INVALID_FILE_ATTRIBUTES && (A & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool CreateDir(const std::string& Dir) { return CreateDirectoryA(Dir.c_str(), nullptr) != 0; }
+
+bool RemoveDir(const std::string& Dir) { return RemoveDirectoryA(Dir.c_str()) != 0; }
+
+bool ForceDirectories(const std::string& Dir) {
+    if (Dir.empty()) throw EInOutError(SCannotCreateDir);
+    std::string D = ExcludeTrailingBackslash(Dir);
+    // A drive ("C:"), a root or a share name ends the climb.
+    if (D.size() < 3 || DirectoryExists(D) || ExtractFilePath(D) == D) return DirectoryExists(D);
+    std::string Parent = ExtractFilePath(D);
+    if (!Parent.empty() && !ForceDirectories(Parent)) return false;
+    return CreateDir(D) || DirectoryExists(D); // another process may have made it meanwhile
+}
+
+std::string GetCurrentDir() {
+    DWORD Length = GetCurrentDirectoryA(0, nullptr);
+    std::string R(Length, '\0');
+    Length = GetCurrentDirectoryA(Length, R.data());
+    R.resize(Length);
+    return R;
+}
+
+bool SetCurrentDir(const std::string& Dir) { return SetCurrentDirectoryA(Dir.c_str()) != 0; }
+
+bool DeleteFile(const std::string& FileName) { return DeleteFileA(FileName.c_str()) != 0; }
+
+bool RenameFile(const std::string& OldName, const std::string& NewName) {
+    return MoveFileA(OldName.c_str(), NewName.c_str()) != 0;
+}
+
+std::string ExpandFileName(const std::string& FileName) {
+    if (FileName.empty()) return GetCurrentDir();
+    DWORD Length = GetFullPathNameA(FileName.c_str(), 0, nullptr, nullptr);
+    if (Length == 0) return FileName;
+    std::string R(Length, '\0');
+    Length = GetFullPathNameA(FileName.c_str(), Length, R.data(), nullptr);
+    R.resize(Length);
+    return R;
+}
+
+std::string ExtractFilePath(const std::string& FileName) {
+    return FileName.substr(0, FileNameStart(FileName));
+}
+
+std::string ExtractFileDir(const std::string& FileName) {
+    std::size_t n = FileNameStart(FileName);
+    // Keep the separator of a root: "C:\", "\" and "C:".
+    if (n > 1 && (FileName[n - 1] == '\\' || FileName[n - 1] == '/') && FileName[n - 2] != ':' &&
+        FileName[n - 2] != '\\' && FileName[n - 2] != '/')
+        --n;
+    return FileName.substr(0, n);
+}
+
+std::string ExtractFileName(const std::string& FileName) {
+    return FileName.substr(FileNameStart(FileName));
+}
+
+std::string ExtractFileExt(const std::string& FileName) {
+    std::size_t Start = FileNameStart(FileName);
+    std::size_t Dot = FileName.rfind('.');
+    return Dot == std::string::npos || Dot < Start ? std::string() : FileName.substr(Dot);
+}
+
+std::string ChangeFileExt(const std::string& FileName, const std::string& Extension) {
+    std::size_t Start = FileNameStart(FileName);
+    std::size_t Dot = FileName.rfind('.');
+    if (Dot == std::string::npos || Dot < Start) Dot = FileName.size();
+    return FileName.substr(0, Dot) + Extension;
+}
+
+std::string IncludeTrailingBackslash(const std::string& S) {
+    return !S.empty() && (S.back() == '\\' || S.back() == '/') ? S : S + '\\';
+}
+
+std::string ExcludeTrailingBackslash(const std::string& S) {
+    return !S.empty() && (S.back() == '\\' || S.back() == '/') ? S.substr(0, S.size() - 1) : S;
+}
+
+std::string GetTempDirectory() {
+    char Buffer[MAX_PATH + 1];
+    DWORD Length = GetTempPathA(sizeof Buffer, Buffer);
+    if (Length == 0 || Length > sizeof Buffer) return IncludeTrailingBackslash(GetCurrentDir());
+    return IncludeTrailingBackslash(std::string(Buffer, Length));
+}
+
+std::string CreateTempFileName(const std::string& Prefix, const std::string& Directory) {
+    std::string Dir = Directory.empty() ? GetTempDirectory() : Directory;
+    char Buffer[MAX_PATH + 1];
+    if (GetTempFileNameA(Dir.c_str(), Prefix.c_str(), 0, Buffer) == 0)
+        throw EInOutError(SCannotCreateTempFile, {Dir, SysErrorMessage(GetLastError())});
+    return Buffer;
+}
+
+// ---- file handles ----
+
+THandle FileOpen(const std::string& FileName, std::uint16_t Mode) {
+    static const DWORD Access[3] = {GENERIC_READ, GENERIC_WRITE, GENERIC_READ | GENERIC_WRITE};
+    static const DWORD Share[5] = {0, 0, FILE_SHARE_READ, FILE_SHARE_WRITE,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE};
+    unsigned AccessMode = Mode & 0x03;
+    unsigned ShareMode = (Mode & 0xF0) >> 4;
+    if (AccessMode > 2 || ShareMode > 4) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return InvalidHandleValue;
+    }
+    return CreateFileA(FileName.c_str(), Access[AccessMode], Share[ShareMode], nullptr,
+                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+THandle FileCreate(const std::string& FileName) {
+    return CreateFileA(FileName.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+void FileClose(THandle Handle) {
+    if (Handle && Handle != InvalidHandleValue) CloseHandle(Handle);
+}
+
+// Win32 moves at most 4 GiB - 1 per call; larger transfers go in pieces.
+std::int64_t FileRead(THandle Handle, void* Buffer, std::int64_t Count) {
+    std::int64_t Done = 0;
+    auto* P = static_cast<char*>(Buffer);
+    while (Done < Count) {
+        DWORD Piece = static_cast<DWORD>(std::min<std::int64_t>(Count - Done, 0x40000000));
+        DWORD Got = 0;
+        if (!ReadFile(Handle, P + Done, Piece, &Got, nullptr)) return Done > 0 ? Done : -1;
+        Done += Got;
+        if (Got < Piece) break;
+    }
+    return Done;
+}
+
+std::int64_t FileWrite(THandle Handle, const void* Buffer, std::int64_t Count) {
+    std::int64_t Done = 0;
+    auto* P = static_cast<const char*>(Buffer);
+    while (Done < Count) {
+        DWORD Piece = static_cast<DWORD>(std::min<std::int64_t>(Count - Done, 0x40000000));
+        DWORD Put = 0;
+        if (!WriteFile(Handle, P + Done, Piece, &Put, nullptr)) return Done > 0 ? Done : -1;
+        Done += Put;
+        if (Put < Piece) break;
+    }
+    return Done;
+}
+
+std::int64_t FileSeek(THandle Handle, std::int64_t Offset, int Origin) {
+    LARGE_INTEGER Distance, NewPosition;
+    Distance.QuadPart = Offset;
+    if (Origin < 0 || Origin > 2 || !SetFilePointerEx(Handle, Distance, &NewPosition, Origin))
+        return -1;
+    return NewPosition.QuadPart;
+}
+
+// ---- file dates ----
+
+namespace {
+
+int DosDateOf(const FILETIME& Utc) {
+    FILETIME Local;
+    WORD Date = 0, Time = 0;
+    if (!FileTimeToLocalFileTime(&Utc, &Local) || !FileTimeToDosDateTime(&Local, &Date, &Time))
+        return -1;
+    return static_cast<int>((static_cast<DWORD>(Date) << 16) | Time);
+}
+
+bool FileTimeOf(int Age, FILETIME& Utc) {
+    FILETIME Local;
+    return DosDateTimeToFileTime(static_cast<WORD>(static_cast<DWORD>(Age) >> 16),
+                                 static_cast<WORD>(Age & 0xFFFF), &Local) &&
+           LocalFileTimeToFileTime(&Local, &Utc);
+}
+
+} // namespace
+
+int EncodeFileDate(int Year, int Month, int Day, int Hour, int Minute, int Second) {
+    DWORD Date = ((Year - 1980) << 9) | (Month << 5) | Day;
+    DWORD Time = (Hour << 11) | (Minute << 5) | (Second / 2);
+    return static_cast<int>((Date << 16) | Time);
+}
+
+void DecodeFileDate(int FileDate, int& Year, int& Month, int& Day, int& Hour, int& Minute,
+                    int& Second) {
+    DWORD D = static_cast<DWORD>(FileDate);
+    Year = static_cast<int>((D >> 25) + 1980);
+    Month = static_cast<int>((D >> 21) & 0x0F);
+    Day = static_cast<int>((D >> 16) & 0x1F);
+    Hour = static_cast<int>((D >> 11) & 0x1F);
+    Minute = static_cast<int>((D >> 5) & 0x3F);
+    Second = static_cast<int>((D & 0x1F) * 2);
+}
+
+int FileAge(const std::string& FileName) {
+    WIN32_FILE_ATTRIBUTE_DATA Data;
+    if (!GetFileAttributesExA(FileName.c_str(), GetFileExInfoStandard, &Data) ||
+        (Data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return -1;
+    return DosDateOf(Data.ftLastWriteTime);
+}
+
+int FileGetDate(THandle Handle) {
+    FILETIME Write;
+    if (!GetFileTime(Handle, nullptr, nullptr, &Write)) return -1;
+    return DosDateOf(Write);
+}
+
+int FileSetDate(THandle Handle, int Age) {
+    FILETIME Utc;
+    if (!FileTimeOf(Age, Utc)) return ERROR_INVALID_PARAMETER;
+    return SetFileTime(Handle, nullptr, nullptr, &Utc) ? 0 : static_cast<int>(GetLastError());
+}
+
+int FileSetDate(const std::string& FileName, int Age) {
+    HANDLE H = CreateFileA(FileName.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (H == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError());
+    int Result = FileSetDate(H, Age);
+    CloseHandle(H);
+    return Result;
+}
+
+// ---- file attributes ----
+
+int TFileAttributeAccess::GetAttr(const std::string& FileName) {
+    DWORD A = AttributesOf(FileName);
+    return A == INVALID_FILE_ATTRIBUTES ? -1 : static_cast<int>(A);
+}
+
+int TFileAttributeAccess::SetAttr(const std::string& FileName, int Attr) {
+    return SetFileAttributesA(FileName.c_str(), static_cast<DWORD>(Attr))
+               ? 0
+               : static_cast<int>(GetLastError());
+}
+
+namespace {
+TFileAttributeAccess SystemAttributeAccess;
+TFileAttributeAccess* CurrentAttributeAccess = &SystemAttributeAccess;
+} // namespace
+
+TFileAttributeAccess* SetFileAttributeAccess(TFileAttributeAccess* Access) {
+    TFileAttributeAccess* Previous = CurrentAttributeAccess;
+    CurrentAttributeAccess = Access ? Access : &SystemAttributeAccess;
+    return Previous;
+}
+
+int FileGetAttr(const std::string& FileName) { return CurrentAttributeAccess->GetAttr(FileName); }
+
+int FileSetAttr(const std::string& FileName, int Attr) {
+    return CurrentAttributeAccess->SetAttr(FileName, Attr);
+}
+
+// ---- directory listings ----
+
+namespace {
+
+// Fills F from its find data when the entry passes the filter; false to skip it.
+bool TakeFoundEntry(TSearchRec& F) {
+    F.Name = F.FindData.cFileName;
+    F.Attr = static_cast<int>(F.FindData.dwFileAttributes);
+    if (CurrentAttributeAccess != &SystemAttributeAccess) {
+        int Faked = CurrentAttributeAccess->GetAttr(F.Directory + F.Name);
+        if (Faked != -1) F.Attr = Faked;
+    }
+    if (F.Attr & F.ExcludeAttr) return false;
+    F.Size = (static_cast<std::int64_t>(F.FindData.nFileSizeHigh) << 32) | F.FindData.nFileSizeLow;
+    F.Time = DosDateOf(F.FindData.ftLastWriteTime);
+    return true;
+}
+
+int FindMatchingFile(TSearchRec& F) {
+    while (!TakeFoundEntry(F))
+        if (!FindNextFileA(F.FindHandle, &F.FindData)) return static_cast<int>(GetLastError());
+    return 0;
+}
+
+} // namespace
+
+int FindFirst(const std::string& Path, int Attr, TSearchRec& F) {
+    constexpr int Special = faHidden | faSysFile | faVolumeID | faDirectory;
+    F.ExcludeAttr = ~Attr & Special;
+    F.Directory = ExtractFilePath(Path);
+    F.FindHandle = FindFirstFileA(Path.c_str(), &F.FindData);
+    if (F.FindHandle == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError());
+    int Result = FindMatchingFile(F);
+    if (Result != 0) FindClose(F);
+    return Result;
+}
+
+int FindNext(TSearchRec& F) {
+    if (F.FindHandle == InvalidHandleValue) return ERROR_NO_MORE_FILES;
+    if (!FindNextFileA(F.FindHandle, &F.FindData)) return static_cast<int>(GetLastError());
+    return FindMatchingFile(F);
+}
+
+void FindClose(TSearchRec& F) {
+    if (F.FindHandle != InvalidHandleValue) ::FindClose(F.FindHandle);
+    F.FindHandle = InvalidHandleValue;
+}

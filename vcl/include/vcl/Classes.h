@@ -373,3 +373,207 @@ const TComponentClass& FindClass(std::string_view ClassName); // EClassNotFound 
 
 // Binary compatibility of names with identifiers: letters, digits and '_', not starting with a digit.
 bool IsValidIdent(std::string_view Ident);
+
+// ---- streams ----
+
+enum TSeekOrigin { soFromBeginning = 0, soFromCurrent = 1, soFromEnd = 2 };
+
+// A sequence of bytes with a position. Read and Write move what they can and return the count;
+// ReadBuffer and WriteBuffer insist on all of it and raise EReadError / EWriteError.
+class TStream : public TObject {
+public:
+    virtual std::int64_t Read(void* Buffer, std::int64_t Count) = 0;
+    virtual std::int64_t Write(const void* Buffer, std::int64_t Count) = 0;
+    // Returns the new position, or -1 when the stream cannot move there.
+    virtual std::int64_t Seek(std::int64_t Offset, TSeekOrigin Origin) = 0;
+
+    void ReadBuffer(void* Buffer, std::int64_t Count);
+    void WriteBuffer(const void* Buffer, std::int64_t Count);
+    // Copies Count bytes from Source's position, or all of Source from its start when Count
+    // is 0; returns the count copied. A short source raises EReadError.
+    std::int64_t CopyFrom(TStream* Source, std::int64_t Count);
+
+    std::int64_t Position() { return Seek(0, soFromCurrent); }
+    void SetPosition(std::int64_t Value) { Seek(Value, soFromBeginning); }
+    virtual std::int64_t Size();
+    virtual void SetSize(std::int64_t NewSize);
+};
+
+// A stream over a Win32 file handle that it does not own.
+class THandleStream : public TStream {
+public:
+    explicit THandleStream(THandle AHandle) : FHandle(AHandle) {}
+    THandle Handle() const { return FHandle; }
+    std::int64_t Read(void* Buffer, std::int64_t Count) override;
+    std::int64_t Write(const void* Buffer, std::int64_t Count) override;
+    std::int64_t Seek(std::int64_t Offset, TSeekOrigin Origin) override;
+    void SetSize(std::int64_t NewSize) override; // EStreamError with the system's reason
+
+protected:
+    THandle FHandle;
+};
+
+// A file opened (Mode = fmOpenRead / fmOpenWrite / fmOpenReadWrite or'ed with an fmShare...
+// mode) or created (fmCreate) through CreateFileA; closed when the stream is deleted.
+// Failures raise EFOpenError / EFCreateError naming the file, followed by the system's reason.
+class TFileStream : public THandleStream {
+public:
+    TFileStream(const std::string& FileName, std::uint16_t Mode);
+    ~TFileStream() override;
+    const std::string& FileName() const { return FFileName; }
+
+private:
+    std::string FFileName;
+};
+
+// A stream held in memory; writing past the end grows it, seeking past the end is allowed.
+class TMemoryStream : public TStream {
+public:
+    TMemoryStream() = default;
+    std::int64_t Read(void* Buffer, std::int64_t Count) override;
+    std::int64_t Write(const void* Buffer, std::int64_t Count) override;
+    std::int64_t Seek(std::int64_t Offset, TSeekOrigin Origin) override;
+    std::int64_t Size() override { return static_cast<std::int64_t>(FData.size()); }
+    void SetSize(std::int64_t NewSize) override;
+
+    void* Memory() { return FData.data(); }
+    const void* Memory() const { return FData.data(); }
+    void Clear();
+    void LoadFromStream(TStream* Stream); // all of Stream, from its start
+    void SaveToStream(TStream* Stream) const;
+    void LoadFromFile(const std::string& FileName);
+    void SaveToFile(const std::string& FileName) const;
+
+protected:
+    std::vector<std::uint8_t> FData;
+    std::int64_t FPosition = 0;
+};
+
+// A memory stream seen as a string of bytes.
+class TStringStream : public TMemoryStream {
+public:
+    explicit TStringStream(std::string_view AString = {});
+    std::string DataString() const;
+    std::string ReadString(std::int64_t Count); // up to Count bytes from the position
+    void WriteString(std::string_view AString);
+};
+
+// ---- string lists ----
+
+enum TDuplicates { dupIgnore, dupAccept, dupError };
+
+// A list of strings, each with an associated object that it does not own. Descendants store
+// them (TStringList; a memo's lines in the edit control) through the protected accessors.
+// Text is lines ended by CR LF; setting it splits at CR LF, CR or LF.
+class TStrings : public TPersistent {
+public:
+    int Count() const { return GetCount(); }
+    std::string Strings(int Index) const { return Get(Index); }
+    std::string operator[](int Index) const { return Get(Index); }
+    void SetStrings(int Index, const std::string& S) { Put(Index, S); }
+    TObject* Objects(int Index) const { return GetObject(Index); }
+    void SetObjects(int Index, TObject* AObject) { PutObject(Index, AObject); }
+
+    virtual int Add(const std::string& S);
+    virtual int AddObject(const std::string& S, TObject* AObject);
+    void Append(const std::string& S) { Add(S); }
+    virtual void AddStrings(const TStrings* Strings);
+    virtual void Insert(int Index, const std::string& S) = 0;
+    void InsertObject(int Index, const std::string& S, TObject* AObject);
+    virtual void Delete(int Index) = 0;
+    virtual void Clear() = 0;
+    virtual void Exchange(int Index1, int Index2);
+    virtual void Move(int CurIndex, int NewIndex);
+    virtual int IndexOf(const std::string& S) const; // -1 when absent
+    int IndexOfName(const std::string& Name) const;
+    int IndexOfObject(const TObject* AObject) const;
+    bool Equals(const TStrings* Strings) const;
+
+    std::string Text() const { return GetTextStr(); }
+    void SetText(const std::string& Value) { SetTextStr(Value); }
+    // Items separated by commas; items with spaces, commas, quotes or control characters are
+    // double-quoted with inner quotes doubled. Setting it also splits at unquoted blanks.
+    std::string CommaText() const;
+    void SetCommaText(const std::string& Value);
+    // Name=Value items: Names(i) is the part before '='; setting an empty value deletes the item.
+    std::string Names(int Index) const;
+    std::string Values(const std::string& Name) const;
+    void SetValues(const std::string& Name, const std::string& Value);
+
+    // Nested: the change is reported once, when the outermost EndUpdate runs.
+    void BeginUpdate();
+    void EndUpdate();
+
+    void LoadFromStream(TStream* Stream); // the rest of Stream from its position
+    void SaveToStream(TStream* Stream) const;
+    void LoadFromFile(const std::string& FileName);
+    void SaveToFile(const std::string& FileName) const;
+
+    void Assign(TPersistent* Source) override;
+
+protected:
+    virtual std::string Get(int Index) const = 0;
+    virtual int GetCount() const = 0;
+    virtual TObject* GetObject(int Index) const;
+    virtual void Put(int Index, const std::string& S);
+    virtual void PutObject(int Index, TObject* AObject);
+    virtual std::string GetTextStr() const;
+    virtual void SetTextStr(const std::string& Value);
+    virtual void SetUpdateState(bool Updating);
+    // Used by IndexOf and IndexOfName; case-insensitive unless a descendant says otherwise.
+    virtual int CompareStrings(const std::string& S1, const std::string& S2) const;
+    int UpdateCount() const { return FUpdateCount; }
+    [[noreturn]] static void Error(const char* Msg, int Data);
+
+private:
+    int FUpdateCount = 0;
+};
+
+class TStringList : public TStrings {
+public:
+    int Add(const std::string& S) override;
+    int AddObject(const std::string& S, TObject* AObject) override;
+    void Insert(int Index, const std::string& S) override; // EStringListError when sorted
+    void Delete(int Index) override;
+    void Clear() override;
+    void Exchange(int Index1, int Index2) override;
+    int IndexOf(const std::string& S) const override;
+    // Binary search of a sorted list: true when found; Index is the match or the place for S.
+    virtual bool Find(const std::string& S, int& Index) const;
+    virtual void Sort();
+    void CustomSort(const std::function<int(TStringList* List, int Index1, int Index2)>& Compare);
+
+    bool Sorted() const { return FSorted; }
+    void SetSorted(bool Value);
+    TDuplicates Duplicates() const { return FDuplicates; }
+    void SetDuplicates(TDuplicates Value) { FDuplicates = Value; }
+    bool CaseSensitive() const { return FCaseSensitive; }
+    void SetCaseSensitive(bool Value);
+
+    TNotifyEvent OnChange;
+    TNotifyEvent OnChanging;
+
+protected:
+    virtual void Changed();
+    virtual void Changing();
+    std::string Get(int Index) const override;
+    int GetCount() const override { return static_cast<int>(FList.size()); }
+    TObject* GetObject(int Index) const override;
+    void Put(int Index, const std::string& S) override; // EStringListError when sorted
+    void PutObject(int Index, TObject* AObject) override;
+    void SetUpdateState(bool Updating) override;
+    int CompareStrings(const std::string& S1, const std::string& S2) const override;
+
+private:
+    struct TStringItem {
+        std::string String;
+        TObject* Object = nullptr;
+    };
+    void CheckIndex(int Index) const;
+    void InsertItem(int Index, const std::string& S, TObject* AObject);
+
+    std::vector<TStringItem> FList;
+    bool FSorted = false;
+    TDuplicates FDuplicates = dupIgnore;
+    bool FCaseSensitive = false;
+};

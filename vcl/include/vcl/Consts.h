@@ -25,3 +25,7 @@ inline constexpr const char* SInvalidPropertyValue = "Invalid property value";
 inline constexpr const char* SInvalidPropertyElement = "Invalid property element: %s";
 inline constexpr const char* SParseError = "%s on line %d";
 inline constexpr const char* SUnresolvedReference = "Unresolved reference to component %s";
+inline constexpr const char* SCannotCreateDir = "Unable to create directory";
+inline constexpr const char* SCannotCreateTempFile = "Cannot create a temporary file in %s. %s";
+inline constexpr const char* SMemoryStreamError = "Out of memory while expanding memory stream";
+inline constexpr const char* SFileErrorReason = "%s. %s";

@@ -1,5 +1,15 @@
 #pragma once
 // Exceptions, formatting and string routines; file routines follow further down.
+//
+// The class library's headers include <windows.h> here, first, and then drop the few macros of
+// it that would rename the library's own functions (DeleteFile, GetObject, RegisterClass):
+// every translation unit then sees the same names whatever it includes first. Code that wants
+// those Win32 functions calls their A forms (DeleteFileA, GetObjectA, RegisterClassA).
+#include <windows.h>
+#undef DeleteFile
+#undef GetObject
+#undef RegisterClass
+
 #include <cstdint>
 #include <exception>
 #include <initializer_list>
@@ -97,3 +107,117 @@ int StrToInt(std::string_view S);          // decimal or $hex; EConvertError oth
 int StrToIntDef(std::string_view S, int Default);
 bool TryStrToInt(std::string_view S, int& Value);
 std::string QuotedStr(std::string_view S); // 'it''s'
+
+// ---- files ----
+// Paths are single-byte strings in the system's code page; every routine works on the real
+// file system through the A functions of Win32.
+
+using THandle = void*; // a Win32 HANDLE
+inline const THandle InvalidHandleValue = reinterpret_cast<THandle>(static_cast<std::intptr_t>(-1));
+
+// Open modes of FileOpen and TFileStream: one access mode or'ed with one share mode.
+// fmCreate creates (or empties) the file for reading and writing without sharing.
+enum : std::uint16_t {
+    fmOpenRead = 0x0000,
+    fmOpenWrite = 0x0001,
+    fmOpenReadWrite = 0x0002,
+    fmShareCompat = 0x0000, // as exclusive: Win32 has no compatibility mode
+    fmShareExclusive = 0x0010,
+    fmShareDenyWrite = 0x0020,
+    fmShareDenyRead = 0x0030,
+    fmShareDenyNone = 0x0040,
+    fmCreate = 0xFFFF,
+};
+
+// File attributes as Win32 has them; faAnyFile asks FindFirst for every kind of entry.
+enum : int {
+    faReadOnly = 0x01,
+    faHidden = 0x02,
+    faSysFile = 0x04,
+    faVolumeID = 0x08,
+    faDirectory = 0x10,
+    faArchive = 0x20,
+    faAnyFile = 0x3F,
+};
+
+bool FileExists(const std::string& FileName);       // an existing file, not a directory
+bool DirectoryExists(const std::string& Directory);
+bool CreateDir(const std::string& Dir);
+bool RemoveDir(const std::string& Dir);
+// Creates Dir and every missing folder above it; true when Dir exists afterwards.
+// An empty Dir raises EInOutError.
+bool ForceDirectories(const std::string& Dir);
+std::string GetCurrentDir();
+bool SetCurrentDir(const std::string& Dir);
+bool DeleteFile(const std::string& FileName);
+bool RenameFile(const std::string& OldName, const std::string& NewName);
+
+// The full path of FileName, relative to the current folder, with "." and ".." resolved.
+std::string ExpandFileName(const std::string& FileName);
+// Path parts split at the last '\', '/' or ':'. ExtractFilePath keeps the separator;
+// ExtractFileDir drops it except for a root ("C:\").
+std::string ExtractFilePath(const std::string& FileName);
+std::string ExtractFileDir(const std::string& FileName);
+std::string ExtractFileName(const std::string& FileName);
+std::string ExtractFileExt(const std::string& FileName); // ".txt", or "" without extension
+std::string ChangeFileExt(const std::string& FileName, const std::string& Extension);
+std::string IncludeTrailingBackslash(const std::string& S);
+std::string ExcludeTrailingBackslash(const std::string& S);
+
+// The system's folder for temporary files, with a trailing backslash (GetTempPathA).
+std::string GetTempDirectory();
+// Creates an empty file with a unique name that starts with (up to three characters of) Prefix
+// in Directory, by default the temporary folder (GetTempFileNameA), and returns its full path.
+// Raises EInOutError with the system's reason when no file can be created.
+std::string CreateTempFileName(const std::string& Prefix, const std::string& Directory = {});
+
+// Handles on open files. FileOpen and FileCreate give InvalidHandleValue on failure;
+// FileRead and FileWrite give the count transferred or -1; FileSeek the new position or -1.
+THandle FileOpen(const std::string& FileName, std::uint16_t Mode);
+THandle FileCreate(const std::string& FileName);
+void FileClose(THandle Handle);
+std::int64_t FileRead(THandle Handle, void* Buffer, std::int64_t Count);
+std::int64_t FileWrite(THandle Handle, const void* Buffer, std::int64_t Count);
+std::int64_t FileSeek(THandle Handle, std::int64_t Offset, int Origin); // 0 begin, 1 current, 2 end
+
+// File dates in packed MS-DOS form, local time: (date << 16) | time, with the date as
+// ((year - 1980) << 9) | (month << 5) | day and the time as (hour << 11) | (minute << 5) | second / 2.
+int EncodeFileDate(int Year, int Month, int Day, int Hour, int Minute, int Second);
+void DecodeFileDate(int FileDate, int& Year, int& Month, int& Day, int& Hour, int& Minute,
+                    int& Second);
+int FileAge(const std::string& FileName);   // the last write time, -1 when there is no such file
+int FileGetDate(THandle Handle);            // -1 on failure
+int FileSetDate(THandle Handle, int Age);   // 0, or the system's error code
+int FileSetDate(const std::string& FileName, int Age);
+
+// File attributes go through a replaceable access object: tests install their own (Wine
+// reports the archive attribute on every regular file and cannot clear it). FindFirst and
+// FindNext report attributes through it too, so a fake is seen the same way everywhere.
+class TFileAttributeAccess {
+public:
+    virtual ~TFileAttributeAccess() = default;
+    virtual int GetAttr(const std::string& FileName);          // the attributes, or -1
+    virtual int SetAttr(const std::string& FileName, int Attr); // 0, or the system's error code
+};
+// Installs Access (nullptr: the system's own) and returns the one installed before.
+TFileAttributeAccess* SetFileAttributeAccess(TFileAttributeAccess* Access);
+int FileGetAttr(const std::string& FileName);
+int FileSetAttr(const std::string& FileName, int Attr);
+
+// A directory listing in progress. FindFirst lists the entries matching Path (a folder and a
+// mask); normal files and read-only or archive ones are always returned, hidden, system and
+// directory entries and the volume label only when Attr asks for them. FindFirst and FindNext
+// return 0 or the system's error code (ERROR_NO_MORE_FILES at the end); FindClose ends it.
+struct TSearchRec {
+    int Time = 0;            // last write time, packed MS-DOS form
+    std::int64_t Size = 0;
+    int Attr = 0;
+    std::string Name;
+    int ExcludeAttr = 0;
+    THandle FindHandle = InvalidHandleValue;
+    std::string Directory;   // the folder part of the Path given to FindFirst
+    WIN32_FIND_DATAA FindData{};
+};
+int FindFirst(const std::string& Path, int Attr, TSearchRec& F);
+int FindNext(TSearchRec& F);
+void FindClose(TSearchRec& F);
