@@ -1,0 +1,96 @@
+#include "Kel/FrameGeometry.h"
+
+#include <windows.h>
+
+const int HandleThicknessTable[2][3] = {{9, 0, 6}, {14, 14, 14}};
+const int GripOffsetTable[2][3] = {{2, 0, 1}, {3, 0, 5}};
+
+int GetSmallCaptionHeight() { return GetSystemMetrics(SM_CYSMCAPTION); }
+
+TFrameMetrics SystemFrameMetrics() {
+    return {GetSmallCaptionHeight(),
+            {GetSystemMetrics(SM_CXSIZEFRAME), GetSystemMetrics(SM_CYSIZEFRAME)},
+            {GetSystemMetrics(SM_CXFIXEDFRAME), GetSystemMetrics(SM_CYFIXEDFRAME)}};
+}
+
+void DockedNCArea(const TFrameOptions& O, bool LeftRight, TPoint& TopLeft, TPoint& BottomRight) {
+    TopLeft = {2, 2};
+    BottomRight = {2, 2};
+    int H = HandleThickness(O.CloseButtonWhenDocked, O.DragHandleStyle);
+    (LeftRight ? TopLeft.Y : TopLeft.X) += H;
+}
+
+void AddDockedNCAreaToSize(const TFrameOptions& O, bool LeftRight, TPoint& Size) {
+    TPoint TopLeft, BottomRight;
+    DockedNCArea(O, LeftRight, TopLeft, BottomRight);
+    Size.X += TopLeft.X + BottomRight.X;
+    Size.Y += TopLeft.Y + BottomRight.Y;
+}
+
+TPoint FloatingBorderSize(const TFrameMetrics& M, bool Resizable) {
+    return Resizable ? M.SizingFrame : M.FixedFrame;
+}
+
+void FloatingNCArea(const TFrameMetrics& M, const TFrameOptions& O, TPoint& TopLeft,
+                    TPoint& BottomRight) {
+    TPoint B = FloatingBorderSize(M, O.Resizable);
+    TopLeft = B;
+    if (O.ShowCaption) TopLeft.Y += M.SmallCaptionHeight;
+    BottomRight = B;
+}
+
+void AddFloatingNCAreaToSize(const TFrameMetrics& M, const TFrameOptions& O, TPoint& Size) {
+    TPoint TopLeft, BottomRight;
+    FloatingNCArea(M, O, TopLeft, BottomRight);
+    Size.X += TopLeft.X + BottomRight.X;
+    Size.Y += TopLeft.Y + BottomRight.Y;
+}
+
+TRect CaptionBandRect(const TFrameMetrics& M, const TFrameOptions& O, int ClientWidth,
+                      bool AdjustForBorder, bool MinusCloseButton) {
+    // One pixel shorter than the caption: the last row is the separator line.
+    TRect R{0, 0, ClientWidth, M.SmallCaptionHeight - 1};
+    if (MinusCloseButton) R.Right -= R.Bottom;
+    if (AdjustForBorder) {
+        TPoint B = FloatingBorderSize(M, O.Resizable);
+        R = {R.Left + B.X, R.Top + B.Y, R.Right + B.X, R.Bottom + B.Y};
+    }
+    return R;
+}
+
+TRect FloatingCloseRect(const TFrameMetrics& M, const TFrameOptions& O, int ClientWidth,
+                        bool AdjustForBorder) {
+    TRect R = CaptionBandRect(M, O, ClientWidth, AdjustForBorder, false);
+    R.Left = R.Right - (M.SmallCaptionHeight - 1);
+    return R;
+}
+
+TRect DockedCloseRect(const TFrameOptions& O, int ClientWidth, bool LeftRight) {
+    int S = HandleThickness(O.CloseButtonWhenDocked, O.DragHandleStyle) - 3;
+    TPoint Corner = LeftRight ? TPoint{ClientWidth + 2 - S, 3} : TPoint{3, 2};
+    return Bounds(Corner.X, Corner.Y, S, S);
+}
+
+TNCCalcResult DockedNCCalcSize(const TFrameOptions& O, TRect Window, bool AllowDrag, bool LeftRight) {
+    TNCCalcResult R{{Window.Left + 2, Window.Top + 2, Window.Right - 2, Window.Bottom - 2}, 4, 4};
+    // Without dragging there is no handle at all, whatever the style says.
+    if (!AllowDrag) return R;
+    int H = HandleThickness(O.CloseButtonWhenDocked, O.DragHandleStyle);
+    if (LeftRight) {
+        R.Client.Top += H;
+        R.FrameHeight += H;
+    } else {
+        R.Client.Left += H;
+        R.FrameWidth += H;
+    }
+    return R;
+}
+
+TNCCalcResult FloatingNCCalcSize(const TFrameMetrics& M, const TFrameOptions& O, TRect Window) {
+    TPoint TopLeft, BottomRight;
+    FloatingNCArea(M, O, TopLeft, BottomRight);
+    return {{Window.Left + TopLeft.X, Window.Top + TopLeft.Y, Window.Right - BottomRight.X,
+             Window.Bottom - BottomRight.Y},
+            TopLeft.X + BottomRight.X,
+            TopLeft.Y + BottomRight.Y};
+}
