@@ -63,10 +63,9 @@ bool ArchiveWriter::hasRoomForBlock() const {
 }
 
 void ArchiveWriter::writeBlock(const EncodedBlock& block) {
-    writeInt32(block.length());
-    const auto data = block.data();
-    sink_->write(data.data(), data.size());
-    contentBytes_ += 4 + static_cast<std::int64_t>(data.size());
+    const auto record = block.record();
+    sink_->write(record.data(), record.size());
+    contentBytes_ += static_cast<std::int64_t>(record.size());
 }
 
 void ArchiveWriter::endSegment() {

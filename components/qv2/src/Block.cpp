@@ -8,8 +8,15 @@
 
 namespace qv2 {
 
-std::span<const std::uint8_t> EncodedBlock::data() const {
-    return {bytes_.data(), static_cast<std::size_t>(length_ < 0 ? -length_ : length_)};
+std::span<const std::uint8_t> EncodedBlock::record() const {
+    return {bytes_.data(), 4 + static_cast<std::size_t>(length_ < 0 ? -length_ : length_)};
+}
+
+void EncodedBlock::setLength(std::int32_t length) {
+    length_ = length;
+    const auto bits = static_cast<std::uint32_t>(length);
+    for (int i = 0; i < 4; ++i)
+        bytes_[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(bits >> (8 * i));
 }
 
 void BlockCompressor::compress(std::span<const std::uint8_t> chunk, EncodedBlock& out) const {
@@ -21,7 +28,7 @@ void BlockCompressor::compress(std::span<const std::uint8_t> chunk, EncodedBlock
         throw CompressionError("deflate cannot start (zlib " + std::to_string(init) + ")");
     stream.next_in = const_cast<Bytef*>(chunk.data());
     stream.avail_in = static_cast<uInt>(chunk.size());
-    stream.next_out = out.bytes_.data();
+    stream.next_out = out.dataArea();
     stream.avail_out = static_cast<uInt>(kChunkSize);
     const int result = deflate(&stream, Z_FINISH);
     const auto produced = static_cast<std::int32_t>(stream.total_out);
@@ -29,10 +36,10 @@ void BlockCompressor::compress(std::span<const std::uint8_t> chunk, EncodedBlock
     deflateEnd(&stream);
     out.chunkSize_ = chunk.size();
     if (result == Z_STREAM_END) {
-        out.length_ = produced;
+        out.setLength(produced);
     } else if (result == Z_OK || result == Z_BUF_ERROR) {
-        std::memcpy(out.bytes_.data(), chunk.data(), chunk.size());
-        out.length_ = -static_cast<std::int32_t>(chunk.size());
+        std::memcpy(out.dataArea(), chunk.data(), chunk.size());
+        out.setLength(-static_cast<std::int32_t>(chunk.size()));
     } else {
         throw CompressionError("deflate failed (zlib " + std::to_string(result) + ")");
     }

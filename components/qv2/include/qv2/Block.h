@@ -23,13 +23,18 @@ public:
     // The block length field: positive for a zlib stream, negated chunk size for stored bytes.
     std::int32_t length() const { return length_; }
     bool stored() const { return length_ < 0; }
-    std::span<const std::uint8_t> data() const;
+    std::span<const std::uint8_t> data() const { return record().subspan(4); }
+    // Length field and data as they stand in the archive, so that a block is one write.
+    std::span<const std::uint8_t> record() const;
     // Size of the chunk the block holds.
     std::size_t chunkSize() const { return chunkSize_; }
 
 private:
     friend class BlockCompressor;
-    std::array<std::uint8_t, kChunkSize> bytes_;
+    std::uint8_t* dataArea() { return bytes_.data() + 4; }
+    void setLength(std::int32_t length);
+
+    std::array<std::uint8_t, 4 + kChunkSize> bytes_;
     std::int32_t length_ = 0;
     std::size_t chunkSize_ = 0;
 };
