@@ -52,7 +52,8 @@ void TTimer::UpdateTimer() {
 }
 
 void TTimer::Timer() {
-    if (FOnTimer) FOnTimer(this);
+    // A copy: the handler may free the timer, and with it FOnTimer.
+    if (TNotifyEvent Handler = FOnTimer) Handler(this);
 }
 
 LRESULT TTimer::WndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {

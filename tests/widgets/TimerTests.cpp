@@ -1,0 +1,75 @@
+#include "WidgetTestSupport.h"
+
+#include "vcl/ExtCtrls.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+
+TEST(Timer, FiresThroughTheMessageLoopOnlyWhileEnabledWithAHandler) {
+    TTimer Timer(nullptr);
+    EXPECT_TRUE(Timer.GetEnabled());
+    EXPECT_EQ(Timer.GetInterval(), 1000u);
+    Timer.SetInterval(10);
+    int Ticks = 0;
+    TObject* Sender = nullptr;
+    Timer.SetOnTimer([&](TObject* S) {
+        ++Ticks;
+        Sender = S;
+    });
+    ASSERT_TRUE(PumpUntil([&] { return Ticks >= 3; }));
+    EXPECT_EQ(Sender, &Timer);
+
+    Timer.SetEnabled(false);
+    int Stopped = Ticks;
+    PumpFor(80);
+    EXPECT_EQ(Ticks, Stopped);
+
+    Timer.SetEnabled(true);
+    Timer.SetInterval(0);
+    PumpFor(80);
+    EXPECT_EQ(Ticks, Stopped);
+
+    Timer.SetInterval(10);
+    ASSERT_TRUE(PumpUntil([&] { return Ticks > Stopped; }));
+    Timer.SetOnTimer(nullptr);
+    Stopped = Ticks;
+    PumpFor(80);
+    EXPECT_EQ(Ticks, Stopped);
+}
+
+TEST(Timer, AThrowingHandlerDoesNotStopTheTimerOrEscapeTheLoop) {
+    TTimer Timer(nullptr);
+    Timer.SetInterval(10);
+    int Ticks = 0;
+    Timer.SetOnTimer([&](TObject*) {
+        ++Ticks;
+        throw std::runtime_error("handler failed");
+    });
+    EXPECT_TRUE(PumpUntil([&] { return Ticks >= 3; }));
+}
+
+TEST(Timer, AHandlerMayFreeItsTimer) {
+    auto* Timer = new TTimer(nullptr);
+    Timer->SetInterval(10);
+    bool Freed = false;
+    Timer->SetOnTimer([&](TObject* Sender) {
+        delete Sender;
+        Freed = true;
+    });
+    ASSERT_TRUE(PumpUntil([&] { return Freed; }));
+    PumpFor(50); // no tick of the freed timer arrives
+}
+
+TEST(Timer, OwnerFreesItAndItStreamsItsDefaults) {
+    auto Owner = std::make_unique<TComponent>(nullptr);
+    auto* Timer = new TTimer(Owner.get());
+    const TPropInfo* Interval = Timer->Properties().Find("Interval");
+    ASSERT_NE(Interval, nullptr);
+    EXPECT_EQ(Interval->Default, 1000);
+    Interval->SetOrd(Timer, 250);
+    EXPECT_EQ(Timer->GetInterval(), 250u);
+    ASSERT_NE(GetClass("TTimer"), nullptr);
+    Owner.reset(); // deletes the timer with its window
+}
