@@ -37,15 +37,10 @@ std::string ZeroFill(std::string Digits, int Precision) {
 }
 
 std::string FormatFloat(double Value, const Directive& D) {
-    char Spec[8];
-    int Precision = D.Precision;
-    switch (D.Type) {
-    case 'f': std::snprintf(Spec, sizeof Spec, "%%.*f"); if (Precision < 0) Precision = 2; break;
-    case 'e': std::snprintf(Spec, sizeof Spec, "%%.*E"); if (Precision < 0) Precision = 15; break;
-    default: std::snprintf(Spec, sizeof Spec, "%%.*G"); if (Precision < 0) Precision = 15; break;
-    }
+    const char* Pattern = D.Type == 'f' ? "%.*f" : D.Type == 'e' ? "%.*E" : "%.*G";
+    int Precision = D.Precision >= 0 ? D.Precision : D.Type == 'f' ? 2 : 15;
     char Buffer[512];
-    std::snprintf(Buffer, sizeof Buffer, Spec, Precision, Value);
+    std::snprintf(Buffer, sizeof Buffer, Pattern, Precision, Value);
     return Buffer;
 }
 
