@@ -49,21 +49,25 @@ void CALLBACK TScriptedStep::TimerProc(HWND, UINT, UINT_PTR Id, DWORD) {
     It->second->FAction();
 }
 
-HWND FindThreadDialog() {
-    HWND Found = nullptr;
+HWND FindThreadWindow(const char* ClassName) {
+    struct TSearch {
+        std::string_view Class;
+        HWND Found = nullptr;
+    } Search{ClassName};
     EnumThreadWindows(
         GetCurrentThreadId(),
         [](HWND Wnd, LPARAM Param) -> BOOL {
-            char Class[16] = {};
+            auto* S = reinterpret_cast<TSearch*>(Param);
+            char Class[64] = {};
             GetClassNameA(Wnd, Class, sizeof(Class));
-            if (std::string_view(Class) == "#32770" && IsWindowVisible(Wnd)) {
-                *reinterpret_cast<HWND*>(Param) = Wnd;
+            if (S->Class == Class && IsWindowVisible(Wnd)) {
+                S->Found = Wnd;
                 return FALSE;
             }
             return TRUE;
         },
-        reinterpret_cast<LPARAM>(&Found));
-    return Found;
+        reinterpret_cast<LPARAM>(&Search));
+    return Search.Found;
 }
 
 void PostKey(HWND Wnd, WORD VirtualKey) {

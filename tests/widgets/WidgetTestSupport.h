@@ -26,7 +26,10 @@ private:
     std::function<void()> FAction;
 };
 
-// The first visible dialog-class window (#32770) of this thread, or nullptr.
-HWND FindThreadDialog();
+// The first visible window of this thread with the class name, or nullptr.
+HWND FindThreadWindow(const char* ClassName);
+// The first visible dialog (#32770) and popup menu (#32768) of this thread.
+inline HWND FindThreadDialog() { return FindThreadWindow("#32770"); }
+inline HWND FindThreadMenu() { return FindThreadWindow("#32768"); }
 // Posts a key press and release to the window with the keyboard focus (or Wnd when none).
 void PostKey(HWND Wnd, WORD VirtualKey);

@@ -1,0 +1,238 @@
+#include "WidgetTestSupport.h"
+
+#include "vcl/Menus.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+TMenuItem* NewItem(TComponent* Owner, const std::string& Caption, std::vector<std::string>* Log = nullptr) {
+    auto* Item = new TMenuItem(Owner);
+    Item->SetCaption(Caption);
+    if (Log) Item->OnClick = [Log, Caption](TObject*) { Log->push_back(Caption); };
+    return Item;
+}
+
+std::string MenuText(HMENU Menu, int Position) {
+    char Text[128] = {};
+    GetMenuStringA(Menu, Position, Text, sizeof(Text), MF_BYPOSITION);
+    return Text;
+}
+
+UINT MenuState(HMENU Menu, int Position) { return GetMenuState(Menu, Position, MF_BYPOSITION); }
+
+} // namespace
+
+TEST(MenuItem, HandleFollowsTheItemsAndTheirProperties) {
+    TPopupMenu Menu(nullptr);
+    TMenuItem* Root = Menu.GetItems();
+    TMenuItem* Open = NewItem(nullptr, "&Open");
+    TMenuItem* Line = NewItem(nullptr, "-");
+    TMenuItem* Recent = NewItem(nullptr, "&Recent");
+    Root->Add(Open);
+    Root->Add(Line);
+    Root->Add(Recent);
+    HMENU H = Menu.GetHandle();
+    ASSERT_EQ(GetMenuItemCount(H), 3);
+    EXPECT_EQ(MenuText(H, 0), "&Open");
+    EXPECT_TRUE(MenuState(H, 1) & MF_SEPARATOR);
+    EXPECT_EQ(GetSubMenu(H, 2), nullptr);
+
+    // Changes after the handle exists reach it.
+    Recent->Add(NewItem(nullptr, "a.txt"));
+    HMENU Sub = GetSubMenu(H, 2);
+    ASSERT_NE(Sub, nullptr);
+    EXPECT_EQ(Sub, Recent->GetHandle());
+    EXPECT_EQ(MenuText(Sub, 0), "a.txt");
+    Open->SetShortCut(scCtrl | 'O');
+    Open->SetChecked(true);
+    Open->SetEnabled(false);
+    EXPECT_EQ(MenuText(H, 0), "&Open\tCtrl+O");
+    EXPECT_TRUE(MenuState(H, 0) & MF_CHECKED);
+    EXPECT_TRUE(MenuState(H, 0) & MF_GRAYED);
+    Recent->SetDefault(true);
+    EXPECT_EQ(GetMenuDefaultItem(H, TRUE, 0), 2u);
+    Line->SetVisible(false);
+    EXPECT_EQ(GetMenuItemCount(H), 2);
+    EXPECT_EQ(Root->Count(), 3);
+
+    Root->Insert(0, NewItem(nullptr, "&New"));
+    EXPECT_EQ(MenuText(H, 0), "&New");
+    EXPECT_EQ(Open->GetMenuIndex(), 1);
+    Open->SetMenuIndex(0);
+    EXPECT_EQ(MenuText(H, 0), "&Open\tCtrl+O");
+    delete Recent; // frees its submenu and leaves the parent's handle
+    EXPECT_EQ(GetMenuItemCount(H), 2);
+    EXPECT_EQ(Root->Find("open"), Open);
+    EXPECT_EQ(Root->Find("Recent"), nullptr);
+}
+
+TEST(MenuItem, MisuseRaisesMenuErrors) {
+    TMenuItem Parent(nullptr), Other(nullptr);
+    TMenuItem* Child = NewItem(nullptr, "x");
+    Parent.Add(Child);
+    EXPECT_THROW(Other.Add(Child), EMenuError);
+    EXPECT_THROW(Parent.Insert(5, new TMenuItem(&Parent)), EMenuError);
+    EXPECT_THROW(Parent.Items(1), EMenuError);
+    EXPECT_THROW(Other.Remove(Child), EMenuError);
+    Parent.Remove(Child);
+    EXPECT_EQ(Child->Parent(), nullptr);
+    delete Child;
+}
+
+TEST(MenuItem, RadioItemsOfAGroupExcludeEachOther) {
+    TMenuItem Parent(nullptr);
+    std::vector<TMenuItem*> Items;
+    for (int Group : {1, 1, 2}) {
+        TMenuItem* Item = NewItem(nullptr, "r");
+        Item->SetRadioItem(true);
+        Item->SetGroupIndex(Group);
+        Parent.Add(Item);
+        Items.push_back(Item);
+    }
+    Items[0]->SetChecked(true);
+    Items[2]->SetChecked(true);
+    Items[1]->SetChecked(true);
+    EXPECT_FALSE(Items[0]->GetChecked());
+    EXPECT_TRUE(Items[1]->GetChecked());
+    EXPECT_TRUE(Items[2]->GetChecked()); // another group
+    HMENU H = Parent.GetHandle();
+    MENUITEMINFOA Info{};
+    Info.cbSize = sizeof(Info);
+    Info.fMask = MIIM_FTYPE;
+    GetMenuItemInfoA(H, 1, TRUE, &Info);
+    EXPECT_TRUE(Info.fType & MFT_RADIOCHECK);
+}
+
+TEST(ShortCut, TextRoundTrips) {
+    struct TCase {
+        TShortCut ShortCut;
+        const char* Text;
+    };
+    const TCase Cases[] = {
+        {scCtrl | 'S', "Ctrl+S"},          {scShift | scCtrl | VK_F5, "Shift+Ctrl+F5"},
+        {scAlt | 'X', "Alt+X"},            {VK_DELETE, "Del"},
+        {scCtrl | VK_INSERT, "Ctrl+Ins"},  {VK_F12, "F12"},
+        {scShift | VK_RETURN, "Shift+Enter"}, {'7', "7"},
+    };
+    for (const TCase& C : Cases) {
+        EXPECT_EQ(ShortCutToText(C.ShortCut), C.Text);
+        EXPECT_EQ(TextToShortCut(C.Text), C.ShortCut) << C.Text;
+    }
+    EXPECT_EQ(TextToShortCut("ctrl+alt+del"), scCtrl | scAlt | VK_DELETE);
+    EXPECT_EQ(TextToShortCut("Ctrl+"), 0);
+    EXPECT_EQ(TextToShortCut("Nothing"), 0);
+    EXPECT_EQ(ShortCutToText(0), "");
+    EXPECT_EQ(ShortCutFromKey('A', true, false, true), scShift | scAlt | 'A');
+}
+
+TEST(Menu, ShortCutClicksTheParentsFirst) {
+    TMainMenu Menu(nullptr);
+    std::vector<std::string> Log;
+    TMenuItem* File = NewItem(nullptr, "File", &Log);
+    TMenuItem* Save = NewItem(nullptr, "Save", &Log);
+    Save->SetShortCut(scCtrl | 'S');
+    Menu.GetItems()->Add(File);
+    File->Add(Save);
+    EXPECT_TRUE(Menu.IsShortCut(scCtrl | 'S'));
+    EXPECT_EQ(Log, (std::vector<std::string>{"File", "Save"}));
+    EXPECT_FALSE(Menu.IsShortCut(scCtrl | 'Q'));
+    Save->SetEnabled(false);
+    Log.clear();
+    EXPECT_TRUE(Menu.IsShortCut(scCtrl | 'S')); // found, but a disabled item does not click
+    EXPECT_EQ(Log, std::vector<std::string>{"File"});
+    EXPECT_TRUE(Menu.DispatchCommand(File->GetCommand()));
+}
+
+class PopupMenuTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Menu = std::make_unique<TPopupMenu>(nullptr);
+        for (const char* Caption : {"&First", "&Second"})
+            Menu->GetItems()->Add(NewItem(nullptr, Caption, &Log));
+    }
+    std::unique_ptr<TPopupMenu> Menu;
+    std::vector<std::string> Log;
+};
+
+TEST_F(PopupMenuTest, EscapeClosesTheMenuAndPopupReturnsWithoutAClick) {
+    bool Shown = false;
+    TScriptedStep Close(150, [&] {
+        HWND MenuWindow = FindThreadMenu();
+        Shown = MenuWindow != nullptr;
+        PostKey(MenuWindow, VK_ESCAPE);
+    });
+    Menu->Popup(200, 200);
+    EXPECT_TRUE(Close.Fired());
+    EXPECT_TRUE(Shown);
+    EXPECT_TRUE(Log.empty());
+    EXPECT_EQ(FindThreadMenu(), nullptr);
+}
+
+TEST_F(PopupMenuTest, TheChosenItemIsClickedAfterTheMenuClosed) {
+    bool MenuOpenDuringClick = true;
+    Menu->GetItems()->Items(1)->OnClick = [&](TObject* Sender) {
+        Log.push_back(static_cast<TMenuItem*>(Sender)->GetCaption());
+        MenuOpenDuringClick = FindThreadMenu() != nullptr;
+    };
+    int Popups = 0;
+    Menu->OnPopup = [&](TObject*) { ++Popups; };
+    TScriptedStep Choose(150, [&] {
+        HWND MenuWindow = FindThreadMenu();
+        for (WORD Key : {VK_DOWN, VK_DOWN, VK_RETURN}) PostKey(MenuWindow, Key);
+    });
+    Menu->Popup(200, 200);
+    EXPECT_EQ(Popups, 1);
+    EXPECT_EQ(Log, std::vector<std::string>{"&Second"});
+    EXPECT_FALSE(MenuOpenDuringClick);
+}
+
+TEST_F(PopupMenuTest, AlignmentPlacesTheMenuAgainstThePoint) {
+    for (TPopupAlignment Alignment : {paLeft, paRight, paCenter}) {
+        Menu->SetAlignment(Alignment);
+        RECT R{};
+        TScriptedStep Close(150, [&] {
+            HWND MenuWindow = FindThreadMenu();
+            GetWindowRect(MenuWindow, &R);
+            EndMenu();
+        });
+        Menu->Popup(400, 300);
+        EXPECT_TRUE(Close.Fired());
+        EXPECT_EQ(R.top, 300);
+        switch (Alignment) {
+        case paLeft: EXPECT_EQ(R.left, 400); break;
+        case paRight: EXPECT_EQ(R.right, 400); break;
+        case paCenter: EXPECT_NEAR((R.left + R.right) / 2, 400, 1); break;
+        }
+    }
+}
+
+TEST_F(PopupMenuTest, OpeningASubmenuClicksItsItemAndItsExceptionComesOutOfPopup) {
+    TMenuItem* More = NewItem(nullptr, "&More");
+    More->Add(NewItem(nullptr, "Inner", &Log));
+    More->OnClick = [](TObject*) { throw std::runtime_error("submenu failed"); };
+    Menu->GetItems()->Add(More);
+    TScriptedStep Open(150, [&] {
+        HWND MenuWindow = FindThreadMenu();
+        for (WORD Key : {VK_UP, VK_RIGHT}) PostKey(MenuWindow, Key);
+    });
+    TScriptedStep Close(400, [] { EndMenu(); });
+    EXPECT_THROW(Menu->Popup(200, 200), std::runtime_error);
+    EXPECT_TRUE(Log.empty());
+}
+
+TEST_F(PopupMenuTest, PopupComponentIsForgottenWhenItGoes) {
+    auto* Button = new TComponent(nullptr);
+    Menu->SetPopupComponent(Button);
+    EXPECT_EQ(Menu->GetPopupComponent(), Button);
+    delete Button;
+    EXPECT_EQ(Menu->GetPopupComponent(), nullptr);
+    EXPECT_EQ(Menu->GetTrackButton(), tbRightButton);
+    EXPECT_TRUE(Menu->GetAutoPopup());
+    EXPECT_EQ(Menu->Properties().Find("Alignment")->Default, paLeft);
+}
