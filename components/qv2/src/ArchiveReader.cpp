@@ -41,11 +41,15 @@ std::string ArchiveReader::readString(std::int32_t length, std::int64_t fieldOff
 
 ArchiveHeader ArchiveReader::readHeader() {
     ArchiveHeader header;
+    readHeader(header);
+    return header;
+}
+
+void ArchiveReader::readHeader(ArchiveHeader& header) {
     const std::int64_t offset = position();
     header.title = readString(readInt32(), offset, "the title");
     header.totalSize = readInt32();
     header.fileCount = readInt32();
-    return header;
 }
 
 Entry ArchiveReader::readEntry() {

@@ -32,6 +32,9 @@ public:
     explicit ArchiveReader(ByteSource& source, Volumes volumes = Volumes::Single);
 
     ArchiveHeader readHeader();
+    // The same into header, which keeps the fields read before a failure (the title of an archive
+    // cut short in its counts).
+    void readHeader(ArchiveHeader& header);
     Entry readEntry();
     void beginSegment();
     // False at the segment terminator. On CompressionError out holds what inflate produced.
