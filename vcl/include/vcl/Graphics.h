@@ -24,7 +24,9 @@ struct TSize {
 using TColor = std::int32_t;
 
 inline constexpr TColor clSystemColor = static_cast<TColor>(0x80000000u);
-constexpr TColor SystemColor(int Index) { return clSystemColor | Index; }
+constexpr TColor SystemColor(int Index) {
+    return clSystemColor | Index;
+}
 
 inline constexpr TColor clScrollBar = SystemColor(COLOR_SCROLLBAR);
 inline constexpr TColor clBackground = SystemColor(COLOR_BACKGROUND);
@@ -110,10 +112,14 @@ protected:
     HGDIOBJ GetGdiHandle();
     // Makes the handle for the current attributes; raises EOutOfResources on failure.
     virtual HGDIOBJ CreateGdiHandle() = 0;
-    // Takes over a handle the caller made; it is deleted when it no longer matches.
+    // Takes over a handle that matches the (already updated) attributes and announces the
+    // change; the handle is deleted once a later change makes it stale.
     void AdoptGdiHandle(HGDIOBJ Handle);
+    // Announces a change of an attribute that the handle does not carry.
+    void AttributeChanged();
 
 private:
+    void Replace(HGDIOBJ Handle);
     void Notify();
     HGDIOBJ FHandle = nullptr;
     // Replaced handles are deleted only after the listeners heard of the change, so a
@@ -379,6 +385,8 @@ protected:
     // Makes sure of the handle and selects the objects named in ReqState.
     virtual void RequiredState(TCanvasState ReqState);
     TCanvasState State() const { return FState; }
+    // The DC as it is, without making one or selecting the canvas's objects into it.
+    HDC CurrentHandle() const { return FHandle; }
 
 private:
     void SelectFont();
@@ -419,8 +427,8 @@ public:
     void SetModified(bool Value);
 
     // EInvalidGraphic when the data is not an image of this kind.
-    virtual void LoadFromStream(TStream& Stream) = 0;
-    virtual void SaveToStream(TStream& Stream) = 0;
+    virtual void LoadFromStream(TStream* Stream) = 0;
+    virtual void SaveToStream(TStream* Stream) = 0;
     void LoadFromFile(const std::string& FileName);
     void SaveToFile(const std::string& FileName);
 
@@ -432,20 +440,31 @@ protected:
     virtual void Draw(TCanvas* Canvas, const TRect& Rect) = 0;
     virtual void Changed();
 
-private:
     bool FTransparent = false;
+
+private:
     bool FModified = false;
 };
 
-enum TPixelFormat { pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit, pfCustom };
+enum TPixelFormat {
+    pfDevice,
+    pf1bit,
+    pf4bit,
+    pf8bit,
+    pf15bit,
+    pf16bit,
+    pf24bit,
+    pf32bit,
+    pfCustom
+};
 enum TTransparentMode { tmAuto, tmFixed };
 
 class TBitmapCanvas;
 
 // Pixels in a DIB section (or, when Monochrome, a monochrome device bitmap, which follows
 // the device's text and background colours when copied to and from colour surfaces).
-// pfDevice stores the screen's format. Width and height changes keep the pixels that
-// still fit and fill the rest with the canvas's brush.
+// pfDevice stores the screen's format. Size changes keep the pixels that still fit and fill
+// the rest with the canvas's brush; drawing on the canvas raises OnChange.
 class TBitmap : public TGraphic {
 public:
     TBitmap();
@@ -460,7 +479,8 @@ public:
     void SetSize(int AWidth, int AHeight);
 
     TCanvas* Canvas();
-    // The bitmap handle, made again from the kept pixels after Dormant; nullptr when empty.
+    // The bitmap handle (nullptr when empty), made again from the kept pixels after Dormant
+    // and taken out of the canvas's device context so that other code can select it.
     HBITMAP Handle();
     // Takes over a bitmap; a colour device bitmap is converted to a DIB section.
     void SetHandle(HBITMAP Value);
@@ -472,7 +492,7 @@ public:
     TPixelFormat PixelFormat() const;
     // Converts the pixels; pfCustom cannot be asked for.
     void SetPixelFormat(TPixelFormat Value);
-    bool Monochrome() const { return FMonochrome; }
+    bool Monochrome() const { return FFormat.Mono; }
     void SetMonochrome(bool Value);
     // For 1, 4 and 8 bits per pixel, a palette of the colour table; otherwise the palette
     // given to SetPalette, if any. The bitmap owns it.
@@ -482,7 +502,10 @@ public:
     // The palette, handed over to the caller (a later Palette() makes a new one).
     HPALETTE ReleasePalette();
     // The first byte of row Row (0 = top); rows are DWORD-aligned and stored bottom-up.
+    // A monochrome bitmap becomes a 1-bit DIB section first.
     void* ScanLine(int Row);
+    // The pixels as 0x00BBGGRR colours, row by row from the top.
+    std::vector<TColor> ColorPixels() const;
 
     // Gives up the GDI bitmap and the canvas's device context; the pixels stay in memory.
     void Dormant();
@@ -490,42 +513,51 @@ public:
     // Leaves the dormant form: only the GDI bitmap holds the pixels afterwards.
     void FreeImage();
 
-    TColor TransparentColor();
+    // tmAuto: the bottom-left pixel's colour (with the palette-relative flag 0x02000000).
+    TColor TransparentColor() const;
     void SetTransparentColor(TColor Value);
     TTransparentMode TransparentMode() const { return FTransparentMode; }
     void SetTransparentMode(TTransparentMode Value);
 
+    // Copies pixels, format, palette and transparency; nullptr makes the bitmap empty.
     void Assign(TPersistent* Source) override;
-    void LoadFromStream(TStream& Stream) override;
-    void SaveToStream(TStream& Stream) override;
-    // The same as a .bmp file image.
-    std::vector<std::uint8_t> SaveToBytes();
-    void LoadFromBytes(const std::uint8_t* Data, std::size_t Size);
+    // A .bmp file image; the stream is left just after it.
+    void LoadFromStream(TStream* Stream) override;
+    void SaveToStream(TStream* Stream) override;
 
 protected:
     void Draw(TCanvas* ACanvas, const TRect& Rect) override;
-    void Changed() override;
 
 private:
     friend class TBitmapCanvas;
-    void FreeContext();
-    void FreeHandles();
-    void CreateImage(int AWidth, int AHeight, int BitCount, const std::vector<RGBQUAD>& Colors,
-                     const DWORD* Masks, bool AsMonochrome);
-    void Recreate(int AWidth, int AHeight, int BitCount, const std::vector<RGBQUAD>& Colors,
-                  const DWORD* Masks, bool AsMonochrome);
+    friend void PrintWindowToBitmap(HWND Wnd, TBitmap& Bitmap);
+    // How the pixels are stored: BitCount 1 to 32; Masks for BI_BITFIELDS (all 0 for BI_RGB);
+    // Colors, the table of paletted formats; Mono, a monochrome device bitmap.
+    struct TFormat {
+        int BitCount = 0;
+        DWORD Masks[3] = {0, 0, 0};
+        std::vector<RGBQUAD> Colors;
+        bool Mono = false;
+        bool Device = true;
+    };
+    static TFormat FormatOf(TPixelFormat Value);
+    static TColor PixelAt(const std::uint8_t* Row, int X, const TFormat& Format);
+    static std::vector<std::uint8_t> InfoHeader(const TFormat& Format, int AWidth, int AHeight);
+    int Stride() const;
+    // The pixels in the layout of a bottom-up DIB of the current format.
+    std::vector<std::uint8_t> RawBits() const;
+    void WriteRawBits(const std::uint8_t* Bits);
+    static HBITMAP MakeImage(int AWidth, int AHeight, const TFormat& Format, void** Bits);
+    void Recreate(int AWidth, int AHeight, TFormat Format);
+    void Install(HBITMAP Handle, void* Bits, int AWidth, int AHeight, TFormat Format);
+    void FreePalette();
     void Wake();
-    HDC MemoryDC();
 
     HBITMAP FHandle = nullptr;
     void* FBits = nullptr;
     int FWidth = 0;
     int FHeight = 0;
-    int FBitCount = 0;
-    DWORD FMasks[3] = {0, 0, 0};
-    bool FMonochrome = false;
-    bool FDevice = true;
-    std::vector<RGBQUAD> FColors;
+    TFormat FFormat;
     HPALETTE FPalette = nullptr;
     bool FPaletteGiven = false;
     std::vector<std::uint8_t> FDormantBits;
@@ -554,10 +586,8 @@ public:
 
     void Assign(TPersistent* Source) override;
     // A .ico image; the entry nearest the system icon size with the most colours is used.
-    void LoadFromStream(TStream& Stream) override;
-    void SaveToStream(TStream& Stream) override;
-    void LoadFromBytes(const std::uint8_t* Data, std::size_t Size);
-    std::vector<std::uint8_t> SaveToBytes();
+    void LoadFromStream(TStream* Stream) override;
+    void SaveToStream(TStream* Stream) override;
 
 protected:
     void Draw(TCanvas* ACanvas, const TRect& Rect) override;
