@@ -1,5 +1,7 @@
 #include "KelCmn.h"
 
+#include "vcl/Messages.h"
+
 #include <vector>
 
 TGetToolbarDockPosProcType GetToolbarDockPosProc = nullptr;
@@ -163,4 +165,90 @@ void SelectNCUpdateRgn(HWND Wnd, HDC DC, HRGN Rgn) {
         DeleteObject(Whole);
     }
     OffsetClipRgn(DC, -R.left, -R.top);
+}
+
+// ---- printing ----
+
+namespace {
+
+// Restores a DC's saved state on every way out.
+class TSavedDC {
+public:
+    explicit TSavedDC(HDC DC) : DC(DC), Level(SaveDC(DC)) {}
+    ~TSavedDC() { RestoreDC(DC, Level); }
+    TSavedDC(const TSavedDC&) = delete;
+    TSavedDC& operator=(const TSavedDC&) = delete;
+
+private:
+    HDC DC;
+    int Level;
+};
+
+// Drawing at (0, 0) afterwards lands at (DX, DY) of the previous origin.
+void MoveWindowOrg(HDC DC, int DX, int DY) {
+    POINT P;
+    GetWindowOrgEx(DC, &P);
+    SetWindowOrgEx(DC, P.x - DX, P.y - DY, nullptr);
+}
+
+constexpr LPARAM PrintChildFlags = PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND | PRF_CHILDREN;
+
+void PrintWindowInto(HWND Parent, HWND W, HDC DC, LPARAM Flags) {
+    RECT R;
+    GetWindowRect(W, &R);
+    MapWindowPoints(nullptr, Parent, reinterpret_cast<POINT*>(&R), 2);
+    TSavedDC Saved(DC);
+    MoveWindowOrg(DC, R.left, R.top);
+    IntersectClipRect(DC, 0, 0, R.right - R.left, R.bottom - R.top);
+    SendMessageA(W, WM_PRINT, reinterpret_cast<WPARAM>(DC), Flags);
+}
+
+struct TEnumPrint {
+    HWND Wnd;
+    HDC DC;
+    LPARAM Flags;
+};
+
+BOOL CALLBACK PrintChild(HWND W, LPARAM Data) {
+    auto* E = reinterpret_cast<TEnumPrint*>(Data);
+    if (GetParent(W) == E->Wnd && IsWindowVisible(W)) PrintWindowInto(E->Wnd, W, E->DC, PrintChildFlags);
+    return TRUE;
+}
+
+BOOL CALLBACK PrintOwned(HWND W, LPARAM Data) {
+    auto* E = reinterpret_cast<TEnumPrint*>(Data);
+    if (GetWindow(W, GW_OWNER) == E->Wnd && IsWindowVisible(W)) PrintWindowInto(E->Wnd, W, E->DC, E->Flags);
+    return TRUE;
+}
+
+} // namespace
+
+void HandleWMPrint(HWND Wnd, TMessage& Message, TNCPaintFunc NCPaintFunc, LPARAM AppData) {
+    HDC DC = reinterpret_cast<HDC>(Message.WParam);
+    LPARAM Flags = Message.LParam;
+    Message.Result = 1;
+    if ((Flags & PRF_CHECKVISIBLE) && !IsWindowVisible(Wnd)) return;
+    TSavedDC Saved(DC);
+    if (Flags & PRF_NONCLIENT) {
+        TSavedDC AroundFrame(DC);
+        if (NCPaintFunc) NCPaintFunc(Wnd, DC, AppData);
+    }
+    RECT WindowRect;
+    GetWindowRect(Wnd, &WindowRect);
+    POINT ClientOrigin{0, 0};
+    ClientToScreen(Wnd, &ClientOrigin);
+    const int PX = ClientOrigin.x - WindowRect.left;
+    const int PY = ClientOrigin.y - WindowRect.top;
+    if (!(Flags & PRF_CLIENT)) return;
+    auto SendShifted = [&](UINT Msg, LPARAM Param) {
+        TSavedDC AroundClient(DC);
+        if (Flags & PRF_NONCLIENT) MoveWindowOrg(DC, PX, PY);
+        SendMessageA(Wnd, Msg, reinterpret_cast<WPARAM>(DC), Param);
+    };
+    if (Flags & PRF_ERASEBKGND) SendShifted(WM_ERASEBKGND, 0);
+    SendShifted(WM_PRINTCLIENT, 0);
+    MoveWindowOrg(DC, PX, PY);
+    TEnumPrint E{Wnd, DC, Flags};
+    if (Flags & PRF_CHILDREN) EnumChildWindows(Wnd, PrintChild, reinterpret_cast<LPARAM>(&E));
+    if (Flags & PRF_OWNED) EnumWindows(PrintOwned, reinterpret_cast<LPARAM>(&E));
 }
