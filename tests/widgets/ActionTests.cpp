@@ -172,3 +172,16 @@ TEST(ActionList, StreamsItsActionsAsChildren) {
     EXPECT_EQ(Mine->Properties().Find("ImageIndex")->Default, -1);
     ASSERT_NE(GetClass("TAction"), nullptr);
 }
+
+TEST(ActionList, FollowsItsImageListUntilTheListGoes) {
+    TActionList List(nullptr);
+    auto* Images = new TImageList(nullptr);
+    int Changes = 0;
+    List.OnChange = [&](TObject*) { ++Changes; };
+    List.SetImages(Images);
+    EXPECT_EQ(Changes, 1);
+    Images->SetBkColor(clRed);
+    EXPECT_EQ(Changes, 2);
+    delete Images;
+    EXPECT_EQ(List.GetImages(), nullptr);
+}

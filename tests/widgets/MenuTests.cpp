@@ -1,5 +1,6 @@
 #include "WidgetTestSupport.h"
 
+#include "vcl/ImgList.h"
 #include "vcl/Menus.h"
 
 #include <gtest/gtest.h>
@@ -235,4 +236,28 @@ TEST_F(PopupMenuTest, PopupComponentIsForgottenWhenItGoes) {
     EXPECT_EQ(Menu->GetTrackButton(), tbRightButton);
     EXPECT_TRUE(Menu->GetAutoPopup());
     EXPECT_EQ(Menu->Properties().Find("Alignment")->Default, paLeft);
+}
+
+TEST(MenuItem, ShowsItsImageFromTheMenusImageList) {
+    TPopupMenu Menu(nullptr);
+    TMenuItem* Item = NewItem(nullptr, "&Cut");
+    Item->SetImageIndex(0);
+    Menu.GetItems()->Add(Item);
+    auto HasImage = [&] {
+        MENUITEMINFOA Info{};
+        Info.cbSize = sizeof(Info);
+        Info.fMask = MIIM_BITMAP;
+        GetMenuItemInfoA(Menu.GetHandle(), 0, TRUE, &Info);
+        return Info.hbmpItem != nullptr;
+    };
+    EXPECT_FALSE(HasImage());
+    auto* Images = new TImageList(nullptr);
+    Menu.SetImages(Images);
+    EXPECT_FALSE(HasImage()); // index 0 is not there yet
+    TBitmap Glyph(16, 16, pf24bit);
+    Images->Add(&Glyph, nullptr);
+    EXPECT_TRUE(HasImage());
+    delete Images;
+    EXPECT_EQ(Menu.GetImages(), nullptr);
+    EXPECT_FALSE(HasImage());
 }

@@ -229,12 +229,40 @@ bool TActionLink::IsOnExecuteLinked() { return ActionIsCustom(); }
 
 // ---- TCustomActionList ----
 
-TCustomActionList::TCustomActionList(TComponent* AOwner) : TComponent(AOwner) {}
+TCustomActionList::TCustomActionList(TComponent* AOwner)
+    : TComponent(AOwner), FImageChangeLink(std::make_unique<TChangeLink>()) {
+    FImageChangeLink->OnChange = [this](TObject*) { Change(); };
+}
 
 TCustomActionList::~TCustomActionList() {
     Destroying();
     // Each action removes itself from the list as it goes.
     while (FActions.Count() > 0) delete FActions.Last();
+    SetImages(nullptr);
+}
+
+const TPropertyTable& TCustomActionList::ClassProperties() {
+    static const TPropertyTable Table = [] {
+        using C = TCustomActionList;
+        TPropertyTable T(&TComponent::ClassProperties());
+        T.Reference<C, TCustomImageList>("Images", &C::GetImages, &C::SetImages);
+        return T;
+    }();
+    return Table;
+}
+
+void TCustomActionList::SetImages(TCustomImageList* Value) {
+    if (Value == FImages) return;
+    if (FImages) {
+        FImages->UnRegisterChanges(FImageChangeLink.get());
+        FImages->RemoveFreeNotification(this);
+    }
+    FImages = Value;
+    if (Value) {
+        Value->RegisterChanges(FImageChangeLink.get());
+        Value->FreeNotification(this);
+    }
+    if (!ComponentState().Contains(csDestroying)) Change();
 }
 
 void TCustomActionList::AddAction(TContainedAction* Action) {
@@ -288,8 +316,11 @@ void TCustomActionList::Change() {
 
 void TCustomActionList::Notification(TComponent* AComponent, TOperation Operation) {
     TComponent::Notification(AComponent, Operation);
-    if (Operation == opRemove)
-        if (auto* A = dynamic_cast<TContainedAction*>(AComponent)) RemoveAction(A);
+    if (Operation != opRemove) return;
+    if (AComponent == FImages)
+        SetImages(nullptr);
+    else if (auto* A = dynamic_cast<TContainedAction*>(AComponent))
+        RemoveAction(A);
 }
 
 namespace {

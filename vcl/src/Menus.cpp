@@ -1,5 +1,6 @@
 #include "vcl/Menus.h"
 
+#include "vcl/ImgList.h"
 #include "vcl/WidgetConsts.h"
 #include "vcl/WinUtils.h"
 
@@ -272,6 +273,22 @@ std::string TMenuItem::DisplayText() const {
     return Text;
 }
 
+// The item's image on the menu's background, or nullptr when it shows none.
+HBITMAP TMenuItem::MakeImage() {
+    TMenu* Menu = FParent ? FParent->GetParentMenu() : nullptr;
+    TCustomImageList* Images = Menu ? Menu->GetImages() : nullptr;
+    if (!Images || FImageIndex < 0 || FImageIndex >= Images->Count()) {
+        FImage.reset();
+        return nullptr;
+    }
+    if (!FImage) FImage = std::make_unique<TBitmap>();
+    FImage->SetSize(Images->GetWidth(), Images->GetHeight());
+    FImage->Canvas()->Brush()->SetColor(clMenu);
+    FImage->Canvas()->FillRect(Rect(0, 0, Images->GetWidth(), Images->GetHeight()));
+    Images->Draw(FImage->Canvas(), 0, 0, FImageIndex, FEnabled);
+    return FImage->Handle();
+}
+
 void TMenuItem::AppendTo(HMENU Menu) {
     MENUITEMINFOA Info{};
     Info.cbSize = sizeof(Info);
@@ -290,20 +307,32 @@ void TMenuItem::AppendTo(HMENU Menu) {
             Info.fMask |= MIIM_SUBMENU;
             Info.hSubMenu = GetHandle();
         }
+        if (HBITMAP Image = MakeImage()) {
+            Info.fMask |= MIIM_BITMAP;
+            Info.hbmpItem = Image;
+        }
     }
     if (!InsertMenuItemA(Menu, GetMenuItemCount(Menu), TRUE, &Info)) RaiseLastOSError();
 }
 
+void TMenuItem::FillHandle() {
+    if (!FHandle) return;
+    // RemoveMenu, not DeleteMenu: the submenus belong to the child items.
+    while (GetMenuItemCount(FHandle) > 0) RemoveMenu(FHandle, 0, MF_BYPOSITION);
+    for (TMenuItem* Item : FItems)
+        if (Item->FVisible) Item->AppendTo(FHandle);
+}
+
 void TMenuItem::RebuildHandle() {
     if (ComponentState().Contains(csDestroying)) return;
-    if (FHandle) {
-        // RemoveMenu, not DeleteMenu: the submenus belong to the child items.
-        while (GetMenuItemCount(FHandle) > 0) RemoveMenu(FHandle, 0, MF_BYPOSITION);
-        for (TMenuItem* Item : FItems)
-            if (Item->FVisible) Item->AppendTo(FHandle);
-    }
+    FillHandle();
     // A first or last child changes whether this item's own entry opens a submenu.
     MenuChanged();
+}
+
+void TMenuItem::RebuildTree() {
+    for (TMenuItem* Item : FItems) Item->RebuildTree();
+    FillHandle();
 }
 
 void TMenuItem::MenuChanged() {
@@ -372,6 +401,44 @@ TMenu::TMenu(TComponent* AOwner, bool MenuBar) : TComponent(AOwner), FItems(new 
 TMenu::~TMenu() {
     Destroying();
     delete FItems;
+    SetImages(nullptr);
+}
+
+const TPropertyTable& TMenu::ClassProperties() {
+    static const TPropertyTable Table = [] {
+        TPropertyTable T(&TComponent::ClassProperties());
+        T.Reference<TMenu, TCustomImageList>("Images", &TMenu::GetImages, &TMenu::SetImages);
+        return T;
+    }();
+    return Table;
+}
+
+void TMenu::SetImages(TCustomImageList* Value) {
+    if (Value == FImages) return;
+    if (FImages) {
+        FImages->UnRegisterChanges(FImageChangeLink.get());
+        FImages->RemoveFreeNotification(this);
+    }
+    FImages = Value;
+    if (Value) {
+        if (!FImageChangeLink) {
+            FImageChangeLink = std::make_unique<TChangeLink>();
+            FImageChangeLink->OnChange = [this](TObject*) { ImagesChanged(); };
+        }
+        Value->RegisterChanges(FImageChangeLink.get());
+        Value->FreeNotification(this);
+    }
+    if (!ComponentState().Contains(csDestroying)) ImagesChanged();
+}
+
+void TMenu::ImagesChanged() {
+    FItems->RebuildTree();
+    MenuChanged();
+}
+
+void TMenu::Notification(TComponent* AComponent, TOperation Operation) {
+    TComponent::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FImages) SetImages(nullptr);
 }
 
 bool TMenu::DispatchCommand(WORD Command) {

@@ -3,8 +3,10 @@
 // through action links, collected in action lists.
 #if VCL_EDITION >= 4
 #include "vcl/Classes.h"
+#include "vcl/ImgList.h"
 #include "vcl/Menus.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -196,12 +198,18 @@ public:
     virtual bool UpdateAction(TBasicAction* Action);
     // Executes the enabled, visible action with this shortcut, if there is one.
     bool IsShortCut(TShortCut ShortCut);
+    // The images of the actions' ImageIndex; a change of the list counts as a change of ours.
+    TCustomImageList* GetImages() const { return FImages; }
+    void SetImages(TCustomImageList* Value);
 
     TActionEvent OnExecute;
     TActionEvent OnUpdate;
     TNotifyEvent OnChange;
 
     void GetChildren(const std::function<void(TComponent*)>& Proc, TComponent* Root) override;
+
+    static const TPropertyTable& ClassProperties();
+    const TPropertyTable& Properties() const override { return ClassProperties(); }
 
 protected:
     virtual void Change();
@@ -213,6 +221,8 @@ private:
     void RemoveAction(TContainedAction* Action);
 
     TList<TContainedAction> FActions;
+    TCustomImageList* FImages = nullptr;
+    std::unique_ptr<TChangeLink> FImageChangeLink;
 };
 
 class TActionList : public TCustomActionList {

@@ -6,8 +6,13 @@
 
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <string>
 #include <vector>
+
+class TBitmap;
+class TChangeLink;
+class TCustomImageList;
 
 // A virtual-key code in the low byte plus the scShift/scCtrl/scAlt flags; 0 = none.
 using TShortCut = std::uint16_t;
@@ -108,11 +113,15 @@ protected:
 
 private:
     friend class TMenu;
+    void FillHandle();
     void RebuildHandle();
+    // Fills every handle of the subtree again, as after a change of the menu's images.
+    void RebuildTree();
     void AppendTo(HMENU Menu);
     void DestroyHandle();
     void TurnSiblingsOff();
     std::string DisplayText() const;
+    HBITMAP MakeImage();
 
     std::string FCaption;
     bool FChecked = false;
@@ -131,6 +140,7 @@ private:
     TMenuItem* FParent = nullptr;
     TMenu* FMenu = nullptr; // set on the root item only
     std::vector<TMenuItem*> FItems;
+    std::unique_ptr<TBitmap> FImage; // ImageIndex of the menu's Images, shown in the entry
 };
 
 class TMenu : public TComponent {
@@ -150,16 +160,28 @@ public:
     // update it; true when one was found.
     bool IsShortCut(TShortCut ShortCut);
 
+    // The images that items show by their ImageIndex; cleared when the list is freed.
+    TCustomImageList* GetImages() const { return FImages; }
+    void SetImages(TCustomImageList* Value);
+
     void GetChildren(const std::function<void(TComponent*)>& Proc, TComponent* Root) override;
+
+    static const TPropertyTable& ClassProperties();
+    const TPropertyTable& Properties() const override { return ClassProperties(); }
 
 protected:
     friend class TMenuItem;
     // Called after the handle of the menu's tree changed.
     virtual void MenuChanged() {}
     explicit TMenu(TComponent* AOwner, bool MenuBar);
+    void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
+    void ImagesChanged();
+
     TMenuItem* FItems;
+    TCustomImageList* FImages = nullptr;
+    std::unique_ptr<TChangeLink> FImageChangeLink;
 };
 
 // A menu bar for a form: the form puts GetHandle() into its window and names itself with
