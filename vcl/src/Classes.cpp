@@ -103,7 +103,8 @@ TComponent::~TComponent() {
 const TPropertyTable& TComponent::ClassProperties() {
     static const TPropertyTable Table = [] {
         TPropertyTable T(&TPersistent::ClassProperties());
-        T.String<TComponent>("Name", &TComponent::Name, &TComponent::SetName);
+        // The name is written in the object block's header, not as a property line.
+        T.String<TComponent>("Name", &TComponent::Name, &TComponent::SetName).NeverStored();
         T.Integer<TComponent>("Tag", &TComponent::Tag, &TComponent::SetTag, 0);
         return T;
     }();

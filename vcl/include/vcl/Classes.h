@@ -328,6 +328,10 @@ public:
     virtual void SetParentComponent(TComponent* Value);
     // The components written as this one's children when Root is streamed.
     virtual void GetChildren(const std::function<void(TComponent*)>& Proc, TComponent* Root);
+    // Who owns, and who parents, the components read inside this one's object block:
+    // the owner defaults to the root being read (nullptr here), the parent to this component.
+    virtual TComponent* GetChildOwner() { return nullptr; }
+    virtual TComponent* GetChildParent() { return this; }
 
     std::string GetNamePath() const override { return FName; }
     static const TPropertyTable& ClassProperties();
@@ -510,6 +514,7 @@ public:
     void SaveToFile(const std::string& FileName) const;
 
     void Assign(TPersistent* Source) override;
+    void DefineProperties(TFiler* Filer) override; // Strings = ( 'a' 'b' )
 
 protected:
     virtual std::string Get(int Index) const = 0;
@@ -577,3 +582,175 @@ private:
     TDuplicates FDuplicates = dupIgnore;
     bool FCaseSensitive = false;
 };
+
+// ---- component streaming ----
+//
+// Components stream as form text:
+//
+//   object Form1: TForm1                 an object block: Name: Class (or just Class)
+//     Caption = 'It''s #1'#13#10 + 'x'   strings: quoted pieces, #nn characters, '+' joins
+//     Left = -12                         integers ($hex accepted), identifiers of an ident map
+//     Visible = False                    enumerations and booleans as identifiers
+//     Anchors = [akLeft, akTop]          sets
+//     PopupMenu = Menu1                  references by name, resolved after everything is read
+//     Font.Name = 'Arial'                properties of nested persistent objects
+//     Lines.Strings = (                  lists, written by DefineProperty procedures
+//       'a'
+//       'b')
+//     Picture.Data = {                   binary data of DefineBinaryProperty, in hex
+//       0A1B2C}
+//     object Button1: TButton            owned components written by GetChildren
+//     end
+//   end
+//
+// The writer stores a published property only when its stored predicate allows it and its
+// value differs from its default (properties without a default are always stored), then the
+// properties that DefineProperties names. The reader creates components by registered class
+// name (RegisterClass), owned by the root being read and parented through SetParentComponent
+// when HasParent; it resolves references once everything is read and then calls Loaded on
+// every component read, root first, in reading order. A malformed line, an unknown property
+// or value raise EReadError, an unknown class EClassNotFound, both with "... on line N";
+// the components a failed read created are deleted again.
+
+class TReader;
+class TWriter;
+
+using TReaderProc = std::function<void(TReader* Reader)>;
+using TWriterProc = std::function<void(TWriter* Writer)>;
+using TStreamProc = std::function<void(TStream* Stream)>;
+
+// The kinds of value that come next in form text (TReader::NextValue).
+enum TValueType {
+    vaNull,    // no value: a closing bracket or the end of the text
+    vaList,
+    vaInt,
+    vaExtended,
+    vaString,
+    vaIdent,
+    vaFalse,
+    vaTrue,
+    vaNil,
+    vaSet,
+    vaBinary,
+};
+
+class TFiler : public TObject {
+public:
+    // Extra properties of an object beyond its published ones: a reader calls ReadData when
+    // it meets Name, a writer writes Name with WriteData when HasData is true.
+    virtual void DefineProperty(const std::string& Name, const TReaderProc& ReadData,
+                                const TWriterProc& WriteData, bool HasData) = 0;
+    virtual void DefineBinaryProperty(const std::string& Name, const TStreamProc& ReadData,
+                                      const TStreamProc& WriteData, bool HasData) = 0;
+    TComponent* Root() const { return FRoot; }
+
+protected:
+    TComponent* FRoot = nullptr;
+};
+
+class TReader : public TFiler {
+public:
+    explicit TReader(std::string Text);
+    // Reads the text from Stream's position; afterwards the position follows the last "end".
+    explicit TReader(TStream* Stream);
+    ~TReader() override;
+
+    // Reads the first object block into Root (its name comes from the text), or into a new
+    // component of the class the text names when Root is nullptr; returns the root.
+    TComponent* ReadRootComponent(TComponent* Root);
+    // Reads the next object block as a new component owned by Owner and parented by Parent
+    // (when it has a parent), as when a component is pasted into a form.
+    TComponent* ReadComponent(TComponent* Owner, TComponent* Parent = nullptr);
+
+    // Values, for DefineProperty procedures.
+    TValueType NextValue();
+    std::int64_t ReadInt64();
+    int ReadInteger();
+    double ReadFloat();
+    std::string ReadString();
+    std::string ReadIdent();
+    bool ReadBoolean();
+    void ReadListBegin();
+    bool EndOfList();
+    void ReadListEnd();
+
+    void DefineProperty(const std::string& Name, const TReaderProc& ReadData,
+                        const TWriterProc& WriteData, bool HasData) override;
+    void DefineBinaryProperty(const std::string& Name, const TStreamProc& ReadData,
+                              const TStreamProc& WriteData, bool HasData) override;
+
+private:
+    struct TToken;
+    struct TFixup;
+    class TParser;
+
+    TComponent* ReadObject(TComponent* Instance, TComponent* Owner, TComponent* Parent);
+    void ReadState(TComponent* Instance);
+    void ReadProperty(TPersistent* Instance);
+    void ReadPropValue(TPersistent* Instance, const TPropInfo& Prop, int Line);
+    void FixupReferences();
+    TComponent* Finish(const std::function<TComponent*()>& Read);
+    template <class F> void Guarded(int Line, F&& Body); // errors of Body get "on line Line"
+    [[noreturn]] void ErrorAt(int Line, const std::string& Msg, bool ClassNotFound = false);
+    [[noreturn]] void Error(const std::string& Msg);
+
+    std::unique_ptr<TParser> FParser;
+    TStream* FStream = nullptr;
+    std::int64_t FStreamStart = 0;
+    std::vector<TComponent*> FLoaded;  // in reading order
+    std::vector<TComponent*> FCreated; // deleted again when the read fails
+    std::vector<TFixup> FFixups;
+    std::string FPropName; // the property that DefineProperties is asked to claim
+    bool FErrorAnnotated = false;
+};
+
+class TWriter : public TFiler {
+public:
+    explicit TWriter(TStream* Stream); // writes at Stream's position
+    ~TWriter() override;
+
+    void WriteRootComponent(TComponent* Root);
+    // Writes Component as an object block; references are named relative to Root.
+    void WriteComponent(TComponent* Component, TComponent* Root = nullptr);
+
+    // Values, for DefineProperty procedures.
+    void WriteInteger(std::int64_t Value);
+    void WriteFloat(double Value);
+    void WriteString(const std::string& Value);
+    void WriteIdent(const std::string& Ident);
+    void WriteBoolean(bool Value);
+    void WriteListBegin();
+    void WriteListEnd();
+
+    void DefineProperty(const std::string& Name, const TReaderProc& ReadData,
+                        const TWriterProc& WriteData, bool HasData) override;
+    void DefineBinaryProperty(const std::string& Name, const TStreamProc& ReadData,
+                              const TStreamProc& WriteData, bool HasData) override;
+
+private:
+    void WriteObject(TComponent* Component);
+    void WriteProperties(TPersistent* Instance, const std::string& Prefix);
+    void WriteProperty(TPersistent* Instance, const TPropInfo& Prop, const std::string& Prefix);
+    void BeginValue(const std::string& Name);
+    void ValueText(const std::string& Text);
+    void Line(const std::string& Text);
+    void CloseLine();
+    std::string ReferenceName(const TComponent* Component) const;
+    void Flush();
+
+    TStream* FStream;
+    std::string FText;
+    std::string FPrefix; // of the object whose properties are being written
+    int FIndent = 0;
+    int FListDepth = 0;
+    bool FLineOpen = false;
+};
+
+// Form text of Component (as a root) and back; see TReader::ReadRootComponent.
+std::string ComponentToObjectText(TComponent* Component);
+TComponent* ObjectTextToComponent(const std::string& Text, TComponent* Root = nullptr);
+// Reads one object block of Text as a new component owned by Owner, parented by Parent.
+TComponent* ObjectTextToChild(const std::string& Text, TComponent* Owner, TComponent* Parent = nullptr);
+// The same through files holding form text.
+void WriteComponentFile(const std::string& FileName, TComponent* Component);
+TComponent* ReadComponentFile(const std::string& FileName, TComponent* Root = nullptr);
