@@ -327,7 +327,11 @@ const TPropertyTable& TFont::ClassProperties() {
 // ---- TPen ----
 
 int PenModeToROP2(TPenMode Mode) {
-    return R2_BLACK + static_cast<int>(Mode);
+    static const int Codes[] = {R2_BLACK,       R2_WHITE,      R2_NOP,         R2_NOT,
+                                R2_COPYPEN,     R2_NOTCOPYPEN, R2_MERGEPENNOT, R2_MASKPENNOT,
+                                R2_MERGENOTPEN, R2_MASKNOTPEN, R2_MERGEPEN,    R2_NOTMERGEPEN,
+                                R2_MASKPEN,     R2_NOTMASKPEN, R2_XORPEN,      R2_NOTXORPEN};
+    return Codes[Mode];
 }
 
 HPEN TPen::Handle() {

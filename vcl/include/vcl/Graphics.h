@@ -183,7 +183,7 @@ private:
 };
 
 enum TPenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame };
-// The binary raster operations of SetROP2, in the order of their R2_ codes.
+// The binary raster operations of SetROP2 (PenModeToROP2 gives the R2_ code).
 enum TPenMode {
     pmBlack,
     pmWhite,
