@@ -69,7 +69,7 @@ void THandleStream::SetSize(std::int64_t NewSize) {
 
 namespace {
 std::string WithReason(const char* Msg, const std::string& FileName, DWORD Code) {
-    return Format(SFileErrorReason, {Format(Msg, {FileName}), SysErrorMessage(Code)});
+    return Format(SErrorReason, {Format(Msg, {FileName}), SysErrorMessage(Code)});
 }
 } // namespace
 

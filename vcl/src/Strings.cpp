@@ -5,18 +5,6 @@
 
 namespace {
 
-// Holds a string list in its update state for a scope, whatever leaves it.
-class TUpdateGuard {
-public:
-    explicit TUpdateGuard(TStrings& S) : List(S) { List.BeginUpdate(); }
-    ~TUpdateGuard() { List.EndUpdate(); }
-    TUpdateGuard(const TUpdateGuard&) = delete;
-    TUpdateGuard& operator=(const TUpdateGuard&) = delete;
-
-private:
-    TStrings& List;
-};
-
 bool NeedsQuotes(const std::string& S) {
     if (S.empty()) return true;
     for (char C : S)
@@ -54,7 +42,7 @@ int TStrings::AddObject(const std::string& S, TObject* AObject) {
 }
 
 void TStrings::AddStrings(const TStrings* Strings) {
-    TUpdateGuard Guard(*this);
+    TStringsUpdateGuard Guard(*this);
     for (int i = 0; i < Strings->Count(); ++i) AddObject(Strings->Get(i), Strings->GetObject(i));
 }
 
@@ -64,7 +52,7 @@ void TStrings::InsertObject(int Index, const std::string& S, TObject* AObject) {
 }
 
 void TStrings::Exchange(int Index1, int Index2) {
-    TUpdateGuard Guard(*this);
+    TStringsUpdateGuard Guard(*this);
     std::string TempString = Get(Index1);
     TObject* TempObject = GetObject(Index1);
     Put(Index1, Get(Index2));
@@ -75,7 +63,7 @@ void TStrings::Exchange(int Index1, int Index2) {
 
 void TStrings::Move(int CurIndex, int NewIndex) {
     if (CurIndex == NewIndex) return;
-    TUpdateGuard Guard(*this);
+    TStringsUpdateGuard Guard(*this);
     std::string TempString = Get(CurIndex);
     TObject* TempObject = GetObject(CurIndex);
     Delete(CurIndex);
@@ -121,7 +109,7 @@ std::string TStrings::CommaText() const {
 }
 
 void TStrings::SetCommaText(const std::string& Value) {
-    TUpdateGuard Guard(*this);
+    TStringsUpdateGuard Guard(*this);
     Clear();
     const char* P = Value.c_str();
     const char* End = P + Value.size();
@@ -188,7 +176,7 @@ void TStrings::EndUpdate() {
 }
 
 void TStrings::LoadFromStream(TStream* Stream) {
-    TUpdateGuard Guard(*this);
+    TStringsUpdateGuard Guard(*this);
     std::int64_t Left = Stream->Size() - Stream->Position();
     std::string Buffer(static_cast<std::size_t>(std::max<std::int64_t>(Left, 0)), '\0');
     Stream->ReadBuffer(Buffer.data(), static_cast<std::int64_t>(Buffer.size()));
@@ -213,7 +201,7 @@ void TStrings::SaveToFile(const std::string& FileName) const {
 void TStrings::Assign(TPersistent* Source) {
     if (auto* Strings = dynamic_cast<TStrings*>(Source)) {
         if (Strings == this) return;
-        TUpdateGuard Guard(*this);
+        TStringsUpdateGuard Guard(*this);
         Clear();
         AddStrings(Strings);
         return;
@@ -241,7 +229,7 @@ std::string TStrings::GetTextStr() const {
 }
 
 void TStrings::SetTextStr(const std::string& Value) {
-    TUpdateGuard Guard(*this);
+    TStringsUpdateGuard Guard(*this);
     Clear();
     std::size_t i = 0;
     while (i < Value.size()) {
