@@ -65,6 +65,22 @@ TEST(Files, FoldersAndFiles) {
     EXPECT_FALSE(CreateDir(Deep));
 }
 
+TEST(Files, ForceDirectoriesRelativeAndOnAMissingDrive) {
+    TTempFolder Dir;
+    std::string Saved = GetCurrentDir();
+    ASSERT_TRUE(SetCurrentDir(Dir.Path()));
+    EXPECT_TRUE(ForceDirectories("r\\s"));
+    EXPECT_TRUE(ForceDirectories("r\\t\\..\\u"));
+    SetCurrentDir(Saved);
+    EXPECT_TRUE(DirectoryExists(Dir / "r\\s"));
+    EXPECT_TRUE(DirectoryExists(Dir / "r\\u"));
+    EXPECT_FALSE(DirectoryExists(Dir / "r\\t"));
+    DWORD Drives = GetLogicalDrives();
+    char Unused = 'Z';
+    while (Unused > 'D' && (Drives & (1u << (Unused - 'A')))) --Unused;
+    EXPECT_FALSE(ForceDirectories(std::string(1, Unused) + ":\\no\\drive"));
+}
+
 TEST(Files, TemporaryFileNames) {
     std::string Temp = GetTempDirectory();
     EXPECT_EQ(Temp.back(), '\\');

@@ -304,12 +304,12 @@ bool RemoveDir(const std::string& Dir) { return RemoveDirectoryA(Dir.c_str()) !=
 
 bool ForceDirectories(const std::string& Dir) {
     if (Dir.empty()) throw EInOutError(SCannotCreateDir);
-    std::string D = ExcludeTrailingBackslash(Dir);
-    // A drive ("C:"), a root or a share name ends the climb.
-    if (D.size() < 3 || DirectoryExists(D) || ExtractFilePath(D) == D) return DirectoryExists(D);
+    std::string D = ExcludeTrailingBackslash(ExpandFileName(Dir));
+    if (DirectoryExists(D)) return true;
+    // A drive ("C:"), a root or a share name that does not exist ends the climb.
     std::string Parent = ExtractFilePath(D);
-    if (!Parent.empty() && !ForceDirectories(Parent)) return false;
-    return CreateDir(D) || DirectoryExists(D); // another process may have made it meanwhile
+    if (Parent.empty() || Parent == D || ExcludeTrailingBackslash(Parent) == D) return false;
+    return ForceDirectories(Parent) && (CreateDir(D) || DirectoryExists(D)); // D may appear meanwhile
 }
 
 std::string GetCurrentDir() {
