@@ -95,6 +95,12 @@ void TGraphic::Changed() {
     if (OnChange) OnChange(this);
 }
 
+void TGraphic::DefineProperties(TFiler* Filer) {
+    Filer->DefineBinaryProperty(
+        "Data", [this](TStream* Stream) { ReadData(Stream); },
+        [this](TStream* Stream) { WriteData(Stream); }, !Empty());
+}
+
 void TGraphic::LoadFromFile(const std::string& FileName) {
     TFileStream Stream(FileName, fmOpenRead | fmShareDenyWrite);
     LoadFromStream(&Stream);
@@ -848,6 +854,24 @@ void TBitmap::LoadFromStream(TStream* Stream) {
     Changed();
 }
 
+void TBitmap::ReadData(TStream* Stream) {
+    std::uint32_t Size;
+    Stream->ReadBuffer(&Size, sizeof(Size));
+    if (Size > MaxImageBytes + 65536) throw EInvalidGraphic(SInvalidBitmap);
+    TMemoryStream Image;
+    Image.SetSize(Size);
+    Stream->ReadBuffer(Image.Memory(), Size);
+    LoadFromStream(&Image);
+}
+
+void TBitmap::WriteData(TStream* Stream) {
+    TMemoryStream Image;
+    SaveToStream(&Image);
+    const auto Size = static_cast<std::uint32_t>(Image.Size());
+    Stream->WriteBuffer(&Size, sizeof(Size));
+    Stream->WriteBuffer(Image.Memory(), Image.Size());
+}
+
 // ---- helpers ----
 
 HPALETTE CopyPalette(HPALETTE Palette) {
@@ -865,29 +889,38 @@ HPALETTE CopyPalette(HPALETTE Palette) {
 }
 
 namespace {
-// Prints Wnd at Origin (its window rectangle's top-left corner in the capture), clipped to
-// Clip, then its visible children from the bottom of the Z order up. The children are
-// walked here rather than left to PRF_CHILDREN, which the default handling may ignore.
+// Prints Wnd (frame, background, client area, then its visible children from the bottom of
+// the Z order up) clipped to Clip; Capture is the window rectangle of the captured window.
+// Frame and client are asked for separately, with the origin moved to the client area for
+// the latter, and the children are walked here: the system's default WM_PRINT handling does
+// not always move the origin to the client area nor print children.
 void PrintTree(HDC DC, HWND Wnd, const RECT& Capture, const RECT& Clip) {
-    RECT Window;
+    RECT Window, Client;
     GetWindowRect(Wnd, &Window);
-    const int Saved = SaveDC(DC);
-    IntersectClipRect(DC, Clip.left, Clip.top, Clip.right, Clip.bottom);
-    SetViewportOrgEx(DC, Window.left - Capture.left, Window.top - Capture.top, nullptr);
-    SendMessageA(Wnd, WM_PRINT, reinterpret_cast<WPARAM>(DC),
-                 PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND);
-    RestoreDC(DC, Saved);
-
-    RECT Client;
     GetClientRect(Wnd, &Client);
     MapWindowPoints(Wnd, nullptr, reinterpret_cast<POINT*>(&Client), 2);
+    OffsetRect(&Window, -Capture.left, -Capture.top);
     OffsetRect(&Client, -Capture.left, -Capture.top);
-    RECT ChildClip;
-    if (!IntersectRect(&ChildClip, &Clip, &Client)) return;
+
+    int Saved = SaveDC(DC);
+    IntersectClipRect(DC, Clip.left, Clip.top, Clip.right, Clip.bottom);
+    SetViewportOrgEx(DC, Window.left, Window.top, nullptr);
+    SendMessageA(Wnd, WM_PRINT, reinterpret_cast<WPARAM>(DC), PRF_NONCLIENT);
+    RestoreDC(DC, Saved);
+
+    RECT Inner;
+    if (!IntersectRect(&Inner, &Clip, &Client)) return;
+    Saved = SaveDC(DC);
+    IntersectClipRect(DC, Inner.left, Inner.top, Inner.right, Inner.bottom);
+    SetViewportOrgEx(DC, Client.left, Client.top, nullptr);
+    SendMessageA(Wnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(DC), 0);
+    SendMessageA(Wnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(DC), PRF_CLIENT);
+    RestoreDC(DC, Saved);
+
     HWND Top = GetWindow(Wnd, GW_CHILD);
     for (HWND Child = Top ? GetWindow(Top, GW_HWNDLAST) : nullptr; Child;
          Child = GetWindow(Child, GW_HWNDPREV))
-        if (GetWindowLongA(Child, GWL_STYLE) & WS_VISIBLE) PrintTree(DC, Child, Capture, ChildClip);
+        if (GetWindowLongA(Child, GWL_STYLE) & WS_VISIBLE) PrintTree(DC, Child, Capture, Inner);
 }
 } // namespace
 

@@ -431,11 +431,16 @@ public:
     virtual void SaveToStream(TStream* Stream) = 0;
     void LoadFromFile(const std::string& FileName);
     void SaveToFile(const std::string& FileName);
+    // In form text the image is the binary property "Data", written when not empty.
+    void DefineProperties(TFiler* Filer) override;
 
     TNotifyEvent OnChange;
 
 protected:
     friend class TCanvas;
+    // The form data: by default the image as LoadFromStream and SaveToStream see it.
+    virtual void ReadData(TStream* Stream) { LoadFromStream(Stream); }
+    virtual void WriteData(TStream* Stream) { SaveToStream(Stream); }
     // Paints the image stretched into Rect of Canvas.
     virtual void Draw(TCanvas* Canvas, const TRect& Rect) = 0;
     virtual void Changed();
@@ -527,6 +532,9 @@ public:
 
 protected:
     void Draw(TCanvas* ACanvas, const TRect& Rect) override;
+    // The .bmp image after its size as a 32-bit count.
+    void ReadData(TStream* Stream) override;
+    void WriteData(TStream* Stream) override;
 
 private:
     friend class TBitmapCanvas;
@@ -598,8 +606,10 @@ private:
     int FHeight = 0;
 };
 
-// Fills Bitmap with a picture of Wnd and its children, as WM_PRINT paints them (frame,
-// background, client area, children), sized to the window rectangle.
+// Fills Bitmap (24 bits, the size of the window rectangle) with a picture of Wnd printed off
+// screen: its frame (WM_PRINT with PRF_NONCLIENT), background and client area
+// (WM_ERASEBKGND, WM_PRINTCLIENT), then those of its visible children, each clipped to its
+// parent's client area. The window need not be shown. EInvalidOperation for a bad handle.
 void PrintWindowToBitmap(HWND Wnd, TBitmap& Bitmap);
 
 // A copy of a palette; nullptr for nullptr.
