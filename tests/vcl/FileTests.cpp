@@ -77,7 +77,8 @@ TEST(Files, ForceDirectoriesRelativeAndOnAMissingDrive) {
     EXPECT_FALSE(DirectoryExists(Dir / "r\\t"));
     DWORD Drives = GetLogicalDrives();
     char Unused = 'Z';
-    while (Unused > 'D' && (Drives & (1u << (Unused - 'A')))) --Unused;
+    while (Unused > 'D' && (Drives & (1u << (Unused - 'A'))))
+        --Unused;
     EXPECT_FALSE(ForceDirectories(std::string(1, Unused) + ":\\no\\drive"));
 }
 
@@ -123,7 +124,8 @@ TEST(Files, HandlesReadWriteSeek) {
 
 TEST(FileDates, PackedFormRoundTrips) {
     int Date = EncodeFileDate(2024, 2, 29, 13, 45, 58);
-    EXPECT_EQ(static_cast<unsigned>(Date), (((2024u - 1980) << 9 | 2 << 5 | 29) << 16) | (13 << 11 | 45 << 5 | 29));
+    EXPECT_EQ(static_cast<unsigned>(Date),
+              (((2024u - 1980) << 9 | 2 << 5 | 29) << 16) | (13 << 11 | 45 << 5 | 29));
     int Y, Mo, D, H, Mi, S;
     DecodeFileDate(Date, Y, Mo, D, H, Mi, S);
     EXPECT_EQ(std::vector<int>({Y, Mo, D, H, Mi, S}), std::vector<int>({2024, 2, 29, 13, 45, 58}));
@@ -156,7 +158,8 @@ namespace {
 std::set<std::string> List(const std::string& Path, int Attr) {
     std::set<std::string> Names;
     TSearchRec F;
-    for (int R = FindFirst(Path, Attr, F); R == 0; R = FindNext(F)) Names.insert(F.Name);
+    for (int R = FindFirst(Path, Attr, F); R == 0; R = FindNext(F))
+        Names.insert(F.Name);
     FindClose(F);
     return Names;
 }
@@ -229,7 +232,8 @@ TEST(FileAttributes, TheSeamServesGetSetAndFindFirst) {
 
     std::map<std::string, int> Seen;
     TSearchRec F;
-    for (int R = FindFirst(Dir / "*.txt", faHidden, F); R == 0; R = FindNext(F)) Seen[F.Name] = F.Attr;
+    for (int R = FindFirst(Dir / "*.txt", faHidden, F); R == 0; R = FindNext(F))
+        Seen[F.Name] = F.Attr;
     FindClose(F);
     EXPECT_EQ(Seen.at("a.txt") & faArchive, 0);
     EXPECT_EQ(Seen.at("b.txt"), faArchive | faHidden);

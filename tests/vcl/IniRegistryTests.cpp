@@ -7,7 +7,8 @@
 namespace {
 std::vector<std::string> Items(const TStrings& S) {
     std::vector<std::string> R;
-    for (int i = 0; i < S.Count(); ++i) R.push_back(S[i]);
+    for (int i = 0; i < S.Count(); ++i)
+        R.push_back(S[i]);
     return R;
 }
 using V = std::vector<std::string>;
@@ -63,8 +64,9 @@ TEST(IniFile, RoundTrip) {
 
 TEST(IniFile, ReadsAHandWrittenFile) {
     TTempFolder Dir;
-    WriteTextFile(Dir / "hand.ini", "; comment\r\n[Main]\r\n  Width = 640 \r\nTitle=\"quoted text\"\r\n"
-                                    "Hex=$10\r\nnovalue\r\n[Empty]\r\n");
+    WriteTextFile(Dir / "hand.ini",
+                  "; comment\r\n[Main]\r\n  Width = 640 \r\nTitle=\"quoted text\"\r\n"
+                  "Hex=$10\r\nnovalue\r\n[Empty]\r\n");
     TIniFile Ini(Dir / "hand.ini");
     EXPECT_EQ(Ini.ReadInteger("Main", "Width", 0), 640); // blanks around key and value go
     EXPECT_EQ(Ini.ReadString("Main", "Title", ""), "quoted text");
@@ -96,8 +98,9 @@ class RegistryTest : public ::testing::Test {
 protected:
     std::string Key;
     void SetUp() override {
-        Key = Format("Software\\KelOrvoTests\\%s_%d", {::testing::UnitTest::GetInstance()->current_test_info()->name(),
-                                                      static_cast<int>(GetCurrentProcessId())});
+        Key = Format("Software\\KelOrvoTests\\%s_%d",
+                     {::testing::UnitTest::GetInstance()->current_test_info()->name(),
+                      static_cast<int>(GetCurrentProcessId())});
     }
     void TearDown() override {
         TRegistry R;

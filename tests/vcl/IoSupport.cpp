@@ -27,7 +27,9 @@ TTempFolder::TTempFolder() {
     FPath = IncludeTrailingBackslash(Name);
 }
 
-TTempFolder::~TTempFolder() { DeleteTree(FPath); }
+TTempFolder::~TTempFolder() {
+    DeleteTree(FPath);
+}
 
 void WriteTextFile(const std::string& FileName, const std::string& Text) {
     HANDLE H = FileCreate(FileName);

@@ -12,7 +12,8 @@ class TLimitedStream : public TMemoryStream {
 public:
     explicit TLimitedStream(std::int64_t Capacity) : Capacity(Capacity) {}
     std::int64_t Write(const void* Buffer, std::int64_t Count) override {
-        return TMemoryStream::Write(Buffer, std::min(Count, std::max<std::int64_t>(0, Capacity - Size())));
+        return TMemoryStream::Write(Buffer,
+                                    std::min(Count, std::max<std::int64_t>(0, Capacity - Size())));
     }
 
 private:
@@ -100,7 +101,8 @@ TEST(Stream, CopyFromWholeOrPart) {
 TEST(Stream, CopyFromLargerThanItsBuffer) {
     TMemoryStream Source;
     std::string Data(200000, '\0');
-    for (std::size_t i = 0; i < Data.size(); ++i) Data[i] = static_cast<char>(i * 7);
+    for (std::size_t i = 0; i < Data.size(); ++i)
+        Data[i] = static_cast<char>(i * 7);
     Source.WriteBuffer(Data.data(), static_cast<std::int64_t>(Data.size()));
     TMemoryStream Target;
     Target.CopyFrom(&Source, 0);

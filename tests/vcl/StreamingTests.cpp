@@ -47,7 +47,9 @@ public:
                 Data.resize(static_cast<std::size_t>(S->Size()));
                 S->ReadBuffer(Data.data(), S->Size());
             },
-            [this](TStream* S) { S->WriteBuffer(Data.data(), static_cast<std::int64_t>(Data.size())); },
+            [this](TStream* S) {
+                S->WriteBuffer(Data.data(), static_cast<std::int64_t>(Data.size()));
+            },
             !Data.empty());
     }
 };
@@ -57,7 +59,8 @@ public:
     explicit TTestItem(TComponent* AOwner) : TComponent(AOwner) { ++LiveItems; }
     ~TTestItem() override {
         Destroying();
-        for (TTestItem* C : FChildren) C->FParent = nullptr;
+        for (TTestItem* C : FChildren)
+            C->FParent = nullptr;
         if (FParent) std::erase(FParent->FChildren, this);
         --LiveItems;
     }
@@ -100,9 +103,10 @@ public:
             T.Integer<TTestItem>("Secret", &TTestItem::Secret, &TTestItem::SetSecret, 0)
                 .StoredWhen<TTestItem>(&TTestItem::IsSecretStored);
             T.String<TTestItem>("Caption", &TTestItem::Caption, &TTestItem::SetCaption);
-            T.Enum<TTestItem, TShape>("Shape", &TTestItem::Shape, &TTestItem::SetShape, ShapeNames, shCircle);
-            T.Set<TTestItem, TOption>("Options", &TTestItem::Options, &TTestItem::SetOptions, OptionNames,
-                                      TSet<TOption>{opBold});
+            T.Enum<TTestItem, TShape>("Shape", &TTestItem::Shape, &TTestItem::SetShape, ShapeNames,
+                                      shCircle);
+            T.Set<TTestItem, TOption>("Options", &TTestItem::Options, &TTestItem::SetOptions,
+                                      OptionNames, TSet<TOption>{opBold});
             T.Boolean<TTestItem>("Enabled", &TTestItem::Enabled, &TTestItem::SetEnabled, true);
             T.Integer<TTestItem>("Color", &TTestItem::Color, &TTestItem::SetColor, 0, &ColorIdents);
             T.Reference<TTestItem, TComponent>("Link", &TTestItem::Link, &TTestItem::SetLink);
@@ -163,7 +167,8 @@ public:
     static const TPropertyTable& ClassProperties() {
         static const TPropertyTable Table = [] {
             TPropertyTable T(&TComponent::ClassProperties());
-            T.Integer<TTestTimer>("Interval", &TTestTimer::Interval, &TTestTimer::SetInterval, 1000);
+            T.Integer<TTestTimer>("Interval", &TTestTimer::Interval, &TTestTimer::SetInterval,
+                                  1000);
             return T;
         }();
         return Table;
@@ -303,20 +308,22 @@ TEST_F(StreamingTest, ReadsBackWhatItWrote) {
     EXPECT_EQ(Timer->Interval(), 250);
     EXPECT_EQ(ComponentToObjectText(Form.get()), FormText);
     for (int i = 0; i < Form->ComponentCount(); ++i)
-        EXPECT_TRUE((Form->Components(i)->ComponentState() * TComponentState{csLoading, csReading}).Empty());
+        EXPECT_TRUE((Form->Components(i)->ComponentState() * TComponentState{csLoading, csReading})
+                        .Empty());
 }
 
 TEST_F(StreamingTest, LoadedRunsOnceForEachInReadingOrderAfterFixups) {
     std::unique_ptr<TComponent> Form(ObjectTextToComponent(FormText));
     // Setters ran in the reading state; Loaded came after every reference was resolved.
-    EXPECT_EQ(Log, (std::vector<std::string>{"reading Panel1", "loaded Form1", "loaded Panel1 -> Button1",
-                                             "loaded Button1 -> Form1", "loaded Timer1"}));
+    EXPECT_EQ(
+        Log, (std::vector<std::string>{"reading Panel1", "loaded Form1", "loaded Panel1 -> Button1",
+                                       "loaded Button1 -> Form1", "loaded Timer1"}));
 }
 
 TEST_F(StreamingTest, ReadsIntoAGivenRoot) {
     TTestForm Form(nullptr);
-    EXPECT_EQ(ObjectTextToComponent("object Main: TTestForm\n Count = 2\n object B: TTestItem\n end\nend",
-                                    &Form),
+    EXPECT_EQ(ObjectTextToComponent(
+                  "object Main: TTestForm\n Count = 2\n object B: TTestItem\n end\nend", &Form),
               &Form);
     EXPECT_EQ(Form.Name(), "Main");
     EXPECT_EQ(Form.Count(), 2);
@@ -335,22 +342,23 @@ TEST_F(StreamingTest, PastesAChildIntoAnExistingForm) {
     EXPECT_EQ(static_cast<TTestItem*>(Pasted)->Link(), Form->FindComponent("Timer1"));
     EXPECT_EQ(Log, (std::vector<std::string>{"loaded Button2 -> Timer1"}));
     // The same name again clashes with its sibling: nothing is added.
-    EXPECT_THROW(ObjectTextToChild("object Button2: TTestItem\nend\n", Form.get(), Panel), EReadError);
+    EXPECT_THROW(ObjectTextToChild("object Button2: TTestItem\nend\n", Form.get(), Panel),
+                 EReadError);
     EXPECT_EQ(Form->ComponentCount(), 4);
 }
 
 TEST_F(StreamingTest, ValueSyntax) {
-    std::unique_ptr<TTestItem> Item(static_cast<TTestItem*>(ObjectTextToComponent(
-        "OBJECT X: ttestitem\n"
-        "  count = $1F\n"
-        "  Caption = 'long ' +\n"
-        "     'line'#9'tab' + #65\n"
-        "  Color = -1\n"
-        "  shape = SHSQUARE\n"
-        "  Options = [ opBold ,opItalic ]\n"
-        "  Link = nil\n"
-        "  Lines.Strings = ()\n"
-        "END")));
+    std::unique_ptr<TTestItem> Item(
+        static_cast<TTestItem*>(ObjectTextToComponent("OBJECT X: ttestitem\n"
+                                                      "  count = $1F\n"
+                                                      "  Caption = 'long ' +\n"
+                                                      "     'line'#9'tab' + #65\n"
+                                                      "  Color = -1\n"
+                                                      "  shape = SHSQUARE\n"
+                                                      "  Options = [ opBold ,opItalic ]\n"
+                                                      "  Link = nil\n"
+                                                      "  Lines.Strings = ()\n"
+                                                      "END")));
     EXPECT_EQ(Item->Count(), 31);
     EXPECT_EQ(Item->Caption(), "long line\ttabA");
     EXPECT_EQ(Item->Color(), -1);
@@ -363,9 +371,11 @@ TEST_F(StreamingTest, ValueSyntax) {
 TEST_F(StreamingTest, BinaryDataRoundTrips) {
     TTestItem Item(nullptr);
     Item.SetName("Image");
-    for (int i = 0; i < 40; ++i) Item.Picture()->Data += static_cast<char>(i * 13);
+    for (int i = 0; i < 40; ++i)
+        Item.Picture()->Data += static_cast<char>(i * 13);
     std::string Text = ComponentToObjectText(&Item);
-    EXPECT_NE(Text.find("  Picture.Data = {\r\n    000D1A2734414E5B6875828F9CA9B6C3D0DDEAF704111E2B3845525F6C798693\r\n"
+    EXPECT_NE(Text.find("  Picture.Data = {\r\n    "
+                        "000D1A2734414E5B6875828F9CA9B6C3D0DDEAF704111E2B3845525F6C798693\r\n"
                         "    A0ADBAC7D4E1EEFB}\r\n"),
               std::string::npos)
         << Text;
@@ -416,7 +426,8 @@ TEST_F(StreamingTest, DefinePropertyValuesRoundTrip) {
                     Seen += R->ReadBoolean() ? "T " : "F ";
                     Seen += Format("%.2f ", {R->ReadFloat()});
                     R->ReadListBegin();
-                    while (!R->EndOfList()) Seen += IntToStr(R->ReadInteger());
+                    while (!R->EndOfList())
+                        Seen += IntToStr(R->ReadInteger());
                     R->ReadListEnd();
                     R->ReadListEnd();
                 },
@@ -438,8 +449,10 @@ TEST_F(StreamingTest, DefinePropertyValuesRoundTrip) {
     };
     TValues V(nullptr);
     std::string Text = ComponentToObjectText(&V);
-    EXPECT_EQ(Text, "object TValues\r\n  Extra = (\r\n    -7\r\n    's'\r\n    idn\r\n    True\r\n    2.5\r\n"
-                    "    (\r\n      1\r\n      2))\r\nend\r\n");
+    EXPECT_EQ(
+        Text,
+        "object TValues\r\n  Extra = (\r\n    -7\r\n    's'\r\n    idn\r\n    True\r\n    2.5\r\n"
+        "    (\r\n      1\r\n      2))\r\nend\r\n");
     TValues W(nullptr);
     ObjectTextToComponent(Text, &W);
     EXPECT_EQ(W.Seen, "-7 s idn T 2.50 12");
@@ -455,17 +468,21 @@ TEST_F(StreamingTest, MalformedTextNamesTheLineAndLeavesNothingBehind) {
     const MalformedCase Cases[] = {
         {"", "Unexpected end of text on line 1"},
         {"\n\nthing X: TTestItem\nend", "object expected on line 3"},
-        {"object X: TTestItem\n  object Y: TNoSuchClass\n  end\nend", "Class TNoSuchClass not found on line 2", true},
+        {"object X: TTestItem\n  object Y: TNoSuchClass\n  end\nend",
+         "Class TNoSuchClass not found on line 2", true},
         {"object X: TTestItem\n  Bogus = 1\nend", "Property Bogus does not exist on line 2"},
-        {"object X: TTestItem\n  Font.Bogus = 1\nend", "Property Font.Bogus does not exist on line 2"},
-        {"object X: TTestItem\n  Count.Bogus = 1\nend", "Property Count.Bogus does not exist on line 2"},
+        {"object X: TTestItem\n  Font.Bogus = 1\nend",
+         "Property Font.Bogus does not exist on line 2"},
+        {"object X: TTestItem\n  Count.Bogus = 1\nend",
+         "Property Count.Bogus does not exist on line 2"},
         {"object X: TTestItem\n  Count 1\nend", "'=' expected on line 2"},
         {"object X: TTestItem\n  Count = 'one'\nend", "Invalid property value on line 2"},
         {"object X: TTestItem\n  Count = -5\nend", "Count must not be negative on line 2"},
         {"object X: TTestItem\n  Count = 12abc\nend", "Number expected on line 2"},
         {"object X: TTestItem\n  Count = 1 2\nend", "Identifier expected on line 2"},
         {"object X: TTestItem\n  Shape = shHexagon\nend", "Invalid property value on line 2"},
-        {"object X: TTestItem\n  Options = [opBold, opNone]\nend", "Invalid property element: opNone on line 2"},
+        {"object X: TTestItem\n  Options = [opBold, opNone]\nend",
+         "Invalid property element: opNone on line 2"},
         {"object X: TTestItem\n  Options = [opBold\nend", "']' expected on line 3"},
         {"object X: TTestItem\n  Color = clGreen\nend", "Invalid property value on line 2"},
         {"object X: TTestItem\n\n  Caption = 'open\nend", "Invalid string constant on line 3"},
@@ -482,7 +499,8 @@ TEST_F(StreamingTest, MalformedTextNamesTheLineAndLeavesNothingBehind) {
          "A component named Y already exists on line 4"},
         {"object X: TTestItem\n  object 1Y: TTestItem\n  end\nend", "Number expected on line 2"},
         {"object X: TTestItem\n  object Y: TTestItem\n    Count = 1\n", "end expected on line 4"},
-        {"object X: TTestItem\n  object Y: TTestItem\n  end\n  ; \nend", "Identifier expected on line 4"},
+        {"object X: TTestItem\n  object Y: TTestItem\n  end\n  ; \nend",
+         "Identifier expected on line 4"},
     };
     for (const MalformedCase& C : Cases) {
         SCOPED_TRACE(C.Text);
@@ -507,8 +525,9 @@ TEST_F(StreamingTest, MalformedTextNamesTheLineAndLeavesNothingBehind) {
 
 TEST_F(StreamingTest, AFailedReadOfANewRootDeletesIt) {
     int Before = LiveItems;
-    EXPECT_THROW(ObjectTextToComponent("object X: TTestForm\n object Y: TTestItem\n  Bogus = 1\n end\nend"),
-                 EReadError);
+    EXPECT_THROW(
+        ObjectTextToComponent("object X: TTestForm\n object Y: TTestItem\n  Bogus = 1\n end\nend"),
+        EReadError);
     EXPECT_EQ(LiveItems, Before);
     EXPECT_TRUE(Log.empty()); // nothing was told it had loaded
 }
@@ -523,7 +542,8 @@ TEST_F(StreamingTest, ReferenceCheckedAgainstThePropertysClass) {
         static const TPropertyTable& ClassProperties() {
             static const TPropertyTable Table = [] {
                 TPropertyTable T(&TComponent::ClassProperties());
-                T.Reference<TNeedsItem, TTestItem>("Target", &TNeedsItem::GetTarget, &TNeedsItem::SetTarget);
+                T.Reference<TNeedsItem, TTestItem>("Target", &TNeedsItem::GetTarget,
+                                                   &TNeedsItem::SetTarget);
                 return T;
             }();
             return Table;
@@ -533,9 +553,10 @@ TEST_F(StreamingTest, ReferenceCheckedAgainstThePropertysClass) {
     RegisterClass<TNeedsItem>();
     TTestForm Root(nullptr);
     try {
-        ObjectTextToComponent("object F: TTestForm\n object T: TTestTimer\n end\n object N: TNeedsItem\n"
-                              "  Target = T\n end\nend",
-                              &Root);
+        ObjectTextToComponent(
+            "object F: TTestForm\n object T: TTestTimer\n end\n object N: TNeedsItem\n"
+            "  Target = T\n end\nend",
+            &Root);
         FAIL();
     } catch (const EReadError& E) {
         EXPECT_EQ(E.Message(), "Invalid property value on line 5");

@@ -6,7 +6,8 @@
 namespace {
 std::vector<std::string> Items(const TStrings& S) {
     std::vector<std::string> R;
-    for (int i = 0; i < S.Count(); ++i) R.push_back(S[i]);
+    for (int i = 0; i < S.Count(); ++i)
+        R.push_back(S[i]);
     return R;
 }
 using V = std::vector<std::string>;

@@ -42,8 +42,9 @@ std::string ProfileString(const char* Section, const char* Key, const char* Defa
                           const std::string& FileName, DWORD Reserve) {
     std::vector<char> Buffer(2048);
     for (;;) {
-        DWORD Length = GetPrivateProfileStringA(Section, Key, Default, Buffer.data(),
-                                                static_cast<DWORD>(Buffer.size()), FileName.c_str());
+        DWORD Length =
+            GetPrivateProfileStringA(Section, Key, Default, Buffer.data(),
+                                     static_cast<DWORD>(Buffer.size()), FileName.c_str());
         if (Length + Reserve < Buffer.size() || Buffer.size() >= (1u << 24))
             return std::string(Buffer.data(), Length);
         Buffer.resize(Buffer.size() * 4);
@@ -68,8 +69,10 @@ std::string TIniFile::ReadString(const std::string& Section, const std::string& 
     return ProfileString(Section.c_str(), Ident.c_str(), Default.c_str(), FileName(), 1);
 }
 
-void TIniFile::WriteString(const std::string& Section, const std::string& Ident, const std::string& Value) {
-    if (!WritePrivateProfileStringA(Section.c_str(), Ident.c_str(), Value.c_str(), FileName().c_str()))
+void TIniFile::WriteString(const std::string& Section, const std::string& Ident,
+                           const std::string& Value) {
+    if (!WritePrivateProfileStringA(Section.c_str(), Ident.c_str(), Value.c_str(),
+                                    FileName().c_str()))
         throw EIniFileException(SIniFileWriteError, {FileName()});
 }
 
@@ -90,7 +93,8 @@ void TIniFile::ReadSectionValues(const std::string& Section, TStrings* Strings) 
     ReadSection(Section, &Keys);
     TStringsUpdateGuard Guard(*Strings);
     Strings->Clear();
-    for (int i = 0; i < Keys.Count(); ++i) Strings->Add(Keys[i] + '=' + ReadString(Section, Keys[i], ""));
+    for (int i = 0; i < Keys.Count(); ++i)
+        Strings->Add(Keys[i] + '=' + ReadString(Section, Keys[i], ""));
 }
 
 void TIniFile::EraseSection(const std::string& Section) {
@@ -102,4 +106,6 @@ void TIniFile::DeleteKey(const std::string& Section, const std::string& Ident) {
     WritePrivateProfileStringA(Section.c_str(), Ident.c_str(), nullptr, FileName().c_str());
 }
 
-void TIniFile::UpdateFile() { WritePrivateProfileStringA(nullptr, nullptr, nullptr, FileName().c_str()); }
+void TIniFile::UpdateFile() {
+    WritePrivateProfileStringA(nullptr, nullptr, nullptr, FileName().c_str());
+}

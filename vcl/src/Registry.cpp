@@ -4,15 +4,22 @@
 
 namespace {
 
-std::string Reason(LONG Code) { return SysErrorMessage(static_cast<unsigned long>(Code)); }
+std::string Reason(LONG Code) {
+    return SysErrorMessage(static_cast<unsigned long>(Code));
+}
 
 TRegDataType DataTypeOf(DWORD Type) {
     switch (Type) {
-    case REG_SZ: return rdString;
-    case REG_EXPAND_SZ: return rdExpandString;
-    case REG_DWORD: return rdInteger;
-    case REG_BINARY: return rdBinary;
-    default: return rdUnknown;
+    case REG_SZ:
+        return rdString;
+    case REG_EXPAND_SZ:
+        return rdExpandString;
+    case REG_DWORD:
+        return rdInteger;
+    case REG_BINARY:
+        return rdBinary;
+    default:
+        return rdUnknown;
     }
 }
 
@@ -25,10 +32,13 @@ LONG DeleteTree(HKEY Parent, const std::string& Name) {
     char Buffer[256];
     for (DWORD i = 0;; ++i) {
         DWORD Size = sizeof Buffer;
-        if (RegEnumKeyExA(Key, i, Buffer, &Size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+        if (RegEnumKeyExA(Key, i, Buffer, &Size, nullptr, nullptr, nullptr, nullptr) !=
+            ERROR_SUCCESS)
+            break;
         Subkeys.emplace_back(Buffer, Size);
     }
-    for (const std::string& S : Subkeys) DeleteTree(Key, S);
+    for (const std::string& S : Subkeys)
+        DeleteTree(Key, S);
     RegCloseKey(Key);
     return RegDeleteKeyA(Parent, Name.c_str());
 }
@@ -37,7 +47,9 @@ LONG DeleteTree(HKEY Parent, const std::string& Name) {
 
 // ---- TRegistry ----
 
-TRegistry::~TRegistry() { CloseKey(); }
+TRegistry::~TRegistry() {
+    CloseKey();
+}
 
 void TRegistry::SetRootKey(HKEY Value) {
     if (Value == FRootKey) return;
@@ -51,7 +63,8 @@ HKEY TRegistry::GetBaseKey(bool Relative) const {
 
 std::string TRegistry::PathOf(const std::string& Key) const {
     if (!IsRelative(Key)) return Key.substr(1);
-    if (FCurrentKey && !FCurrentPath.empty()) return Key.empty() ? FCurrentPath : FCurrentPath + '\\' + Key;
+    if (FCurrentKey && !FCurrentPath.empty())
+        return Key.empty() ? FCurrentPath : FCurrentPath + '\\' + Key;
     return Key;
 }
 
@@ -65,9 +78,10 @@ bool TRegistry::OpenKey(const std::string& Key, bool CanCreate) {
     bool Relative = IsRelative(Key);
     std::string Sub = Relative ? Key : Key.substr(1);
     HKEY Result = nullptr;
-    LONG R = CanCreate ? RegCreateKeyExA(GetBaseKey(Relative), Sub.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                         FAccess, nullptr, &Result, nullptr)
-                       : RegOpenKeyExA(GetBaseKey(Relative), Sub.c_str(), 0, FAccess, &Result);
+    LONG R = CanCreate
+                 ? RegCreateKeyExA(GetBaseKey(Relative), Sub.c_str(), 0, nullptr,
+                                   REG_OPTION_NON_VOLATILE, FAccess, nullptr, &Result, nullptr)
+                 : RegOpenKeyExA(GetBaseKey(Relative), Sub.c_str(), 0, FAccess, &Result);
     if (R != ERROR_SUCCESS) return false;
     ChangeKey(Result, PathOf(Key));
     return true;
@@ -93,8 +107,8 @@ bool TRegistry::CreateKey(const std::string& Key) {
     bool Relative = IsRelative(Key);
     std::string Sub = Relative ? Key : Key.substr(1);
     HKEY Result;
-    if (RegCreateKeyExA(GetBaseKey(Relative), Sub.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
-                        nullptr, &Result, nullptr) != ERROR_SUCCESS)
+    if (RegCreateKeyExA(GetBaseKey(Relative), Sub.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                        KEY_ALL_ACCESS, nullptr, &Result, nullptr) != ERROR_SUCCESS)
         return false;
     RegCloseKey(Result);
     return true;
@@ -111,7 +125,8 @@ bool TRegistry::KeyExists(const std::string& Key) {
     bool Relative = IsRelative(Key);
     std::string Sub = Relative ? Key : Key.substr(1);
     HKEY Result;
-    if (RegOpenKeyExA(GetBaseKey(Relative), Sub.c_str(), 0, KEY_READ, &Result) != ERROR_SUCCESS) return false;
+    if (RegOpenKeyExA(GetBaseKey(Relative), Sub.c_str(), 0, KEY_READ, &Result) != ERROR_SUCCESS)
+        return false;
     RegCloseKey(Result);
     return true;
 }
@@ -119,8 +134,9 @@ bool TRegistry::KeyExists(const std::string& Key) {
 bool TRegistry::GetKeyInfo(TRegKeyInfo& Value) {
     DWORD SubKeys, MaxSubKeyLen, Values, MaxValueLen, MaxDataLen;
     Value = TRegKeyInfo();
-    if (RegQueryInfoKeyA(GetBaseKey(true), nullptr, nullptr, nullptr, &SubKeys, &MaxSubKeyLen, nullptr, &Values,
-                         &MaxValueLen, &MaxDataLen, nullptr, &Value.FileTime) != ERROR_SUCCESS)
+    if (RegQueryInfoKeyA(GetBaseKey(true), nullptr, nullptr, nullptr, &SubKeys, &MaxSubKeyLen,
+                         nullptr, &Values, &MaxValueLen, &MaxDataLen, nullptr,
+                         &Value.FileTime) != ERROR_SUCCESS)
         return false;
     Value.NumSubKeys = static_cast<int>(SubKeys);
     Value.MaxSubKeyLen = static_cast<int>(MaxSubKeyLen);
@@ -143,8 +159,8 @@ void TRegistry::GetKeyNames(TStrings* Strings) {
     std::vector<char> Buffer(static_cast<std::size_t>(Info.MaxSubKeyLen) + 1);
     for (DWORD i = 0;; ++i) {
         DWORD Size = static_cast<DWORD>(Buffer.size());
-        if (RegEnumKeyExA(GetBaseKey(true), i, Buffer.data(), &Size, nullptr, nullptr, nullptr, nullptr) !=
-            ERROR_SUCCESS)
+        if (RegEnumKeyExA(GetBaseKey(true), i, Buffer.data(), &Size, nullptr, nullptr, nullptr,
+                          nullptr) != ERROR_SUCCESS)
             break;
         Strings->Add(std::string(Buffer.data(), Size));
     }
@@ -158,8 +174,8 @@ void TRegistry::GetValueNames(TStrings* Strings) {
     std::vector<char> Buffer(static_cast<std::size_t>(Info.MaxValueLen) + 1);
     for (DWORD i = 0;; ++i) {
         DWORD Size = static_cast<DWORD>(Buffer.size());
-        if (RegEnumValueA(GetBaseKey(true), i, Buffer.data(), &Size, nullptr, nullptr, nullptr, nullptr) !=
-            ERROR_SUCCESS)
+        if (RegEnumValueA(GetBaseKey(true), i, Buffer.data(), &Size, nullptr, nullptr, nullptr,
+                          nullptr) != ERROR_SUCCESS)
             break;
         Strings->Add(std::string(Buffer.data(), Size));
     }
@@ -168,7 +184,8 @@ void TRegistry::GetValueNames(TStrings* Strings) {
 bool TRegistry::GetDataInfo(const std::string& ValueName, TRegDataInfo& Value) {
     DWORD Type, Size;
     Value = TRegDataInfo();
-    if (RegQueryValueExA(GetBaseKey(true), ValueName.c_str(), nullptr, &Type, nullptr, &Size) != ERROR_SUCCESS)
+    if (RegQueryValueExA(GetBaseKey(true), ValueName.c_str(), nullptr, &Type, nullptr, &Size) !=
+        ERROR_SUCCESS)
         return false;
     Value.RegData = DataTypeOf(Type);
     Value.DataSize = static_cast<int>(Size);
@@ -195,16 +212,20 @@ int TRegistry::GetDataSize(const std::string& ValueName) {
 }
 
 void TRegistry::PutData(const std::string& Name, const void* Buffer, DWORD Size, DWORD Type) {
-    LONG R = RegSetValueExA(GetBaseKey(true), Name.c_str(), 0, Type, static_cast<const BYTE*>(Buffer), Size);
+    LONG R = RegSetValueExA(GetBaseKey(true), Name.c_str(), 0, Type,
+                            static_cast<const BYTE*>(Buffer), Size);
     if (R != ERROR_SUCCESS)
-        throw ERegistryException(Format(SErrorReason, {Format(SRegSetDataFailed, {Name}), Reason(R)}));
+        throw ERegistryException(
+            Format(SErrorReason, {Format(SRegSetDataFailed, {Name}), Reason(R)}));
 }
 
 DWORD TRegistry::GetData(const std::string& Name, void* Buffer, DWORD Size, TRegDataType& Type) {
     DWORD RegType;
-    LONG R = RegQueryValueExA(GetBaseKey(true), Name.c_str(), nullptr, &RegType, static_cast<BYTE*>(Buffer), &Size);
+    LONG R = RegQueryValueExA(GetBaseKey(true), Name.c_str(), nullptr, &RegType,
+                              static_cast<BYTE*>(Buffer), &Size);
     if (R != ERROR_SUCCESS)
-        throw ERegistryException(Format(SErrorReason, {Format(SRegGetDataFailed, {Name}), Reason(R)}));
+        throw ERegistryException(
+            Format(SErrorReason, {Format(SRegGetDataFailed, {Name}), Reason(R)}));
     Type = DataTypeOf(RegType);
     return Size;
 }
@@ -217,7 +238,8 @@ std::string TRegistry::ReadString(const std::string& Name) {
     std::string Result(static_cast<std::size_t>(Info.DataSize), '\0');
     TRegDataType Type;
     Result.resize(GetData(Name, Result.data(), static_cast<DWORD>(Result.size()), Type));
-    while (!Result.empty() && Result.back() == '\0') Result.pop_back(); // the stored terminator
+    while (!Result.empty() && Result.back() == '\0')
+        Result.pop_back(); // the stored terminator
     return Result;
 }
 
@@ -231,7 +253,8 @@ void TRegistry::WriteExpandString(const std::string& Name, const std::string& Va
 
 int TRegistry::ReadInteger(const std::string& Name) {
     TRegDataInfo Info;
-    if (GetDataInfo(Name, Info) && Info.RegData != rdInteger) throw ERegistryException(SInvalidRegType, {Name});
+    if (GetDataInfo(Name, Info) && Info.RegData != rdInteger)
+        throw ERegistryException(SInvalidRegType, {Name});
     DWORD Value = 0;
     TRegDataType Type;
     GetData(Name, &Value, sizeof Value, Type);
@@ -246,7 +269,8 @@ void TRegistry::WriteInteger(const std::string& Name, int Value) {
 int TRegistry::ReadBinaryData(const std::string& Name, void* Buffer, int BufSize) {
     TRegDataInfo Info;
     if (!GetDataInfo(Name, Info)) throw ERegistryException(SRegGetDataFailed, {Name});
-    if (Info.RegData != rdBinary || Info.DataSize > BufSize) throw ERegistryException(SInvalidRegType, {Name});
+    if (Info.RegData != rdBinary || Info.DataSize > BufSize)
+        throw ERegistryException(SInvalidRegType, {Name});
     TRegDataType Type;
     return static_cast<int>(GetData(Name, Buffer, static_cast<DWORD>(BufSize), Type));
 }
@@ -259,13 +283,15 @@ HKEY TRegistry::GetKey(const std::string& Key) const {
     bool Relative = IsRelative(Key);
     std::string Sub = Relative ? Key : Key.substr(1);
     HKEY Result;
-    if (RegOpenKeyExA(GetBaseKey(Relative), Sub.c_str(), 0, FAccess, &Result) != ERROR_SUCCESS) return nullptr;
+    if (RegOpenKeyExA(GetBaseKey(Relative), Sub.c_str(), 0, FAccess, &Result) != ERROR_SUCCESS)
+        return nullptr;
     return Result;
 }
 
 // ---- TRegIniFile ----
 
-TRegIniFile::TRegIniFile(const std::string& FileName, REGSAM Access) : TRegistry(Access), FFileName(FileName) {
+TRegIniFile::TRegIniFile(const std::string& FileName, REGSAM Access)
+    : TRegistry(Access), FFileName(FileName) {
     OpenKey(FileName, true);
 }
 
@@ -298,7 +324,8 @@ std::string TRegIniFile::ReadString(const std::string& Section, const std::strin
     return Result;
 }
 
-void TRegIniFile::WriteString(const std::string& Section, const std::string& Ident, const std::string& Value) {
+void TRegIniFile::WriteString(const std::string& Section, const std::string& Ident,
+                              const std::string& Value) {
     InSection(Section, true, [&] { TRegistry::WriteString(Ident, Value); });
 }
 
@@ -307,9 +334,14 @@ int TRegIniFile::ReadInteger(const std::string& Section, const std::string& Iden
     InSection(Section, false, [&] {
         switch (GetDataType(Ident)) {
         case rdString:
-        case rdExpandString: Result = StrToIntDef(TRegistry::ReadString(Ident), Default); break;
-        case rdInteger: Result = TRegistry::ReadInteger(Ident); break;
-        default: break;
+        case rdExpandString:
+            Result = StrToIntDef(TRegistry::ReadString(Ident), Default);
+            break;
+        case rdInteger:
+            Result = TRegistry::ReadInteger(Ident);
+            break;
+        default:
+            break;
         }
     });
     return Result;
@@ -331,7 +363,9 @@ void TRegIniFile::ReadSection(const std::string& Section, TStrings* Strings) {
     if (!InSection(Section, false, [&] { GetValueNames(Strings); })) Strings->Clear();
 }
 
-void TRegIniFile::ReadSections(TStrings* Strings) { GetKeyNames(Strings); }
+void TRegIniFile::ReadSections(TStrings* Strings) {
+    GetKeyNames(Strings);
+}
 
 void TRegIniFile::ReadSectionValues(const std::string& Section, TStrings* Strings) {
     TStringsUpdateGuard Guard(*Strings);
@@ -342,14 +376,17 @@ void TRegIniFile::ReadSectionValues(const std::string& Section, TStrings* String
         for (int i = 0; i < Names.Count(); ++i) {
             TRegDataType Type = GetDataType(Names[i]);
             std::string Value = Type == rdInteger ? IntToStr(TRegistry::ReadInteger(Names[i]))
-                                : Type == rdString || Type == rdExpandString ? TRegistry::ReadString(Names[i])
-                                                                             : std::string();
+                                : Type == rdString || Type == rdExpandString
+                                    ? TRegistry::ReadString(Names[i])
+                                    : std::string();
             Strings->Add(Names[i] + '=' + Value);
         }
     });
 }
 
-void TRegIniFile::EraseSection(const std::string& Section) { TRegistry::DeleteKey(Section); }
+void TRegIniFile::EraseSection(const std::string& Section) {
+    TRegistry::DeleteKey(Section);
+}
 
 void TRegIniFile::DeleteKey(const std::string& Section, const std::string& Ident) {
     InSection(Section, false, [&] { DeleteValue(Ident); });

@@ -65,7 +65,8 @@ private:
             ScanSymbol();
         else if (C == '\'' || C == '#')
             ScanString();
-        else if (IsDigit(C) || C == '$' || (C == '-' && (IsDigit(At(FPos + 1)) || At(FPos + 1) == '$')))
+        else if (IsDigit(C) || C == '$' ||
+                 (C == '-' && (IsDigit(At(FPos + 1)) || At(FPos + 1) == '$')))
             ScanNumber();
         else if (C == '{')
             ScanBinary();
@@ -78,7 +79,8 @@ private:
 
     void ScanSymbol() {
         std::size_t Start = FPos;
-        while (IsIdentStart(At(FPos)) || IsDigit(At(FPos)) || (At(FPos) == '.' && IsIdentStart(At(FPos + 1))))
+        while (IsIdentStart(At(FPos)) || IsDigit(At(FPos)) ||
+               (At(FPos) == '.' && IsIdentStart(At(FPos + 1))))
             ++FPos;
         FToken.Kind = TToken::Symbol;
         FToken.Text = FText.substr(Start, FPos - Start);
@@ -104,10 +106,12 @@ private:
                 unsigned Code = 0;
                 std::size_t Start = FPos;
                 if (At(FPos) == '$') {
-                    for (++FPos; HexValue(At(FPos)) >= 0 && Code <= 255; ++FPos) Code = Code * 16 + HexValue(At(FPos));
+                    for (++FPos; HexValue(At(FPos)) >= 0 && Code <= 255; ++FPos)
+                        Code = Code * 16 + HexValue(At(FPos));
                     if (FPos == Start + 1) Fail(SInvalidString);
                 } else {
-                    for (; IsDigit(At(FPos)) && Code <= 255; ++FPos) Code = Code * 10 + (At(FPos) - '0');
+                    for (; IsDigit(At(FPos)) && Code <= 255; ++FPos)
+                        Code = Code * 10 + (At(FPos) - '0');
                     if (FPos == Start) Fail(SInvalidString);
                 }
                 if (Code > 255) Fail(SInvalidString);
@@ -124,23 +128,29 @@ private:
         if (At(FPos) == '-') ++FPos;
         if (At(FPos) == '$') {
             ++FPos;
-            while (HexValue(At(FPos)) >= 0) ++FPos;
+            while (HexValue(At(FPos)) >= 0)
+                ++FPos;
         } else {
-            while (IsDigit(At(FPos))) ++FPos;
+            while (IsDigit(At(FPos)))
+                ++FPos;
             if (At(FPos) == '.' && IsDigit(At(FPos + 1))) {
                 FToken.Kind = TToken::Float;
-                for (++FPos; IsDigit(At(FPos));) ++FPos;
+                for (++FPos; IsDigit(At(FPos));)
+                    ++FPos;
             }
             if ((At(FPos) == 'e' || At(FPos) == 'E') &&
-                (IsDigit(At(FPos + 1)) || ((At(FPos + 1) == '-' || At(FPos + 1) == '+') && IsDigit(At(FPos + 2))))) {
+                (IsDigit(At(FPos + 1)) ||
+                 ((At(FPos + 1) == '-' || At(FPos + 1) == '+') && IsDigit(At(FPos + 2))))) {
                 FToken.Kind = TToken::Float;
                 FPos += 2;
-                while (IsDigit(At(FPos))) ++FPos;
+                while (IsDigit(At(FPos)))
+                    ++FPos;
             }
         }
         FToken.Text = FText.substr(Start, FPos - Start);
         // "12abc" or "$" alone are no numbers.
-        if (IsIdentStart(At(FPos)) || FToken.Text == "$" || FToken.Text == "-$") Fail(SNumberExpected);
+        if (IsIdentStart(At(FPos)) || FToken.Text == "$" || FToken.Text == "-$")
+            Fail(SNumberExpected);
     }
 
     // { hex digits }, across lines.
@@ -221,7 +231,9 @@ void TReader::ErrorAt(int Line, const std::string& Msg, bool ClassNotFound) {
     throw EReadError(Text);
 }
 
-void TReader::Error(const std::string& Msg) { ErrorAt(FParser->Token().Line, Msg); }
+void TReader::Error(const std::string& Msg) {
+    ErrorAt(FParser->Token().Line, Msg);
+}
 
 template <class F> void TReader::Guarded(int Line, F&& Body) {
     FErrorAnnotated = false;
@@ -259,11 +271,13 @@ TComponent* TReader::Finish(const std::function<TComponent*()>& Read) {
         FCreated.clear();
         throw;
     }
-    if (FStream) FStream->SetPosition(FStreamStart + static_cast<std::int64_t>(FParser->Consumed()));
+    if (FStream)
+        FStream->SetPosition(FStreamStart + static_cast<std::int64_t>(FParser->Consumed()));
     std::vector<TComponent*> Loaded;
     Loaded.swap(FLoaded);
     FCreated.clear();
-    for (TComponent* C : Loaded) C->Loaded();
+    for (TComponent* C : Loaded)
+        C->Loaded();
     return Result;
 }
 
@@ -281,7 +295,8 @@ TComponent* TReader::ReadObject(TComponent* Instance, TComponent* Owner, TCompon
     const TToken& Head = FParser->Token();
     int Line = Head.Line;
     if (Head.Kind == TToken::Eof) ErrorAt(Line, SUnexpectedEnd);
-    if (Head.Kind != TToken::Symbol || !SameText(Head.Text, "object")) Error(Format(SSymbolExpected, {"object"}));
+    if (Head.Kind != TToken::Symbol || !SameText(Head.Text, "object"))
+        Error(Format(SSymbolExpected, {"object"}));
     FParser->Next();
     if (FParser->Token().Kind != TToken::Symbol) Error(SIdentifierExpected);
     std::string Name, ClassName = FParser->Token().Text;
@@ -334,13 +349,15 @@ void TReader::ReadProperty(TPersistent* Instance) {
     int Line = FParser->Token().Line;
     std::string Path = FParser->Token().Text;
     FParser->Next();
-    if (FParser->Token().Kind != TToken::Punct || FParser->Token().Char != '=') Error(Format(SCharExpected, {"="}));
+    if (FParser->Token().Kind != TToken::Punct || FParser->Token().Char != '=')
+        Error(Format(SCharExpected, {"="}));
     FParser->Next();
     Guarded(Line, [&] {
         TPersistent* Object = Instance;
         std::size_t Start = 0;
         for (std::size_t Dot; (Dot = Path.find('.', Start)) != std::string::npos; Start = Dot + 1) {
-            const TPropInfo* P = Object->Properties().Find(std::string_view(Path).substr(Start, Dot - Start));
+            const TPropInfo* P =
+                Object->Properties().Find(std::string_view(Path).substr(Start, Dot - Start));
             Object = P && P->Kind == pkObject ? P->GetObj(Object) : nullptr;
             if (!Object) ErrorAt(Line, Format(SUnknownProperty, {Path}));
         }
@@ -354,7 +371,8 @@ void TReader::ReadProperty(TPersistent* Instance) {
         Object->DefineProperties(this);
         if (!FPropName.empty()) {
             FPropName.clear();
-            ErrorAt(Line, P ? std::string(SInvalidPropertyValue) : Format(SUnknownProperty, {Path}));
+            ErrorAt(Line,
+                    P ? std::string(SInvalidPropertyValue) : Format(SUnknownProperty, {Path}));
         }
     });
 }
@@ -425,7 +443,8 @@ void TReader::FixupReferences() {
         while (Target && Dot != std::string::npos) {
             Start = Dot + 1;
             Dot = F.Name.find('.', Start);
-            Target = Target->FindComponent(F.Name.substr(Start, Dot == std::string::npos ? Dot : Dot - Start));
+            Target = Target->FindComponent(
+                F.Name.substr(Start, Dot == std::string::npos ? Dot : Dot - Start));
         }
         if (!Target) ErrorAt(F.Line, Format(SUnresolvedReference, {F.Name}));
         Guarded(F.Line, [&] { F.Prop->SetObj(F.Instance, Target); });
@@ -436,10 +455,14 @@ void TReader::FixupReferences() {
 TValueType TReader::NextValue() {
     const TToken& T = FParser->Token();
     switch (T.Kind) {
-    case TToken::Integer: return vaInt;
-    case TToken::Float: return vaExtended;
-    case TToken::String: return vaString;
-    case TToken::Binary: return vaBinary;
+    case TToken::Integer:
+        return vaInt;
+    case TToken::Float:
+        return vaExtended;
+    case TToken::String:
+        return vaString;
+    case TToken::Binary:
+        return vaBinary;
     case TToken::Symbol:
         if (SameText(T.Text, "False")) return vaFalse;
         if (SameText(T.Text, "True")) return vaTrue;
@@ -449,7 +472,8 @@ TValueType TReader::NextValue() {
         if (T.Char == '(') return vaList;
         if (T.Char == '[') return vaSet;
         return vaNull;
-    case TToken::Eof: return vaNull;
+    case TToken::Eof:
+        return vaNull;
     }
     return vaNull;
 }
@@ -469,7 +493,8 @@ std::int64_t TReader::ReadInt64() {
     auto [End, Err] = std::from_chars(V.data(), V.data() + V.size(), Magnitude, Base);
     // Hexadecimal spells bit patterns ($FFFFFFFFFFFFFFFF is -1); decimal must fit.
     if (Err != std::errc() || End != V.data() + V.size() ||
-        (Base == 10 && Magnitude > (Negative ? std::uint64_t(INT64_MAX) + 1 : std::uint64_t(INT64_MAX))))
+        (Base == 10 &&
+         Magnitude > (Negative ? std::uint64_t(INT64_MAX) + 1 : std::uint64_t(INT64_MAX))))
         Error(SInvalidPropertyValue);
     FParser->Next();
     std::int64_t Value = static_cast<std::int64_t>(Magnitude);
@@ -480,14 +505,16 @@ int TReader::ReadInteger() {
     int Line = FParser->Token().Line;
     bool Hex = FParser->Token().Text.find('$') != std::string::npos;
     std::int64_t V = ReadInt64();
-    if (Hex && V >= 0 && V <= 0xFFFFFFFFll) return static_cast<std::int32_t>(static_cast<std::uint32_t>(V));
+    if (Hex && V >= 0 && V <= 0xFFFFFFFFll)
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(V));
     if (V < INT32_MIN || V > INT32_MAX) ErrorAt(Line, SInvalidPropertyValue);
     return static_cast<int>(V);
 }
 
 double TReader::ReadFloat() {
     const TToken& T = FParser->Token();
-    if (T.Kind == TToken::Integer && T.Text.find('$') != std::string::npos) return static_cast<double>(ReadInt64());
+    if (T.Kind == TToken::Integer && T.Text.find('$') != std::string::npos)
+        return static_cast<double>(ReadInt64());
     if (T.Kind != TToken::Integer && T.Kind != TToken::Float) Error(SNumberExpected);
     double V = std::strtod(T.Text.c_str(), nullptr);
     FParser->Next();
@@ -537,14 +564,15 @@ void TReader::ReadListEnd() {
     FParser->Next();
 }
 
-void TReader::DefineProperty(const std::string& Name, const TReaderProc& ReadData, const TWriterProc&, bool) {
+void TReader::DefineProperty(const std::string& Name, const TReaderProc& ReadData,
+                             const TWriterProc&, bool) {
     if (FPropName.empty() || !ReadData || !SameText(Name, FPropName)) return;
     FPropName.clear();
     ReadData(this);
 }
 
-void TReader::DefineBinaryProperty(const std::string& Name, const TStreamProc& ReadData, const TStreamProc&,
-                                   bool) {
+void TReader::DefineBinaryProperty(const std::string& Name, const TStreamProc& ReadData,
+                                   const TStreamProc&, bool) {
     if (FPropName.empty() || !ReadData || !SameText(Name, FPropName)) return;
     FPropName.clear();
     if (FParser->Token().Kind != TToken::Binary) Error(SInvalidBinary);
@@ -586,7 +614,9 @@ TWriter::TWriter(TStream* Stream) : FStream(Stream) {}
 
 TWriter::~TWriter() = default;
 
-void TWriter::WriteRootComponent(TComponent* Root) { WriteComponent(Root, Root); }
+void TWriter::WriteRootComponent(TComponent* Root) {
+    WriteComponent(Root, Root);
+}
 
 void TWriter::WriteComponent(TComponent* Component, TComponent* Root) {
     FRoot = Root ? Root : Component;
@@ -607,14 +637,16 @@ void TWriter::WriteObject(TComponent* Component) {
 }
 
 void TWriter::WriteProperties(TPersistent* Instance, const std::string& Prefix) {
-    for (const TPropInfo* P : Instance->Properties().All()) WriteProperty(Instance, *P, Prefix);
+    for (const TPropInfo* P : Instance->Properties().All())
+        WriteProperty(Instance, *P, Prefix);
     std::string Saved = FPrefix;
     FPrefix = Prefix;
     Instance->DefineProperties(this);
     FPrefix = Saved;
 }
 
-void TWriter::WriteProperty(TPersistent* Instance, const TPropInfo& Prop, const std::string& Prefix) {
+void TWriter::WriteProperty(TPersistent* Instance, const TPropInfo& Prop,
+                            const std::string& Prefix) {
     if (Prop.IsStored && !Prop.IsStored(Instance)) return;
     std::string Name = Prefix + Prop.Name;
     switch (Prop.Kind) {
@@ -631,7 +663,8 @@ void TWriter::WriteProperty(TPersistent* Instance, const TPropInfo& Prop, const 
         std::int64_t V = Prop.GetOrd(Instance);
         if (Prop.Default && V == *Prop.Default) return;
         BeginValue(Name);
-        if (V >= 0 && V < static_cast<std::int64_t>(Prop.Names->size())) return WriteIdent((*Prop.Names)[V]);
+        if (V >= 0 && V < static_cast<std::int64_t>(Prop.Names->size()))
+            return WriteIdent((*Prop.Names)[V]);
         return WriteInteger(V);
     }
     case pkSet: {
@@ -698,7 +731,9 @@ void TWriter::Flush() {
     FText.clear();
 }
 
-void TWriter::WriteInteger(std::int64_t Value) { ValueText(IntToStr(Value)); }
+void TWriter::WriteInteger(std::int64_t Value) {
+    ValueText(IntToStr(Value));
+}
 
 void TWriter::WriteFloat(double Value) {
     char Buffer[64];
@@ -709,11 +744,17 @@ void TWriter::WriteFloat(double Value) {
     ValueText(Text);
 }
 
-void TWriter::WriteString(const std::string& Value) { ValueText(Quoted(Value)); }
+void TWriter::WriteString(const std::string& Value) {
+    ValueText(Quoted(Value));
+}
 
-void TWriter::WriteIdent(const std::string& Ident) { ValueText(Ident); }
+void TWriter::WriteIdent(const std::string& Ident) {
+    ValueText(Ident);
+}
 
-void TWriter::WriteBoolean(bool Value) { ValueText(Value ? "True" : "False"); }
+void TWriter::WriteBoolean(bool Value) {
+    ValueText(Value ? "True" : "False");
+}
 
 void TWriter::WriteListBegin() {
     ValueText("(");
@@ -725,15 +766,15 @@ void TWriter::WriteListEnd() {
     FText += ')';
 }
 
-void TWriter::DefineProperty(const std::string& Name, const TReaderProc&, const TWriterProc& WriteData,
-                             bool HasData) {
+void TWriter::DefineProperty(const std::string& Name, const TReaderProc&,
+                             const TWriterProc& WriteData, bool HasData) {
     if (!HasData || !WriteData) return;
     BeginValue(FPrefix + Name);
     WriteData(this);
 }
 
-void TWriter::DefineBinaryProperty(const std::string& Name, const TStreamProc&, const TStreamProc& WriteData,
-                                   bool HasData) {
+void TWriter::DefineBinaryProperty(const std::string& Name, const TStreamProc&,
+                                   const TStreamProc& WriteData, bool HasData) {
     if (!HasData || !WriteData) return;
     TMemoryStream Data;
     WriteData(&Data);
@@ -757,13 +798,15 @@ void TStrings::DefineProperties(TFiler* Filer) {
         [this](TReader* Reader) {
             Reader->ReadListBegin();
             TStringList Lines; // nothing changes unless the whole list reads
-            while (!Reader->EndOfList()) Lines.Add(Reader->ReadString());
+            while (!Reader->EndOfList())
+                Lines.Add(Reader->ReadString());
             Reader->ReadListEnd();
             Assign(&Lines);
         },
         [this](TWriter* Writer) {
             Writer->WriteListBegin();
-            for (int i = 0; i < Count(); ++i) Writer->WriteString(Get(i));
+            for (int i = 0; i < Count(); ++i)
+                Writer->WriteString(Get(i));
             Writer->WriteListEnd();
         },
         Count() > 0);

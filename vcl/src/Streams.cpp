@@ -86,7 +86,9 @@ TFileStream::TFileStream(const std::string& FileName, std::uint16_t Mode)
     }
 }
 
-TFileStream::~TFileStream() { FileClose(FHandle); }
+TFileStream::~TFileStream() {
+    FileClose(FHandle);
+}
 
 // ---- TMemoryStream ----
 
@@ -108,7 +110,9 @@ std::int64_t TMemoryStream::Write(const void* Buffer, std::int64_t Count) {
 }
 
 std::int64_t TMemoryStream::Seek(std::int64_t Offset, TSeekOrigin Origin) {
-    std::int64_t Base = Origin == soFromBeginning ? 0 : Origin == soFromCurrent ? FPosition : Size();
+    std::int64_t Base = Origin == soFromBeginning ? 0
+                        : Origin == soFromCurrent ? FPosition
+                                                  : Size();
     if (Base + Offset < 0) return -1;
     FPosition = Base + Offset;
     return FPosition;

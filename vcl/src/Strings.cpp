@@ -21,13 +21,17 @@ std::string DoubleQuoted(const std::string& S) {
     return R + '"';
 }
 
-bool IsBlankChar(char C) { return C != '\0' && static_cast<unsigned char>(C) <= ' '; }
+bool IsBlankChar(char C) {
+    return C != '\0' && static_cast<unsigned char>(C) <= ' ';
+}
 
 } // namespace
 
 // ---- TStrings ----
 
-void TStrings::Error(const char* Msg, int Data) { throw EStringListError(Msg, {Data}); }
+void TStrings::Error(const char* Msg, int Data) {
+    throw EStringListError(Msg, {Data});
+}
 
 int TStrings::Add(const std::string& S) {
     int Result = Count();
@@ -43,7 +47,8 @@ int TStrings::AddObject(const std::string& S, TObject* AObject) {
 
 void TStrings::AddStrings(const TStrings* Strings) {
     TStringsUpdateGuard Guard(*this);
-    for (int i = 0; i < Strings->Count(); ++i) AddObject(Strings->Get(i), Strings->GetObject(i));
+    for (int i = 0; i < Strings->Count(); ++i)
+        AddObject(Strings->Get(i), Strings->GetObject(i));
 }
 
 void TStrings::InsertObject(int Index, const std::string& S, TObject* AObject) {
@@ -113,7 +118,8 @@ void TStrings::SetCommaText(const std::string& Value) {
     Clear();
     const char* P = Value.c_str();
     const char* End = P + Value.size();
-    while (P < End && IsBlankChar(*P)) ++P;
+    while (P < End && IsBlankChar(*P))
+        ++P;
     while (P < End) {
         std::string S;
         if (*P == '"') {
@@ -130,13 +136,14 @@ void TStrings::SetCommaText(const std::string& Value) {
             }
         } else {
             const char* Start = P;
-            while (P < End && static_cast<unsigned char>(*P) > ' ' && *P != ',') ++P;
+            while (P<End&& static_cast<unsigned char>(*P)> ' ' && *P != ',')
+                ++P;
             S.assign(Start, P);
         }
         Add(S);
-        while (P < End && IsBlankChar(*P)) ++P;
-        if (P < End && *P == ',')
-            do
+        while (P < End && IsBlankChar(*P))
+            ++P;
+        if (P < End && *P == ',') do
                 ++P;
             while (P < End && IsBlankChar(*P));
     }
@@ -209,7 +216,9 @@ void TStrings::Assign(TPersistent* Source) {
     TPersistent::Assign(Source);
 }
 
-TObject* TStrings::GetObject(int) const { return nullptr; }
+TObject* TStrings::GetObject(int) const {
+    return nullptr;
+}
 
 void TStrings::Put(int Index, const std::string& S) {
     TObject* TempObject = GetObject(Index);
@@ -234,7 +243,8 @@ void TStrings::SetTextStr(const std::string& Value) {
     std::size_t i = 0;
     while (i < Value.size()) {
         std::size_t Start = i;
-        while (i < Value.size() && Value[i] != '\r' && Value[i] != '\n') ++i;
+        while (i < Value.size() && Value[i] != '\r' && Value[i] != '\n')
+            ++i;
         Add(Value.substr(Start, i - Start));
         if (i < Value.size() && Value[i] == '\r') ++i;
         if (i < Value.size() && Value[i] == '\n') ++i;
@@ -278,7 +288,9 @@ void TStringList::PutObject(int Index, TObject* AObject) {
     Changed();
 }
 
-int TStringList::Add(const std::string& S) { return AddObject(S, nullptr); }
+int TStringList::Add(const std::string& S) {
+    return AddObject(S, nullptr);
+}
 
 int TStringList::AddObject(const std::string& S, TObject* AObject) {
     int Result = Count();
@@ -366,8 +378,10 @@ void TStringList::CustomSort(const std::function<int(TStringList*, int, int)>& C
             I = L;
             int J = R, P = (L + R) / 2;
             do {
-                while (Compare(this, I, P) < 0) ++I;
-                while (Compare(this, J, P) > 0) --J;
+                while (Compare(this, I, P) < 0)
+                    ++I;
+                while (Compare(this, J, P) > 0)
+                    --J;
                 if (I <= J) {
                     std::swap(FList[I], FList[J]);
                     if (P == I)

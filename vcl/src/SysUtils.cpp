@@ -309,7 +309,8 @@ bool ForceDirectories(const std::string& Dir) {
     // A drive ("C:"), a root or a share name that does not exist ends the climb.
     std::string Parent = ExtractFilePath(D);
     if (Parent.empty() || Parent == D || ExcludeTrailingBackslash(Parent) == D) return false;
-    return ForceDirectories(Parent) && (CreateDir(D) || DirectoryExists(D)); // D may appear meanwhile
+    // Another process may create D meanwhile.
+    return ForceDirectories(Parent) && (CreateDir(D) || DirectoryExists(D));
 }
 
 std::string GetCurrentDir() {
@@ -510,8 +511,9 @@ int FileSetDate(THandle Handle, int Age) {
 }
 
 int FileSetDate(const std::string& FileName, int Age) {
-    HANDLE H = CreateFileA(FileName.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE H = CreateFileA(FileName.c_str(), FILE_WRITE_ATTRIBUTES,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (H == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError());
     int Result = FileSetDate(H, Age);
     CloseHandle(H);

@@ -762,7 +762,8 @@ private:
 std::string ComponentToObjectText(TComponent* Component);
 TComponent* ObjectTextToComponent(const std::string& Text, TComponent* Root = nullptr);
 // Reads one object block of Text as a new component owned by Owner, parented by Parent.
-TComponent* ObjectTextToChild(const std::string& Text, TComponent* Owner, TComponent* Parent = nullptr);
+TComponent* ObjectTextToChild(const std::string& Text, TComponent* Owner,
+                              TComponent* Parent = nullptr);
 // The same through files holding form text.
 void WriteComponentFile(const std::string& FileName, TComponent* Component);
 TComponent* ReadComponentFile(const std::string& FileName, TComponent* Root = nullptr);

@@ -95,23 +95,24 @@ public:
     explicit TRegIniFile(const std::string& FileName, REGSAM Access = KEY_ALL_ACCESS);
     const std::string& FileName() const { return FFileName; }
 
+    using TRegistry::DeleteKey;
     using TRegistry::ReadBool;
     using TRegistry::ReadInteger;
     using TRegistry::ReadString;
     using TRegistry::WriteBool;
     using TRegistry::WriteInteger;
     using TRegistry::WriteString;
-    using TRegistry::DeleteKey;
 
     std::string ReadString(const std::string& Section, const std::string& Ident,
                            const std::string& Default);
-    void WriteString(const std::string& Section, const std::string& Ident, const std::string& Value);
+    void WriteString(const std::string& Section, const std::string& Ident,
+                     const std::string& Value);
     int ReadInteger(const std::string& Section, const std::string& Ident, int Default);
     void WriteInteger(const std::string& Section, const std::string& Ident, int Value);
     bool ReadBool(const std::string& Section, const std::string& Ident, bool Default);
     void WriteBool(const std::string& Section, const std::string& Ident, bool Value);
     void ReadSection(const std::string& Section, TStrings* Strings);       // the entry names
-    void ReadSections(TStrings* Strings);                                 // the subkey names
+    void ReadSections(TStrings* Strings);                                  // the subkey names
     void ReadSectionValues(const std::string& Section, TStrings* Strings); // Name=Value
     void EraseSection(const std::string& Section);
     void DeleteKey(const std::string& Section, const std::string& Ident);

@@ -181,7 +181,8 @@ std::int64_t FileWrite(THandle Handle, const void* Buffer, std::int64_t Count);
 std::int64_t FileSeek(THandle Handle, std::int64_t Offset, int Origin); // 0 begin, 1 current, 2 end
 
 // File dates in packed MS-DOS form, local time: (date << 16) | time, with the date as
-// ((year - 1980) << 9) | (month << 5) | day and the time as (hour << 11) | (minute << 5) | second / 2.
+// ((year - 1980) << 9) | (month << 5) | day and the time as
+// (hour << 11) | (minute << 5) | second / 2.
 int EncodeFileDate(int Year, int Month, int Day, int Hour, int Minute, int Second);
 void DecodeFileDate(int FileDate, int& Year, int& Month, int& Day, int& Hour, int& Minute,
                     int& Second);
