@@ -563,3 +563,30 @@ TEST_F(StreamingTest, ReferenceCheckedAgainstThePropertysClass) {
     }
     EXPECT_EQ(Root.ComponentCount(), 0);
 }
+
+TEST_F(StreamingTest, AFailedWriteLeavesTheStreamAlone) {
+    class TFailing : public TTestItem {
+    public:
+        using TTestItem::TTestItem;
+        bool Fail = true;
+        void DefineProperties(TFiler* Filer) override {
+            Filer->DefineProperty(
+                "Broken", nullptr,
+                [this](TWriter* W) {
+                    if (Fail) throw EWriteError("cannot write Broken");
+                    W->WriteInteger(5);
+                },
+                true);
+        }
+    };
+    TFailing Item(nullptr);
+    Item.SetCount(1);
+    TMemoryStream S;
+    TWriter W(&S);
+    EXPECT_THROW(W.WriteRootComponent(&Item), EWriteError);
+    EXPECT_EQ(S.Size(), 0);
+    Item.Fail = false;
+    W.WriteRootComponent(&Item); // the same writer starts afresh
+    EXPECT_EQ(std::string(static_cast<const char*>(S.Memory()), static_cast<std::size_t>(S.Size())),
+              "object TFailing\r\n  Count = 1\r\n  Broken = 5\r\nend\r\n");
+}

@@ -620,6 +620,11 @@ void TWriter::WriteRootComponent(TComponent* Root) {
 
 void TWriter::WriteComponent(TComponent* Component, TComponent* Root) {
     FRoot = Root ? Root : Component;
+    // Whatever a failed write before left behind is dropped; nothing of it reached the stream.
+    FText.clear();
+    FPrefix.clear();
+    FIndent = FListDepth = 0;
+    FLineOpen = false;
     WriteObject(Component);
     Flush();
 }
