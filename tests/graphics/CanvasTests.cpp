@@ -329,7 +329,13 @@ TEST_F(CanvasTest, DrawingAnnouncesItselfAndTheBitmapHearsOfIt) {
 }
 
 TEST_F(CanvasTest, DrawsAndStretchesGraphics) {
-    auto Image = FilledBitmap(4, 4, clBlue);
+    auto Image = FilledBitmap(4, 4, clRed);
+    Canvas->FillRect(Rect(0, 0, 1, 1));
+    const int Objects = GdiObjectCount();
+    Canvas->Draw(2, 2, Image.get());
+    EXPECT_EQ(GdiObjectCount(), Objects) << "a drawn bitmap keeps no DC of its own";
+    Image->Canvas()->Brush()->SetColor(clBlue);
+    Image->Canvas()->FillRect(Rect(0, 0, 4, 4));
     Image->Canvas()->SetPixels(0, 0, clRed);
     Canvas->Draw(2, 2, Image.get());
     EXPECT_EQ(At(2, 2), clRed);

@@ -46,7 +46,9 @@ std::vector<std::uint8_t> Inflate(const std::vector<std::uint8_t>& Data, std::si
 
 } // namespace
 
-TEST(Png, EncodesTheBitmapsPixelsAsRgbRows) {
+using Png = GdiLeakTest;
+
+TEST_F(Png, EncodesTheBitmapsPixelsAsRgbRows) {
     auto B = FilledBitmap(5, 3, clWhite);
     B->Canvas()->SetPixels(0, 0, 0x123456);
     B->Canvas()->SetPixels(4, 2, clRed);
@@ -81,7 +83,7 @@ TEST(Png, EncodesTheBitmapsPixelsAsRgbRows) {
     EXPECT_EQ(Raw[1], 0x56) << "red first";
 }
 
-TEST(Png, WritesToStreamsAndFiles) {
+TEST_F(Png, WritesToStreamsAndFiles) {
     auto B = FilledBitmap(4, 4, clNavy, pf8bit);
     const std::vector<std::uint8_t> Png = EncodePng(*B);
     TMemoryStream S;

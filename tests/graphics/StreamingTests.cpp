@@ -25,7 +25,9 @@ private:
 
 } // namespace
 
-TEST(FormText, FontsAndBitmapsRoundTrip) {
+using FormText = GdiLeakTest;
+
+TEST_F(FormText, FontsAndBitmapsRoundTrip) {
     TGlyphHolder Holder(nullptr);
     Holder.SetName("Holder");
     Holder.Font()->SetName("Arial");

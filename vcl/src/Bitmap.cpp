@@ -177,9 +177,12 @@ TBitmap::TFormat TBitmap::FormatOf(TPixelFormat Value) {
     F.Device = false;
     switch (Value) {
     case pfDevice: {
+        // Without a display (no screen DC) the device is taken to be a true-colour one.
         static const TFormat Device = [] {
-            TScreenDC Screen;
-            int Bits = GetDeviceCaps(Screen.DC, BITSPIXEL) * GetDeviceCaps(Screen.DC, PLANES);
+            HDC Screen = GetDC(nullptr);
+            const int Bits =
+                Screen ? GetDeviceCaps(Screen, BITSPIXEL) * GetDeviceCaps(Screen, PLANES) : 32;
+            if (Screen) ReleaseDC(nullptr, Screen);
             TFormat D = FormatOf(Bits >= 32   ? pf32bit
                                  : Bits == 24 ? pf24bit
                                  : Bits == 16 ? pf16bit
@@ -656,7 +659,19 @@ void TBitmap::Draw(TCanvas* ACanvas, const TRect& Rect) {
     if (Empty()) return;
     ACanvas->RequiredState({csHandleValid});
     HDC Dest = ACanvas->CurrentHandle();
-    HDC Src = Canvas()->Handle();
+    // Drawing does not make the bitmap keep a DC of its own: a short-lived one serves when
+    // its canvas has none.
+    std::unique_ptr<TMemoryDC> Temporary;
+    std::unique_ptr<TSelection> Selected;
+    HDC Src;
+    if (FCanvas && FCanvas->HandleAllocated()) {
+        Src = FCanvas->Handle();
+    } else {
+        Wake();
+        Temporary = std::make_unique<TMemoryDC>();
+        Src = Temporary->DC;
+        Selected = std::make_unique<TSelection>(Src, FHandle);
+    }
     const int W = Rect.Width(), H = Rect.Height();
 
     HPALETTE OldPalette = nullptr;

@@ -93,9 +93,12 @@ TColor StringToColor(const std::string& S) {
 }
 
 int ScreenLogPixels() {
+    // Without a display (no screen DC) fonts still need a resolution: the usual 96.
     static const int Value = [] {
-        TScreenDC Screen;
-        return GetDeviceCaps(Screen.DC, LOGPIXELSY);
+        HDC Screen = GetDC(nullptr);
+        const int Pixels = Screen ? GetDeviceCaps(Screen, LOGPIXELSY) : 0;
+        if (Screen) ReleaseDC(nullptr, Screen);
+        return Pixels > 0 ? Pixels : 96;
     }();
     return Value;
 }

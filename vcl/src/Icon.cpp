@@ -61,10 +61,6 @@ std::vector<std::uint8_t> DibBits(HBITMAP Bitmap, int BitCount, int Width, int H
 
 } // namespace
 
-TIcon::TIcon() {
-    FTransparent = true;
-}
-
 TIcon::~TIcon() {
     if (FHandle) DestroyIcon(FHandle);
 }

@@ -576,7 +576,7 @@ private:
 
 class TIcon : public TGraphic {
 public:
-    TIcon();
+    TIcon() = default;
     ~TIcon() override;
 
     bool Empty() const override { return FHandle == nullptr; }
