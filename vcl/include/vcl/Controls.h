@@ -1,0 +1,729 @@
+#pragma once
+// Controls: the visual component classes over Win32 windows. Windowed controls own an HWND made
+// on demand; graphic controls have none and live in their parent's window, which paints them and
+// hands them its mouse messages.
+#include "vcl/Classes.h"
+#include "vcl/Graphics.h"
+#include "vcl/Messages.h"
+#include "vcl/ModalResults.h"
+
+#if VCL_EDITION >= 4
+#include "vcl/ActnList.h"
+#endif
+
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class TControl;
+class TWinControl;
+class TPopupMenu;
+
+enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
+using TAlignSet = TSet<TAlign>;
+
+enum TControlStyleFlag {
+    csAcceptsControls,
+    csCaptureMouse,
+    csDesignInteractive,
+    csClickEvents,
+    csFramed,
+    csSetCaption,
+    csOpaque,
+    csDoubleClicks,
+    csFixedWidth,
+    csFixedHeight,
+    csNoDesignVisible,
+    csReplicatable,
+    csNoStdEvents,
+    csDisplayDragImage,
+    csReflector,
+    csActionClient,
+    csMenuEvents
+};
+using TControlStyle = TSet<TControlStyleFlag>;
+
+enum TControlStateFlag {
+    csLButtonDown,
+    csClicked,
+    csPalette,
+    csReadingState,
+    csAlignmentNeeded,
+    csFocusing,
+    csCreating,
+    csPaintCopy,
+    csCustomPaint,
+    csDestroyingHandle,
+    csDocking
+};
+using TControlState = TSet<TControlStateFlag>;
+
+enum TShiftStateFlag { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble };
+using TShiftState = TSet<TShiftStateFlag>;
+
+enum TMouseButton { mbLeft, mbRight, mbMiddle };
+
+// Cursors: crDefault lets the control's parent decide; negative values are the system's shapes.
+using TCursor = int;
+inline constexpr TCursor crDefault = 0;
+inline constexpr TCursor crNone = -1;
+inline constexpr TCursor crArrow = -2;
+inline constexpr TCursor crCross = -3;
+inline constexpr TCursor crIBeam = -4;
+inline constexpr TCursor crSizeNESW = -6;
+inline constexpr TCursor crSizeNS = -7;
+inline constexpr TCursor crSizeNWSE = -8;
+inline constexpr TCursor crSizeWE = -9;
+inline constexpr TCursor crUpArrow = -10;
+inline constexpr TCursor crHourGlass = -11;
+inline constexpr TCursor crNo = -18;
+inline constexpr TCursor crAppStart = -19;
+inline constexpr TCursor crHelp = -20;
+inline constexpr TCursor crHandPoint = -21;
+inline constexpr TCursor crSizeAll = -22;
+const TIdentMap& CursorIdents();
+
+using TWndMethod = std::function<void(TMessage& Message)>;
+using TMouseEvent = std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift,
+                                       int X, int Y)>;
+using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
+using TKeyEvent = std::function<void(TObject* Sender, WORD& Key, TShiftState Shift)>;
+using TKeyPressEvent = std::function<void(TObject* Sender, char& Key)>;
+
+TShiftState KeysToShiftState(WPARAM Keys);       // MK_ flags of a mouse message
+TShiftState KeyDataToShiftState(LPARAM KeyData); // key data of a keyboard message
+// Moves the drawing origin of DC so that drawing at (0, 0) lands at (DX, DY) of the old origin.
+void MoveWindowOrg(HDC DC, int DX, int DY);
+
+// What CreateWnd makes a window from; CreateParams fills it and subclasses change it.
+struct TCreateParams {
+    std::string Caption;
+    DWORD Style = 0;
+    DWORD ExStyle = 0;
+    int X = 0;
+    int Y = 0;
+    int Width = 0;
+    int Height = 0;
+    HWND WndParent = nullptr;
+    void* Param = nullptr;
+    // lpfnWndProc is the default procedure the window's unhandled messages go to;
+    // lpszClassName is ignored in favour of WinClassName.
+    WNDCLASSA WindowClass{};
+    std::string WinClassName;
+};
+
+#if VCL_EDITION >= 4
+enum TAnchorKind { akLeft, akTop, akRight, akBottom };
+using TAnchors = TSet<TAnchorKind>;
+
+// Limits of a control's size; 0 means none.
+class TSizeConstraints : public TPersistent {
+public:
+    explicit TSizeConstraints(TControl* Control) : FControl(Control) {}
+    int MaxHeight() const { return FMaxHeight; }
+    void SetMaxHeight(int Value);
+    int MaxWidth() const { return FMaxWidth; }
+    void SetMaxWidth(int Value);
+    int MinHeight() const { return FMinHeight; }
+    void SetMinHeight(int Value);
+    int MinWidth() const { return FMinWidth; }
+    void SetMinWidth(int Value);
+    void Assign(TPersistent* Source) override;
+    TNotifyEvent OnChange;
+    static const TPropertyTable& ClassProperties();
+    const TPropertyTable& Properties() const override { return ClassProperties(); }
+
+protected:
+    TPersistent* GetOwner() const override;
+
+private:
+    void Change();
+    TControl* FControl;
+    int FMaxHeight = 0;
+    int FMaxWidth = 0;
+    int FMinHeight = 0;
+    int FMinWidth = 0;
+};
+
+class TControlActionLink;
+// A control's GetActionLinkClass answers the factory of its link class.
+using TControlActionLinkClass = TControlActionLink* (*)(TControl* AClient);
+#endif
+
+// ---- TControl ----
+
+class TControl : public TComponent {
+public:
+    explicit TControl(TComponent* AOwner);
+    ~TControl() override;
+
+    TWinControl* Parent() const { return FParent; }
+    // Moves the control into AParent's children (nil takes it out). Raises EInvalidOperation
+    // for the control itself.
+    virtual void SetParent(TWinControl* AParent);
+    // A control is streamed as a child of its parent.
+    bool HasParent() const override { return true; }
+    TComponent* GetParentComponent() const override;
+    void SetParentComponent(TComponent* Value) override;
+
+    // ---- geometry (parent's client coordinates) ----
+    int Left() const { return FLeft; }
+    void SetLeft(int Value) { SetBounds(Value, FTop, FWidth, FHeight); }
+    int Top() const { return FTop; }
+    void SetTop(int Value) { SetBounds(FLeft, Value, FWidth, FHeight); }
+    int Width() const { return FWidth; }
+    void SetWidth(int Value) { SetBounds(FLeft, FTop, Value, FHeight); }
+    int Height() const { return FHeight; }
+    void SetHeight(int Value) { SetBounds(FLeft, FTop, FWidth, Value); }
+    virtual void SetBounds(int ALeft, int ATop, int AWidth, int AHeight);
+    TRect BoundsRect() const { return Bounds(FLeft, FTop, FWidth, FHeight); }
+    void SetBoundsRect(const TRect& R) { SetBounds(R.Left, R.Top, R.Width(), R.Height()); }
+    TRect ClientRect() const { return GetClientRect(); }
+    int ClientWidth() const { return GetClientRect().Width(); }
+    void SetClientWidth(int Value);
+    int ClientHeight() const { return GetClientRect().Height(); }
+    void SetClientHeight(int Value);
+    // The client area's top-left corner on the screen; EInvalidOperation without a parent
+    // window to measure from.
+    TPoint ClientOrigin() const { return GetClientOrigin(); }
+    TPoint ClientToScreen(TPoint P) const;
+    TPoint ScreenToClient(TPoint P) const;
+
+    TAlign Align() const { return FAlign; }
+    void SetAlign(TAlign Value);
+#if VCL_EDITION >= 4
+    TAnchors Anchors() const { return FAnchors; }
+    void SetAnchors(TAnchors Value);
+    TSizeConstraints* Constraints() const { return FConstraints.get(); }
+    void SetConstraints(TSizeConstraints* Value) { FConstraints->Assign(Value); }
+#endif
+
+    // ---- state ----
+    bool Visible() const { return FVisible; }
+    void SetVisible(bool Value);
+    void Show();
+    void Hide() { SetVisible(false); }
+    bool Enabled() const { return FEnabled; }
+    virtual void SetEnabled(bool Value);
+    TColor Color() const { return FColor; }
+    void SetColor(TColor Value);
+    bool ParentColor() const { return FParentColor; }
+    void SetParentColor(bool Value);
+    TFont* Font() const { return FFont.get(); }
+    void SetFont(TFont* Value) { FFont->Assign(Value); }
+    bool ParentFont() const { return FParentFont; }
+    void SetParentFont(bool Value);
+    // The control's text; windowed controls keep it in their window while it exists, and it
+    // travels through WindowProc as WM_GETTEXT / WM_SETTEXT.
+    std::string Caption() const { return GetText(); }
+    void SetCaption(const std::string& Value) { SetText(Value); }
+    std::string Text() const { return GetText(); }
+    void SetText(const std::string& Value);
+    bool ShowHint() const { return FShowHint; }
+    void SetShowHint(bool Value);
+    bool ParentShowHint() const { return FParentShowHint; }
+    void SetParentShowHint(bool Value);
+    const std::string& Hint() const { return FHint; }
+    void SetHint(const std::string& Value) { FHint = Value; }
+    TPopupMenu* PopupMenu() const { return FPopupMenu; }
+    void SetPopupMenu(TPopupMenu* Value);
+    TCursor Cursor() const { return FCursor; }
+    void SetCursor(TCursor Value);
+    TControlStyle ControlStyle() const { return FControlStyle; }
+    void SetControlStyle(TControlStyle Value) { FControlStyle = Value; }
+    TControlState ControlState() const { return FControlState; }
+    void SetControlState(TControlState Value) { FControlState = Value; }
+    bool MouseCapture() const;
+    void SetMouseCapture(bool Value);
+    virtual HPALETTE GetPalette() { return nullptr; }
+
+    // ---- painting ----
+    virtual void Invalidate();
+    virtual void Update();
+    virtual void Repaint();
+    void Refresh() { Repaint(); }
+    void BringToFront() { SetZOrder(true); }
+    void SendToBack() { SetZOrder(false); }
+
+    // ---- messages ----
+    // Sends a message through WindowProc and returns its result.
+    LRESULT Perform(UINT Msg, WPARAM WParam = 0, LPARAM LParam = 0);
+    // The entry of every message: WndProc unless replaced. A component that replaces it keeps
+    // the previous value, passes on what it does not consume, and puts it back when it goes.
+    const TWndMethod& WindowProc() const { return FWindowProc; }
+    void SetWindowProc(TWndMethod Value);
+    // Common preprocessing (mouse state, double clicks), then Dispatch.
+    virtual void WndProc(TMessage& Message);
+    // Calls the message's handler (WM..., CM... below) or DefaultHandler. A subclass with
+    // handlers of its own overrides it and passes unknown messages to the inherited one.
+    virtual void Dispatch(TMessage& Message);
+    // Where unhandled messages end: the window's default procedure for windowed controls; the
+    // text messages for graphic ones.
+    virtual void DefaultHandler(TMessage& Message);
+    // A device context for painting the control, clipped to it; WindowHandle receives the
+    // window it belongs to. Released by the caller with ReleaseDC.
+    virtual HDC GetDeviceContext(HWND& WindowHandle);
+
+#if VCL_EDITION >= 4
+    TBasicAction* Action() const;
+    void SetAction(TBasicAction* Value);
+    TControlActionLink* ActionLink() const { return FActionLink.get(); }
+#endif
+
+    TNotifyEvent OnClick;
+    TNotifyEvent OnDblClick;
+    TMouseEvent OnMouseDown;
+    TMouseEvent OnMouseUp;
+    TMouseMoveEvent OnMouseMove;
+    TNotifyEvent OnResize;
+
+    void SetName(const std::string& NewName) override;
+    void Loaded() override;
+    static const TPropertyTable& ClassProperties();
+    const TPropertyTable& Properties() const override { return ClassProperties(); }
+
+protected:
+    friend class TWinControl;
+    friend class TCustomForm;
+    friend class TControlCanvas;
+    friend class TApplication;
+
+    virtual void Click();
+    virtual void DblClick();
+    virtual void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
+    virtual void MouseMove(TShiftState Shift, int X, int Y);
+    virtual void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
+    virtual void Resize();
+    virtual std::string GetText() const;
+    virtual TRect GetClientRect() const;
+    virtual TPoint GetClientOrigin() const;
+    // Records bounds the system reports, without moving the window again.
+    virtual void UpdateBoundsRect(const TRect& R);
+    virtual void InvalidateControl(bool IsVisible, bool IsOpaque);
+    // Asks the parent to align its children again because this one changed.
+    virtual void RequestAlign();
+    // Told before Visible changes; may raise to refuse.
+    virtual void VisibleChanging() {}
+    virtual void SetZOrder(bool TopMost);
+    void SetZOrderPosition(int Position);
+    // Cancels the mouse modes of the other controls of the form (capture, tracking).
+    void SendCancelMode(TControl* Sender);
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+#if VCL_EDITION >= 4
+    // The action's properties changed (or it was just assigned, with CheckDefaults: then only
+    // properties still at their defaults are taken).
+    virtual void ActionChange(TObject* Sender, bool CheckDefaults);
+    virtual TControlActionLinkClass GetActionLinkClass() const;
+    // Lets a control veto or adjust a new size, after the constraints.
+    virtual bool CanResize(int& NewWidth, int& NewHeight);
+    virtual void ConstrainedResize(int& MinWidth, int& MinHeight, int& MaxWidth, int& MaxHeight);
+    void UpdateAnchorRules();
+    bool IsCaptionStored() const;
+    bool IsEnabledStored() const;
+    bool IsHintStored() const;
+    bool IsVisibleStored() const;
+    bool IsOnClickStored() const;
+#endif
+    // Applies the constraints; false when the size is refused.
+    bool CheckNewSize(int& NewWidth, int& NewHeight);
+
+    // ---- handlers of the messages a control receives (through its parent for graphic ones) ----
+    virtual void WMLButtonDown(TWMLButtonDown& Message);
+    virtual void WMRButtonDown(TWMRButtonDown& Message);
+    virtual void WMMButtonDown(TWMMButtonDown& Message);
+    virtual void WMLButtonDblClk(TWMLButtonDblClk& Message);
+    virtual void WMRButtonDblClk(TWMRButtonDblClk& Message);
+    virtual void WMMButtonDblClk(TWMMButtonDblClk& Message);
+    virtual void WMLButtonUp(TWMLButtonUp& Message);
+    virtual void WMRButtonUp(TWMRButtonUp& Message);
+    virtual void WMMButtonUp(TWMMButtonUp& Message);
+    virtual void WMMouseMove(TWMMouseMove& Message);
+    virtual void WMCancelMode(TWMCancelMode& Message);
+    virtual void WMWindowPosChanged(TWMWindowPosChanged& Message);
+    virtual void WMContextMenu(TWMContextMenu& Message);
+    virtual void CMEnabledChanged(TMessage& Message);
+    virtual void CMVisibleChanged(TMessage& Message);
+    virtual void CMColorChanged(TMessage& Message);
+    virtual void CMFontChanged(TMessage& Message);
+    virtual void CMTextChanged(TMessage& Message);
+    virtual void CMCursorChanged(TMessage& Message);
+    virtual void CMParentColorChanged(TMessage& Message);
+    virtual void CMParentFontChanged(TMessage& Message);
+    virtual void CMParentShowHintChanged(TMessage& Message);
+    virtual void CMShowHintChanged(TMessage& Message);
+    virtual void CMSysColorChange(TMessage& Message);
+    virtual void CMMouseEnter(TMessage& Message);
+    virtual void CMMouseLeave(TMessage& Message);
+    virtual void CMHitTest(TCMHitTest& Message);
+    virtual void CMDialogKey(TCMDialogKey& Message);
+    virtual void CMDialogChar(TCMDialogChar& Message);
+    virtual void CMCancelMode(TCMCancelMode& Message);
+
+private:
+    void DoMouseDown(TWMMouse& Message, TMouseButton Button, TShiftState Shift);
+    void DoMouseUp(TWMMouse& Message, TMouseButton Button);
+    void FontChanged(TObject* Sender);
+    bool IsColorStored() const { return !FParentColor; }
+    bool IsFontStored() const { return !FParentFont; }
+    bool IsShowHintStored() const { return !FParentShowHint; }
+#if VCL_EDITION >= 4
+    void DoActionChange(TObject* Sender);
+#endif
+
+    TWinControl* FParent = nullptr;
+    int FLeft = 0;
+    int FTop = 0;
+    int FWidth = 0;
+    int FHeight = 0;
+    TAlign FAlign = alNone;
+    bool FVisible = true;
+    bool FEnabled = true;
+    TColor FColor = clWindow;
+    bool FParentColor = true;
+    std::unique_ptr<TFont> FFont;
+    bool FParentFont = true;
+    std::string FText;
+    bool FShowHint = false;
+    bool FParentShowHint = true;
+    std::string FHint;
+    TPopupMenu* FPopupMenu = nullptr;
+    TCursor FCursor = crDefault;
+    TControlStyle FControlStyle;
+    TControlState FControlState;
+    TWndMethod FWindowProc;
+#if VCL_EDITION >= 4
+    TAnchors FAnchors{akLeft, akTop};
+    TPoint FAnchorRules;
+    TPoint FOriginalParentSize;
+    bool FAnchorMove = false;
+    std::unique_ptr<TSizeConstraints> FConstraints;
+    std::unique_ptr<TControlActionLink> FActionLink;
+#endif
+};
+
+// ---- TWinControl ----
+
+class TWinControl : public TControl {
+public:
+    explicit TWinControl(TComponent* AOwner);
+    // Destroys the window, then the child controls (whoever owns them).
+    ~TWinControl() override;
+
+    // The window, created (with those of the parents) when first asked for.
+    HWND Handle() { return GetHandle(); }
+    HWND GetHandle();
+    bool HandleAllocated() const { return FHandle != nullptr; }
+    void HandleNeeded();
+    // Lets a control without a parent control live in a window of somebody else's.
+    HWND ParentWindow() const { return FParentWindow; }
+    void SetParentWindow(HWND Value);
+    // Makes the window anew with the current CreateParams, keeping children and state; a
+    // control not showing gets its window when it is next needed.
+    void RecreateWnd();
+
+    // Children: graphic controls first, then windowed ones, each in z order from the bottom.
+    int ControlCount() const { return FControls.Count() + FWinControls.Count(); }
+    TControl* Controls(int Index) const;
+    bool ContainsControl(const TControl* Control) const;
+    // The topmost visible child at Pos (client coordinates) that accepts the point.
+    TControl* ControlAtPos(TPoint Pos, bool AllowDisabled, bool AllowWinControls = false);
+    virtual void InsertControl(TControl* AControl);
+    virtual void RemoveControl(TControl* AControl);
+    // Sends Message to every child until one answers it (non-zero Result).
+    void Broadcast(TMessage& Message);
+    // Sends Msg with this control's properties to every child (CM_PARENT...CHANGED).
+    void NotifyControls(UINT Msg);
+
+    void DisableAlign() { ++FAlignLevel; }
+    void EnableAlign();
+    bool AlignDisabled() const { return FAlignLevel != 0; }
+    void Realign() { AlignControl(nullptr); }
+
+    bool Showing() const { return FShowing; }
+    bool Focused() const;
+    virtual bool CanFocus() const;
+    virtual void SetFocus();
+    int TabOrder() const;
+    void SetTabOrder(int Value);
+    bool TabStop() const { return FTabStop; }
+    void SetTabStop(bool Value);
+    // The windowed descendants in tab order, depth first.
+    void GetTabOrderList(TList<TWinControl>& List);
+    TWinControl* FindNextControl(TWinControl* CurControl, bool GoForward, bool CheckTabStop,
+                                 bool CheckParent);
+    void SelectNext(TWinControl* CurControl, bool GoForward, bool CheckTabStop);
+
+    TBrush* Brush() const { return FBrush.get(); }
+#if VCL_EDITION >= 4
+    bool DoubleBuffered() const { return FDoubleBuffered; }
+    void SetDoubleBuffered(bool Value) { FDoubleBuffered = Value; }
+#endif
+
+    void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+    void Invalidate() override;
+    void Update() override;
+    void Repaint() override;
+    HDC GetDeviceContext(HWND& WindowHandle) override;
+    void WndProc(TMessage& Message) override;
+    void Dispatch(TMessage& Message) override;
+    void DefaultHandler(TMessage& Message) override;
+    void GetChildren(const std::function<void(TComponent*)>& Proc, TComponent* Root) override;
+    void Loaded() override;
+
+    TNotifyEvent OnEnter;
+    TNotifyEvent OnExit;
+    TKeyEvent OnKeyDown;
+    TKeyEvent OnKeyUp;
+    TKeyPressEvent OnKeyPress;
+
+    static const TPropertyTable& ClassProperties();
+    const TPropertyTable& Properties() const override { return ClassProperties(); }
+
+protected:
+    friend class TControl;
+    friend class TCustomForm;
+    friend class TApplication;
+
+    // ---- window creation seams ----
+    virtual void CreateParams(TCreateParams& Params);
+    // Superclasses a system window class: its procedure becomes the default handler.
+    void CreateSubClass(TCreateParams& Params, const char* ControlClassName);
+    virtual void CreateWnd();
+    virtual void CreateWindowHandle(const TCreateParams& Params);
+    virtual void DestroyWnd();
+    virtual void DestroyWindowHandle();
+    virtual void CreateHandle();
+    // Destroys the windows of this control and its children, keeping their state.
+    void DestroyHandle();
+    // The window procedure's entry: WindowProc, with exceptions handed to the application.
+    void MainWndProc(TMessage& Message);
+    // The window the messages go to by default (the superclassed system procedure, ...).
+    WNDPROC DefWndProc() const { return FDefWndProc; }
+    void SetDefWndProc(WNDPROC Value) { FDefWndProc = Value; }
+
+    // ---- alignment seams ----
+    // Positions the aligned (and anchored) children inside Rect, which shrinks to what remains.
+    virtual void AlignControls(TControl* AControl, TRect& Rect);
+    virtual void AdjustClientRect(TRect& Rect) { (void)Rect; }
+    void AlignControl(TControl* AControl);
+
+    // ---- painting ----
+    // Paints the client area into DC (the default window procedure's WM_PAINT with DC).
+    virtual void PaintWindow(HDC DC);
+    // The paint cycle: the window itself (outside opaque graphic children), then the
+    // graphic children. A non-zero DC in the message paints there without BeginPaint.
+    void PaintHandler(TWMPaint& Message);
+    // Paints the visible graphic children from First (all when nil) into DC.
+    void PaintControls(HDC DC, TControl* First);
+
+    void UpdateControlState();
+    void UpdateBounds();
+    void SetZOrder(bool TopMost) override;
+    TRect GetClientRect() const override;
+    TPoint GetClientOrigin() const override;
+    virtual void ShowControl(TControl* AControl);
+    void RemoveFocus(bool Removing);
+
+    // ---- keyboard ----
+    virtual void KeyDown(WORD& Key, TShiftState Shift);
+    virtual void KeyUp(WORD& Key, TShiftState Shift);
+    virtual void KeyPress(char& Key);
+    // True when the key was consumed (by the form's key preview or the event).
+    bool DoKeyDown(TWMKey& Message);
+    bool DoKeyUp(TWMKey& Message);
+    bool DoKeyPress(TWMKey& Message);
+    virtual void DoEnter();
+    virtual void DoExit();
+
+    // ---- handlers ----
+    virtual void WMPaint(TWMPaint& Message);
+    virtual void WMEraseBkgnd(TWMEraseBkgnd& Message);
+    virtual void WMNCPaint(TWMNCPaint& Message);
+    virtual void WMNCCalcSize(TWMNCCalcSize& Message);
+    virtual void WMNCHitTest(TWMNCHitTest& Message);
+    virtual void WMNCLButtonDown(TWMNCLButtonDown& Message);
+    virtual void WMNCLButtonDblClk(TWMNCLButtonDblClk& Message);
+    virtual void WMNCLButtonUp(TWMNCLButtonUp& Message);
+    virtual void WMNCMouseMove(TWMNCMouseMove& Message);
+    virtual void WMNCActivate(TWMNCActivate& Message);
+    virtual void WMPrint(TWMPrint& Message);
+    virtual void WMPrintClient(TWMPrintClient& Message);
+    virtual void WMSize(TWMSize& Message);
+    virtual void WMMove(TWMMove& Message);
+    virtual void WMWindowPosChanging(TWMWindowPosChanging& Message);
+    void WMWindowPosChanged(TWMWindowPosChanged& Message) override;
+    virtual void WMGetMinMaxInfo(TWMGetMinMaxInfo& Message);
+    virtual void WMActivate(TWMActivate& Message);
+    virtual void WMMouseActivate(TWMMouseActivate& Message);
+    virtual void WMEnable(TWMEnable& Message);
+    virtual void WMClose(TWMClose& Message);
+    virtual void WMShowWindow(TWMShowWindow& Message);
+    virtual void WMSetCursor(TWMSetCursor& Message);
+    virtual void WMSetFocus(TWMSetFocus& Message);
+    virtual void WMKillFocus(TWMKillFocus& Message);
+    virtual void WMKeyDown(TWMKeyDown& Message);
+    virtual void WMKeyUp(TWMKeyUp& Message);
+    virtual void WMSysKeyDown(TWMSysKeyDown& Message);
+    virtual void WMSysKeyUp(TWMSysKeyUp& Message);
+    virtual void WMChar(TWMChar& Message);
+    virtual void WMCommand(TWMCommand& Message);
+    virtual void WMNotify(TWMNotify& Message);
+    virtual void WMCtlColor(TWMCtlColor& Message);
+    virtual void WMDestroy(TWMDestroy& Message);
+    virtual void WMNCDestroy(TWMNCDestroy& Message);
+    void WMContextMenu(TWMContextMenu& Message) override;
+    virtual void CMShowingChanged(TMessage& Message);
+    void CMVisibleChanged(TMessage& Message) override;
+    void CMEnabledChanged(TMessage& Message) override;
+    void CMColorChanged(TMessage& Message) override;
+    void CMFontChanged(TMessage& Message) override;
+    void CMShowHintChanged(TMessage& Message) override;
+    void CMSysColorChange(TMessage& Message) override;
+    void CMDialogKey(TCMDialogKey& Message) override;
+    void CMDialogChar(TCMDialogChar& Message) override;
+    virtual void CMControlListChange(TCMControlListChange& Message);
+    virtual void CMControlChange(TCMControlChange& Message);
+    virtual void CMFocusChanged(TCMFocusChanged& Message);
+    virtual void CMRecreateWnd(TMessage& Message);
+    virtual void CMInvalidate(TMessage& Message);
+    virtual void CMWantSpecialKey(TCMWantSpecialKey& Message);
+    virtual void CMChildKey(TMessage& Message);
+    virtual void CMEnter(TMessage& Message);
+    virtual void CMExit(TMessage& Message);
+    virtual void CNKeyDown(TWMKeyDown& Message);
+    virtual void CNKeyUp(TWMKeyUp& Message);
+    virtual void CNChar(TWMChar& Message);
+    virtual void CNSysKeyDown(TWMKeyDown& Message);
+    virtual void CNSysChar(TWMChar& Message);
+    // The reflected CTLCOLOR messages: the font colour and this control's brush.
+    virtual void CNCtlColor(TWMCtlColor& Message);
+
+private:
+    static LRESULT CALLBACK InitWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
+    void UpdateShowing();
+    void Insert(TControl* AControl);
+    void Remove(TControl* AControl);
+    void FixupTabList();
+    HWND PrecedingWindow(TWinControl* Control) const;
+    bool IsMenuKey(TWMKey& Message);
+    // Hands a mouse message in a graphic child's area (or to the child holding the capture)
+    // to that child; true when it took it.
+    bool IsControlMouseMsg(TMessage& Message);
+    void DoubleBufferedPaint(TWMPaint& Message);
+    void DestroyOwnWindow();
+
+    HWND FHandle = nullptr;
+    WNDPROC FDefWndProc = DefWindowProcA;
+    HWND FParentWindow = nullptr;
+    TList<TControl> FControls;
+    TList<TWinControl> FWinControls;
+    TList<TWinControl> FTabList;
+    int FTabOrder = -1;
+    bool FTabStop = false;
+    bool FShowing = false;
+    int FAlignLevel = 0;
+    std::unique_ptr<TBrush> FBrush;
+#if VCL_EDITION >= 4
+    bool FDoubleBuffered = false;
+#endif
+};
+
+// A canvas that obtains its context from a control on first use and gives it back in
+// FreeHandle (also when the control's window goes, and when too many are held at once).
+class TControlCanvas : public TCanvas {
+public:
+    ~TControlCanvas() override;
+    TControl* Control() const { return FControl; }
+    void SetControl(TControl* Value);
+    void FreeHandle();
+
+protected:
+    void CreateHandle() override;
+
+private:
+    TControl* FControl = nullptr;
+    HDC FDeviceContext = nullptr;
+    HWND FWindowHandle = nullptr;
+};
+
+// A windowed control that paints itself on its canvas in Paint.
+class TCustomControl : public TWinControl {
+public:
+    explicit TCustomControl(TComponent* AOwner);
+    ~TCustomControl() override;
+    TCanvas* Canvas() const { return FCanvas.get(); }
+
+protected:
+    virtual void Paint() {}
+    void PaintWindow(HDC DC) override;
+    void WMPaint(TWMPaint& Message) override;
+
+private:
+    std::unique_ptr<TControlCanvas> FCanvas;
+};
+
+// A control without a window: its parent paints it (Paint on its canvas, origin at its
+// top-left corner) and gives it its mouse messages.
+class TGraphicControl : public TControl {
+public:
+    explicit TGraphicControl(TComponent* AOwner);
+    ~TGraphicControl() override;
+    TCanvas* Canvas() const { return FCanvas.get(); }
+
+protected:
+    virtual void Paint() {}
+    void Dispatch(TMessage& Message) override;
+    virtual void WMPaint(TWMPaint& Message);
+
+private:
+    std::unique_ptr<TControlCanvas> FCanvas;
+};
+
+#if VCL_EDITION >= 4
+// The link through which a control follows an action: caption, enabled state, hint, visibility
+// and the click.
+class TControlActionLink : public TActionLink {
+public:
+    explicit TControlActionLink(TControl* AClient);
+
+    bool IsCaptionLinked() override;
+    bool IsEnabledLinked() override;
+    bool IsHintLinked() override;
+    bool IsVisibleLinked() override;
+    bool IsOnExecuteLinked() override;
+    void SetCaption(const std::string& Value) override;
+    void SetEnabled(bool Value) override;
+    void SetHint(const std::string& Value) override;
+    void SetVisible(bool Value) override;
+
+protected:
+    void AssignClient(TObject* AClient) override;
+    TControl* FClient = nullptr;
+};
+#endif
+
+// ---- finding controls, capture and the mouse ----
+
+// The control of this library that owns Wnd, or nil.
+TWinControl* FindControl(HWND Wnd);
+bool IsVCLControl(HWND Wnd);
+// The windowed control under a screen point (nearest one of ours up the window's parents).
+TWinControl* FindVCLWindow(TPoint Pos);
+// The control under a screen point, windowed or graphic.
+TControl* FindDragTarget(TPoint Pos, bool AllowDisabled);
+// The control holding the mouse capture: a graphic control captures through its parent.
+TControl* GetCaptureControl();
+void SetCaptureControl(TControl* Control);
+
+class TMouse {
+public:
+    TPoint CursorPos() const;
+    void SetCursorPos(TPoint Value);
+    HWND Capture() const { return GetCapture(); }
+    void SetCapture(HWND Value);
+    bool MousePresent() const { return GetSystemMetrics(SM_MOUSEPRESENT) != 0; }
+    int WheelScrollLines() const;
+};
+extern TMouse* Mouse;

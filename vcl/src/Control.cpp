@@ -1,0 +1,1061 @@
+// TControl: bounds, state, text, mouse handling and notifications shared by all controls.
+#include "ControlsPrivate.h"
+#include "vcl/ControlConsts.h"
+#include "vcl/Forms.h"
+#include "vcl/Menus.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+const TEnumNames AlignNames = {"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient"};
+#if VCL_EDITION >= 4
+const TEnumNames AnchorNames = {"akLeft", "akTop", "akRight", "akBottom"};
+#endif
+
+} // namespace
+
+TShiftState KeysToShiftState(WPARAM Keys) {
+    TShiftState S;
+    if (Keys & MK_SHIFT) S << ssShift;
+    if (Keys & MK_CONTROL) S << ssCtrl;
+    if (Keys & MK_LBUTTON) S << ssLeft;
+    if (Keys & MK_RBUTTON) S << ssRight;
+    if (Keys & MK_MBUTTON) S << ssMiddle;
+    if (GetKeyState(VK_MENU) < 0) S << ssAlt;
+    return S;
+}
+
+TShiftState KeyDataToShiftState(LPARAM KeyData) {
+    TShiftState S;
+    if (GetKeyState(VK_SHIFT) < 0) S << ssShift;
+    if (GetKeyState(VK_CONTROL) < 0) S << ssCtrl;
+    // Bit 29 is the context code: Alt was down when the key was pressed.
+    if (KeyData & 0x20000000) S << ssAlt;
+    return S;
+}
+
+void MoveWindowOrg(HDC DC, int DX, int DY) {
+    POINT P;
+    GetWindowOrgEx(DC, &P);
+    SetWindowOrgEx(DC, P.x - DX, P.y - DY, nullptr);
+}
+
+// ---- construction ----
+
+TControl::TControl(TComponent* AOwner) : TComponent(AOwner), FFont(std::make_unique<TFont>()) {
+    FWindowProc = [this](TMessage& M) { WndProc(M); };
+    FControlStyle = {csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
+    FFont->OnChange = [this](TObject* Sender) { FontChanged(Sender); };
+#if VCL_EDITION >= 4
+    FConstraints = std::make_unique<TSizeConstraints>(this);
+    FConstraints->OnChange = [this](TObject*) { SetBounds(FLeft, FTop, FWidth, FHeight); };
+#endif
+}
+
+TControl::~TControl() {
+    Destroying();
+    if (Application) Application->ControlDestroyed(this);
+    ClearCaptureControl(this);
+    FreeControlCanvases(this);
+    // A windowed control has already left its parent in its own destructor.
+    if (FParent) FParent->RemoveControl(this);
+#if VCL_EDITION >= 4
+    FActionLink.reset();
+#endif
+}
+
+const TPropertyTable& TControl::ClassProperties() {
+    static const TPropertyTable Table = [] {
+        using C = TControl;
+        TPropertyTable T(&TComponent::ClassProperties());
+        T.Integer<C>("Left", &C::Left, &C::SetLeft);
+        T.Integer<C>("Top", &C::Top, &C::SetTop);
+        T.Integer<C>("Width", &C::Width, &C::SetWidth);
+        T.Integer<C>("Height", &C::Height, &C::SetHeight);
+        T.Enum<C, TAlign>("Align", &C::Align, &C::SetAlign, AlignNames, alNone);
+#if VCL_EDITION >= 4
+        T.Set<C, TAnchorKind>("Anchors", &C::Anchors, &C::SetAnchors, AnchorNames,
+                              TAnchors{akLeft, akTop});
+        T.Object<C>("Constraints", &C::Constraints);
+#endif
+        T.String<C>("Caption", &C::Caption, &C::SetCaption);
+#if VCL_EDITION >= 4
+        T.StoredWhen<C>(&C::IsCaptionStored);
+#endif
+        T.Integer<C>("Color", &C::Color, &C::SetColor, clWindow, &ColorIdents());
+        T.StoredWhen<C>(&C::IsColorStored);
+        T.Integer<C>("Cursor", &C::Cursor, &C::SetCursor, crDefault, &CursorIdents());
+        T.Boolean<C>("Enabled", &C::Enabled, &C::SetEnabled, true);
+#if VCL_EDITION >= 4
+        T.StoredWhen<C>(&C::IsEnabledStored);
+#endif
+        T.Object<C>("Font", &C::Font);
+        T.StoredWhen<C>(&C::IsFontStored);
+        T.String<C>("Hint", &C::Hint, &C::SetHint);
+#if VCL_EDITION >= 4
+        T.StoredWhen<C>(&C::IsHintStored);
+#endif
+        T.Boolean<C>("ParentColor", &C::ParentColor, &C::SetParentColor, true);
+        T.Boolean<C>("ParentFont", &C::ParentFont, &C::SetParentFont, true);
+        T.Boolean<C>("ParentShowHint", &C::ParentShowHint, &C::SetParentShowHint, true);
+        T.Reference<C, TPopupMenu>("PopupMenu", &C::PopupMenu, &C::SetPopupMenu);
+        T.Boolean<C>("ShowHint", &C::ShowHint, &C::SetShowHint, false);
+        T.StoredWhen<C>(&C::IsShowHintStored);
+        T.Boolean<C>("Visible", &C::Visible, &C::SetVisible, true);
+#if VCL_EDITION >= 4
+        T.StoredWhen<C>(&C::IsVisibleStored);
+        T.Reference<C, TBasicAction>("Action", &C::Action, &C::SetAction);
+#endif
+        return T;
+    }();
+    return Table;
+}
+
+// ---- parent ----
+
+void TControl::SetParent(TWinControl* AParent) {
+    if (FParent == AParent) return;
+    if (AParent == this) throw EInvalidOperation(SControlParentSetToSelf);
+    if (FParent) FParent->RemoveControl(this);
+    if (AParent) {
+        AParent->InsertControl(this);
+#if VCL_EDITION >= 4
+        UpdateAnchorRules();
+#endif
+    }
+}
+
+TComponent* TControl::GetParentComponent() const {
+    return FParent;
+}
+
+void TControl::SetParentComponent(TComponent* Value) {
+    if (!Value) {
+        SetParent(nullptr);
+        return;
+    }
+    if (auto* W = dynamic_cast<TWinControl*>(Value)) SetParent(W);
+}
+
+// ---- geometry ----
+
+bool TControl::CheckNewSize(int& NewWidth, int& NewHeight) {
+#if VCL_EDITION >= 4
+    int W = NewWidth, H = NewHeight;
+    if (!CanResize(W, H)) return false;
+    int MinW = FConstraints->MinWidth(), MinH = FConstraints->MinHeight();
+    int MaxW = FConstraints->MaxWidth(), MaxH = FConstraints->MaxHeight();
+    ConstrainedResize(MinW, MinH, MaxW, MaxH);
+    if (MaxW > 0 && W > MaxW) W = MaxW;
+    if (MinW > 0 && W < MinW) W = MinW;
+    if (MaxH > 0 && H > MaxH) H = MaxH;
+    if (MinH > 0 && H < MinH) H = MinH;
+    NewWidth = W;
+    NewHeight = H;
+#else
+    (void)NewWidth;
+    (void)NewHeight;
+#endif
+    return true;
+}
+
+void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+    if (!CheckNewSize(AWidth, AHeight)) return;
+    if (ALeft == FLeft && ATop == FTop && AWidth == FWidth && AHeight == FHeight) return;
+    InvalidateControl(FVisible, false);
+    FLeft = ALeft;
+    FTop = ATop;
+    FWidth = AWidth;
+    FHeight = AHeight;
+#if VCL_EDITION >= 4
+    UpdateAnchorRules();
+#endif
+    Invalidate();
+    Perform(WM_WINDOWPOSCHANGED, 0, 0);
+    RequestAlign();
+    if (!ComponentState().Contains(csLoading)) Resize();
+}
+
+void TControl::UpdateBoundsRect(const TRect& R) {
+    FLeft = R.Left;
+    FTop = R.Top;
+    FWidth = R.Width();
+    FHeight = R.Height();
+#if VCL_EDITION >= 4
+    UpdateAnchorRules();
+#endif
+}
+
+void TControl::SetClientWidth(int Value) {
+    TRect C = GetClientRect();
+    SetBounds(FLeft, FTop, FWidth - C.Right + Value, FHeight);
+}
+
+void TControl::SetClientHeight(int Value) {
+    TRect C = GetClientRect();
+    SetBounds(FLeft, FTop, FWidth, FHeight - C.Bottom + Value);
+}
+
+TRect TControl::GetClientRect() const {
+    return Rect(0, 0, FWidth, FHeight);
+}
+
+TPoint TControl::GetClientOrigin() const {
+    if (!FParent) throw EInvalidOperation(SParentRequired, {Name()});
+    TPoint P = FParent->ClientOrigin();
+    return {P.X + FLeft, P.Y + FTop};
+}
+
+TPoint TControl::ClientToScreen(TPoint P) const {
+    TPoint O = GetClientOrigin();
+    return {P.X + O.X, P.Y + O.Y};
+}
+
+TPoint TControl::ScreenToClient(TPoint P) const {
+    TPoint O = GetClientOrigin();
+    return {P.X - O.X, P.Y - O.Y};
+}
+
+void TControl::SetAlign(TAlign Value) {
+    if (FAlign == Value) return;
+    TAlign Old = FAlign;
+    FAlign = Value;
+#if VCL_EDITION >= 4
+    static const TAnchors AnchorAlign[] = {
+        {akLeft, akTop},           {akLeft, akTop, akRight},   {akLeft, akRight, akBottom},
+        {akLeft, akTop, akBottom}, {akRight, akTop, akBottom}, {akLeft, akTop, akRight, akBottom}};
+    FAnchors = AnchorAlign[Value];
+#endif
+    // Turning a top or bottom bar into a left or right one (and back) turns it on its side.
+    auto Horizontal = [](TAlign A) { return A == alTop || A == alBottom; };
+    auto Vertical = [](TAlign A) { return A == alLeft || A == alRight; };
+    if (!ComponentState().Contains(csLoading) &&
+        ((Horizontal(Old) && Vertical(Value)) || (Vertical(Old) && Horizontal(Value))))
+        SetBounds(FLeft, FTop, FHeight, FWidth);
+    RequestAlign();
+}
+
+void TControl::RequestAlign() {
+    if (FParent) FParent->AlignControl(this);
+}
+
+void TControl::Resize() {
+    if (OnResize) OnResize(this);
+}
+
+#if VCL_EDITION >= 4
+void TControl::SetAnchors(TAnchors Value) {
+    if (FAnchors == Value) return;
+    FAnchors = Value;
+    if (!ComponentState().Contains(csLoading)) UpdateAnchorRules();
+}
+
+void TControl::UpdateAnchorRules() {
+    if (FAnchorMove || ComponentState().Contains(csLoading)) return;
+    if (FAnchors == TAnchors{akLeft, akTop}) {
+        FOriginalParentSize = {};
+        return;
+    }
+    // Per axis: the distance to keep (both edges anchored: the size; right only: the left
+    // edge measured from the right; neither: the centre, scaled).
+    if (FAnchors.Contains(akRight))
+        FAnchorRules.X = FAnchors.Contains(akLeft) ? FWidth : FLeft;
+    else
+        FAnchorRules.X = FLeft + FWidth / 2;
+    if (FAnchors.Contains(akBottom))
+        FAnchorRules.Y = FAnchors.Contains(akTop) ? FHeight : FTop;
+    else
+        FAnchorRules.Y = FTop + FHeight / 2;
+    if (FParent) {
+        if (FParent->HandleAllocated())
+            FOriginalParentSize = FParent->ClientRect().BottomRight();
+        else
+            FOriginalParentSize = {FParent->Width(), FParent->Height()};
+    }
+}
+
+bool TControl::CanResize(int&, int&) {
+    return true;
+}
+
+void TControl::ConstrainedResize(int&, int&, int&, int&) {}
+#endif
+
+// ---- state ----
+
+void TControl::SetVisible(bool Value) {
+    if (FVisible == Value) return;
+    VisibleChanging();
+    FVisible = Value;
+    Perform(CM_VISIBLECHANGED, Value ? 1 : 0, 0);
+    RequestAlign();
+}
+
+void TControl::Show() {
+    if (FParent) FParent->ShowControl(this);
+    if (!ComponentState().Contains(csDesigning) || FControlStyle.Contains(csNoDesignVisible))
+        SetVisible(true);
+}
+
+void TControl::SetEnabled(bool Value) {
+    if (FEnabled == Value) return;
+    FEnabled = Value;
+    Perform(CM_ENABLEDCHANGED, 0, 0);
+}
+
+void TControl::SetColor(TColor Value) {
+    if (FColor == Value) return;
+    FColor = Value;
+    FParentColor = false;
+    Perform(CM_COLORCHANGED, 0, 0);
+}
+
+void TControl::SetParentColor(bool Value) {
+    if (FParentColor == Value) return;
+    FParentColor = Value;
+    if (FParent && !ComponentState().Contains(csReading)) Perform(CM_PARENTCOLORCHANGED, 0, 0);
+}
+
+void TControl::FontChanged(TObject*) {
+    FParentFont = false;
+    Perform(CM_FONTCHANGED, 0, 0);
+}
+
+void TControl::SetParentFont(bool Value) {
+    if (FParentFont == Value) return;
+    FParentFont = Value;
+    if (FParent && !ComponentState().Contains(csReading)) Perform(CM_PARENTFONTCHANGED, 0, 0);
+}
+
+void TControl::SetShowHint(bool Value) {
+    if (FShowHint == Value) return;
+    FShowHint = Value;
+    FParentShowHint = false;
+    Perform(CM_SHOWHINTCHANGED, 0, 0);
+}
+
+void TControl::SetParentShowHint(bool Value) {
+    if (FParentShowHint == Value) return;
+    FParentShowHint = Value;
+    if (FParent && !ComponentState().Contains(csReading)) Perform(CM_PARENTSHOWHINTCHANGED, 0, 0);
+}
+
+void TControl::SetPopupMenu(TPopupMenu* Value) {
+    if (FPopupMenu == Value) return;
+    if (FPopupMenu) FPopupMenu->RemoveFreeNotification(this);
+    FPopupMenu = Value;
+    if (Value) Value->FreeNotification(this);
+}
+
+void TControl::SetCursor(TCursor Value) {
+    if (FCursor == Value) return;
+    FCursor = Value;
+    Perform(CM_CURSORCHANGED, 0, 0);
+}
+
+bool TControl::MouseCapture() const {
+    return GetCaptureControl() == this;
+}
+
+void TControl::SetMouseCapture(bool Value) {
+    if (MouseCapture() == Value) return;
+    SetCaptureControl(Value ? this : nullptr);
+}
+
+// ---- text ----
+
+std::string TControl::GetText() const {
+    auto* Self = const_cast<TControl*>(this);
+    auto Len = static_cast<std::size_t>(Self->Perform(WM_GETTEXTLENGTH, 0, 0));
+    if (Len == 0) return {};
+    std::string S(Len + 1, '\0');
+    auto Got = static_cast<std::size_t>(
+        Self->Perform(WM_GETTEXT, S.size(), reinterpret_cast<LPARAM>(S.data())));
+    S.resize(std::min(Got, Len));
+    return S;
+}
+
+void TControl::SetText(const std::string& Value) {
+    if (GetText() == Value) return;
+    Perform(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Value.c_str()));
+    Perform(CM_TEXTCHANGED, 0, 0);
+}
+
+void TControl::SetName(const std::string& NewName) {
+    // A caption that still shows the name follows it.
+    bool ChangeText = FControlStyle.Contains(csSetCaption) &&
+                      !ComponentState().Contains(csLoading) && Name() == GetText();
+    if (auto* OwnerControl = dynamic_cast<TControl*>(Owner()))
+        if (OwnerControl->ComponentState().Contains(csLoading)) ChangeText = false;
+    TComponent::SetName(NewName);
+    if (ChangeText) SetText(NewName);
+}
+
+// ---- painting ----
+
+void TControl::InvalidateControl(bool IsVisible, bool IsOpaque) {
+    bool Designing = ComponentState().Contains(csDesigning);
+    if (!(IsVisible || (Designing && !FControlStyle.Contains(csNoDesignVisible)))) return;
+    if (!FParent || !FParent->HandleAllocated()) return;
+    RECT R{FLeft, FTop, FLeft + FWidth, FTop + FHeight};
+    bool Erase = !(IsOpaque || FParent->ControlStyle().Contains(csOpaque));
+    InvalidateRect(FParent->Handle(), &R, Erase);
+}
+
+void TControl::Invalidate() {
+    InvalidateControl(FVisible, FControlStyle.Contains(csOpaque));
+}
+
+void TControl::Update() {
+    if (FParent) FParent->Update();
+}
+
+void TControl::Repaint() {
+    bool Designing = ComponentState().Contains(csDesigning);
+    if (!(FVisible || (Designing && !FControlStyle.Contains(csNoDesignVisible)))) return;
+    if (!FParent || !FParent->HandleAllocated()) return;
+    if (FControlStyle.Contains(csOpaque)) {
+        // An opaque control covers its area: paint it at once without erasing.
+        HWND Wnd = FParent->Handle();
+        HDC DC = GetDC(Wnd);
+        if (!DC) return;
+        struct TRelease {
+            HWND W;
+            HDC D;
+            ~TRelease() { ReleaseDC(W, D); }
+        } Release{Wnd, DC};
+        IntersectClipRect(DC, FLeft, FTop, FLeft + FWidth, FTop + FHeight);
+        FParent->PaintControls(DC, this);
+    } else {
+        Invalidate();
+        Update();
+    }
+}
+
+HDC TControl::GetDeviceContext(HWND& WindowHandle) {
+    if (!FParent) throw EInvalidOperation(SParentRequired, {Name()});
+    HDC DC = FParent->GetDeviceContext(WindowHandle);
+    SetViewportOrgEx(DC, FLeft, FTop, nullptr);
+    IntersectClipRect(DC, 0, 0, FWidth, FHeight);
+    return DC;
+}
+
+void TControl::SetZOrder(bool TopMost) {
+    if (FParent) SetZOrderPosition(TopMost ? FParent->FControls.Count() - 1 : 0);
+}
+
+void TControl::SetZOrderPosition(int Position) {
+    if (!FParent) return;
+    TList<TControl>& List = FParent->FControls;
+    int I = List.IndexOf(this);
+    if (I < 0) return;
+    Position = std::clamp(Position, 0, List.Count() - 1);
+    if (Position == I) return;
+    List.Move(I, Position);
+    InvalidateControl(FVisible, true);
+}
+
+// ---- messages ----
+
+LRESULT TControl::Perform(UINT Msg, WPARAM WParam, LPARAM LParam) {
+    TMessage M{Msg, WParam, LParam, 0};
+    FWindowProc(M);
+    return M.Result;
+}
+
+void TControl::SetWindowProc(TWndMethod Value) {
+    if (Value)
+        FWindowProc = std::move(Value);
+    else
+        FWindowProc = [this](TMessage& M) { WndProc(M); };
+}
+
+void TControl::WndProc(TMessage& Message) {
+    UINT& Msg = Message.Msg;
+    if (Msg >= WM_MOUSEMOVE && Msg <= WM_MBUTTONDBLCLK) {
+        if (!FControlStyle.Contains(csDoubleClicks) &&
+            (Msg == WM_LBUTTONDBLCLK || Msg == WM_RBUTTONDBLCLK || Msg == WM_MBUTTONDBLCLK))
+            Msg -= WM_LBUTTONDBLCLK - WM_LBUTTONDOWN;
+        if (Msg == WM_LBUTTONDOWN || Msg == WM_LBUTTONDBLCLK)
+            FControlState << csLButtonDown;
+        else if (Msg == WM_LBUTTONUP)
+            FControlState >> csLButtonDown;
+    }
+    Dispatch(Message);
+}
+
+void TControl::Dispatch(TMessage& M) {
+    switch (M.Msg) {
+    case WM_LBUTTONDOWN: {
+        TWMMouse V(M);
+        WMLButtonDown(V);
+        break;
+    }
+    case WM_RBUTTONDOWN: {
+        TWMMouse V(M);
+        WMRButtonDown(V);
+        break;
+    }
+    case WM_MBUTTONDOWN: {
+        TWMMouse V(M);
+        WMMButtonDown(V);
+        break;
+    }
+    case WM_LBUTTONDBLCLK: {
+        TWMMouse V(M);
+        WMLButtonDblClk(V);
+        break;
+    }
+    case WM_RBUTTONDBLCLK: {
+        TWMMouse V(M);
+        WMRButtonDblClk(V);
+        break;
+    }
+    case WM_MBUTTONDBLCLK: {
+        TWMMouse V(M);
+        WMMButtonDblClk(V);
+        break;
+    }
+    case WM_LBUTTONUP: {
+        TWMMouse V(M);
+        WMLButtonUp(V);
+        break;
+    }
+    case WM_RBUTTONUP: {
+        TWMMouse V(M);
+        WMRButtonUp(V);
+        break;
+    }
+    case WM_MBUTTONUP: {
+        TWMMouse V(M);
+        WMMButtonUp(V);
+        break;
+    }
+    case WM_MOUSEMOVE: {
+        TWMMouse V(M);
+        WMMouseMove(V);
+        break;
+    }
+    case WM_CANCELMODE: {
+        TWMCancelMode V(M);
+        WMCancelMode(V);
+        break;
+    }
+    case WM_WINDOWPOSCHANGED: {
+        TWMWindowPosMsg V(M);
+        WMWindowPosChanged(V);
+        break;
+    }
+    case WM_CONTEXTMENU: {
+        TWMContextMenu V(M);
+        WMContextMenu(V);
+        break;
+    }
+    case CM_ENABLEDCHANGED:
+        CMEnabledChanged(M);
+        break;
+    case CM_VISIBLECHANGED:
+        CMVisibleChanged(M);
+        break;
+    case CM_COLORCHANGED:
+        CMColorChanged(M);
+        break;
+    case CM_FONTCHANGED:
+        CMFontChanged(M);
+        break;
+    case CM_TEXTCHANGED:
+        CMTextChanged(M);
+        break;
+    case CM_CURSORCHANGED:
+        CMCursorChanged(M);
+        break;
+    case CM_PARENTCOLORCHANGED:
+        CMParentColorChanged(M);
+        break;
+    case CM_PARENTFONTCHANGED:
+        CMParentFontChanged(M);
+        break;
+    case CM_PARENTSHOWHINTCHANGED:
+        CMParentShowHintChanged(M);
+        break;
+    case CM_SHOWHINTCHANGED:
+        CMShowHintChanged(M);
+        break;
+    case CM_SYSCOLORCHANGE:
+        CMSysColorChange(M);
+        break;
+    case CM_MOUSEENTER:
+        CMMouseEnter(M);
+        break;
+    case CM_MOUSELEAVE:
+        CMMouseLeave(M);
+        break;
+    case CM_HITTEST: {
+        TCMHitTest V(M);
+        CMHitTest(V);
+        break;
+    }
+    case CM_DIALOGKEY: {
+        TWMKey V(M);
+        CMDialogKey(V);
+        break;
+    }
+    case CM_DIALOGCHAR: {
+        TWMKey V(M);
+        CMDialogChar(V);
+        break;
+    }
+    case CM_CANCELMODE: {
+        TCMCancelMode V(M);
+        CMCancelMode(V);
+        break;
+    }
+    default:
+        DefaultHandler(M);
+        break;
+    }
+}
+
+void TControl::DefaultHandler(TMessage& M) {
+    switch (M.Msg) {
+    case WM_GETTEXT: {
+        if (M.WParam == 0 || !M.LParam) {
+            M.Result = 0;
+            break;
+        }
+        std::size_t N = std::min<std::size_t>(FText.size(), M.WParam - 1);
+        auto* Buffer = reinterpret_cast<char*>(M.LParam);
+        std::memcpy(Buffer, FText.data(), N);
+        Buffer[N] = '\0';
+        M.Result = static_cast<LRESULT>(N);
+        break;
+    }
+    case WM_GETTEXTLENGTH:
+        M.Result = static_cast<LRESULT>(FText.size());
+        break;
+    case WM_SETTEXT:
+        FText = M.LParam ? reinterpret_cast<const char*>(M.LParam) : "";
+        M.Result = 1;
+        break;
+    default:
+        break;
+    }
+}
+
+void TControl::SendCancelMode(TControl* Sender) {
+    for (TControl* C = this; C; C = C->FParent)
+        if (auto* Form = dynamic_cast<TCustomForm*>(C)) Form->SendCancelMode(Sender);
+}
+
+// ---- mouse ----
+
+void TControl::DoMouseDown(TWMMouse& Message, TMouseButton Button, TShiftState Shift) {
+    if (!FControlStyle.Contains(csNoStdEvents))
+        MouseDown(Button, KeysToShiftState(Message.Keys) + Shift, Message.XPos, Message.YPos);
+}
+
+void TControl::DoMouseUp(TWMMouse& Message, TMouseButton Button) {
+    if (!FControlStyle.Contains(csNoStdEvents))
+        MouseUp(Button, KeysToShiftState(Message.Keys), Message.XPos, Message.YPos);
+}
+
+void TControl::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    if (OnMouseDown) OnMouseDown(this, Button, Shift, X, Y);
+}
+
+void TControl::MouseMove(TShiftState Shift, int X, int Y) {
+    if (OnMouseMove) OnMouseMove(this, Shift, X, Y);
+}
+
+void TControl::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    if (OnMouseUp) OnMouseUp(this, Button, Shift, X, Y);
+}
+
+void TControl::Click() {
+    // An explicit handler wins over the action's.
+    if (OnClick) {
+        OnClick(this);
+        return;
+    }
+#if VCL_EDITION >= 4
+    if (FActionLink && !ComponentState().Contains(csDesigning)) FActionLink->Execute(this);
+#endif
+}
+
+void TControl::DblClick() {
+    if (OnDblClick) OnDblClick(this);
+}
+
+void TControl::WMLButtonDown(TWMLButtonDown& Message) {
+    SendCancelMode(this);
+    DefaultHandler(Message.Message);
+    if (FControlStyle.Contains(csCaptureMouse)) SetMouseCapture(true);
+    if (FControlStyle.Contains(csClickEvents)) FControlState << csClicked;
+    DoMouseDown(Message, mbLeft, {});
+}
+
+void TControl::WMRButtonDown(TWMRButtonDown& Message) {
+    SendCancelMode(this);
+    DefaultHandler(Message.Message);
+    if (FControlStyle.Contains(csCaptureMouse)) SetMouseCapture(true);
+    DoMouseDown(Message, mbRight, {});
+}
+
+void TControl::WMMButtonDown(TWMMButtonDown& Message) {
+    SendCancelMode(this);
+    DefaultHandler(Message.Message);
+    if (FControlStyle.Contains(csCaptureMouse)) SetMouseCapture(true);
+    DoMouseDown(Message, mbMiddle, {});
+}
+
+void TControl::WMLButtonDblClk(TWMLButtonDblClk& Message) {
+    SendCancelMode(this);
+    DefaultHandler(Message.Message);
+    if (FControlStyle.Contains(csCaptureMouse)) SetMouseCapture(true);
+    if (FControlStyle.Contains(csClickEvents)) DblClick();
+    DoMouseDown(Message, mbLeft, {ssDouble});
+}
+
+void TControl::WMRButtonDblClk(TWMRButtonDblClk& Message) {
+    SendCancelMode(this);
+    DefaultHandler(Message.Message);
+    if (FControlStyle.Contains(csCaptureMouse)) SetMouseCapture(true);
+    DoMouseDown(Message, mbRight, {ssDouble});
+}
+
+void TControl::WMMButtonDblClk(TWMMButtonDblClk& Message) {
+    SendCancelMode(this);
+    DefaultHandler(Message.Message);
+    if (FControlStyle.Contains(csCaptureMouse)) SetMouseCapture(true);
+    DoMouseDown(Message, mbMiddle, {ssDouble});
+}
+
+void TControl::WMLButtonUp(TWMLButtonUp& Message) {
+    DefaultHandler(Message.Message);
+    if (FControlStyle.Contains(csCaptureMouse)) SetMouseCapture(false);
+    if (FControlState.Contains(csClicked)) {
+        FControlState >> csClicked;
+        if (GetClientRect().Contains(Message.Pos())) Click();
+    }
+    DoMouseUp(Message, mbLeft);
+}
+
+void TControl::WMRButtonUp(TWMRButtonUp& Message) {
+    DefaultHandler(Message.Message);
+    if (FControlStyle.Contains(csCaptureMouse)) SetMouseCapture(false);
+    DoMouseUp(Message, mbRight);
+}
+
+void TControl::WMMButtonUp(TWMMButtonUp& Message) {
+    DefaultHandler(Message.Message);
+    if (FControlStyle.Contains(csCaptureMouse)) SetMouseCapture(false);
+    DoMouseUp(Message, mbMiddle);
+}
+
+void TControl::WMMouseMove(TWMMouseMove& Message) {
+    DefaultHandler(Message.Message);
+    if (!FControlStyle.Contains(csNoStdEvents))
+        MouseMove(KeysToShiftState(Message.Keys), Message.XPos, Message.YPos);
+}
+
+void TControl::WMCancelMode(TWMCancelMode& Message) {
+    if (MouseCapture()) {
+        SetMouseCapture(false);
+        // The press ends away from every control: no click.
+        if (FControlState.Contains(csLButtonDown))
+            Perform(WM_LBUTTONUP, 0, PointToLParam({-1, -1}));
+    } else {
+        FControlState >> csLButtonDown;
+    }
+    DefaultHandler(Message.Message);
+}
+
+void TControl::WMWindowPosChanged(TWMWindowPosChanged& Message) {
+    DefaultHandler(Message.Message);
+}
+
+void TControl::WMContextMenu(TWMContextMenu& Message) {
+    if (Message.Result != 0 || ComponentState().Contains(csDesigning)) return;
+    TPoint Pt = Message.Pos();
+    bool FromKeyboard = Pt.X == -1 && Pt.Y == -1;
+    if (!FromKeyboard && !GetClientRect().Contains(ScreenToClient(Pt))) {
+        DefaultHandler(Message.Message);
+        return;
+    }
+    TPopupMenu* Menu = FPopupMenu;
+    if (Menu && Menu->GetAutoPopup()) {
+        SendCancelMode(nullptr);
+        Menu->SetPopupComponent(this);
+        if (FromKeyboard) Pt = ClientToScreen({0, 0});
+        Menu->Popup(Pt.X, Pt.Y);
+        Message.Result = 1;
+        return;
+    }
+    DefaultHandler(Message.Message);
+}
+
+// ---- notifications ----
+
+void TControl::CMEnabledChanged(TMessage&) {
+    Invalidate();
+}
+
+void TControl::CMVisibleChanged(TMessage&) {
+    if (!ComponentState().Contains(csDesigning) || FControlStyle.Contains(csNoDesignVisible))
+        InvalidateControl(true, FVisible && FControlStyle.Contains(csOpaque));
+}
+
+void TControl::CMColorChanged(TMessage&) {
+    Invalidate();
+}
+
+void TControl::CMFontChanged(TMessage&) {
+    Invalidate();
+}
+
+void TControl::CMTextChanged(TMessage& Message) {
+    DefaultHandler(Message);
+}
+
+void TControl::CMCursorChanged(TMessage& Message) {
+    DefaultHandler(Message);
+}
+
+void TControl::CMParentColorChanged(TMessage& Message) {
+    if (!FParentColor) return;
+    SetColor(Message.WParam ? static_cast<TColor>(Message.LParam) : FParent->FColor);
+    FParentColor = true;
+}
+
+void TControl::CMParentFontChanged(TMessage& Message) {
+    if (!FParentFont) return;
+    SetFont(Message.WParam ? reinterpret_cast<TFont*>(Message.LParam) : FParent->Font());
+    FParentFont = true;
+}
+
+void TControl::CMParentShowHintChanged(TMessage&) {
+    if (!FParentShowHint) return;
+    SetShowHint(FParent->FShowHint);
+    FParentShowHint = true;
+}
+
+void TControl::CMShowHintChanged(TMessage& Message) {
+    DefaultHandler(Message);
+}
+
+void TControl::CMSysColorChange(TMessage& Message) {
+    DefaultHandler(Message);
+}
+
+void TControl::CMMouseEnter(TMessage& Message) {
+    DefaultHandler(Message);
+}
+
+void TControl::CMMouseLeave(TMessage& Message) {
+    DefaultHandler(Message);
+}
+
+void TControl::CMHitTest(TCMHitTest& Message) {
+    Message.Result = HTCLIENT;
+}
+
+void TControl::CMDialogKey(TCMDialogKey& Message) {
+    DefaultHandler(Message.Message);
+}
+
+void TControl::CMDialogChar(TCMDialogChar& Message) {
+    DefaultHandler(Message.Message);
+}
+
+void TControl::CMCancelMode(TCMCancelMode& Message) {
+    DefaultHandler(Message.Message);
+}
+
+void TControl::Notification(TComponent* AComponent, TOperation Operation) {
+    TComponent::Notification(AComponent, Operation);
+    if (Operation != opRemove) return;
+    if (AComponent == FPopupMenu) FPopupMenu = nullptr;
+#if VCL_EDITION >= 4
+    else if (FActionLink && AComponent == FActionLink->GetAction())
+        SetAction(nullptr);
+#endif
+}
+
+void TControl::Loaded() {
+    TComponent::Loaded();
+    // Reading skipped what inserting a child normally does: take the parent's attributes.
+    if (FParent) {
+        Perform(CM_PARENTCOLORCHANGED, 0, 0);
+        Perform(CM_PARENTFONTCHANGED, 0, 0);
+        Perform(CM_PARENTSHOWHINTCHANGED, 0, 0);
+    }
+#if VCL_EDITION >= 4
+    if (TBasicAction* A = Action()) ActionChange(A, true);
+    UpdateAnchorRules();
+#endif
+}
+
+// ---- actions ----
+
+#if VCL_EDITION >= 4
+
+TBasicAction* TControl::Action() const {
+    return FActionLink ? FActionLink->GetAction() : nullptr;
+}
+
+void TControl::SetAction(TBasicAction* Value) {
+    if (!Value) {
+        FActionLink.reset();
+        FControlStyle >> csActionClient;
+        return;
+    }
+    FControlStyle << csActionClient;
+    if (!FActionLink) FActionLink.reset(GetActionLinkClass()(this));
+    FActionLink->SetAction(Value);
+    FActionLink->OnChange = [this](TObject* Sender) { DoActionChange(Sender); };
+    ActionChange(Value, Value->ComponentState().Contains(csLoading));
+    Value->FreeNotification(this);
+}
+
+void TControl::DoActionChange(TObject* Sender) {
+    if (FActionLink && Sender == FActionLink->GetAction()) ActionChange(Sender, false);
+}
+
+void TControl::ActionChange(TObject* Sender, bool CheckDefaults) {
+    auto* A = dynamic_cast<TCustomAction*>(Sender);
+    if (!A) return;
+    if (!CheckDefaults || Caption().empty() || Caption() == Name()) SetCaption(A->GetCaption());
+    if (!CheckDefaults || FEnabled) SetEnabled(A->GetEnabled());
+    if (!CheckDefaults || FHint.empty()) SetHint(A->GetHint());
+    if (!CheckDefaults || FVisible) SetVisible(A->GetVisible());
+}
+
+TControlActionLinkClass TControl::GetActionLinkClass() const {
+    return [](TControl* C) -> TControlActionLink* { return new TControlActionLink(C); };
+}
+
+bool TControl::IsCaptionStored() const {
+    return !FActionLink || !FActionLink->IsCaptionLinked();
+}
+bool TControl::IsEnabledStored() const {
+    return !FActionLink || !FActionLink->IsEnabledLinked();
+}
+bool TControl::IsHintStored() const {
+    return !FActionLink || !FActionLink->IsHintLinked();
+}
+bool TControl::IsVisibleStored() const {
+    return !FActionLink || !FActionLink->IsVisibleLinked();
+}
+bool TControl::IsOnClickStored() const {
+    return !FActionLink || !FActionLink->IsOnExecuteLinked();
+}
+
+TControlActionLink::TControlActionLink(TControl* AClient) : TActionLink(AClient) {
+    AssignClient(AClient);
+}
+
+void TControlActionLink::AssignClient(TObject* AClient) {
+    FClient = dynamic_cast<TControl*>(AClient);
+}
+
+namespace {
+TCustomAction* CustomAction(TBasicAction* A) {
+    return dynamic_cast<TCustomAction*>(A);
+}
+} // namespace
+
+// A property follows the action only while the control still shows the action's value.
+bool TControlActionLink::IsCaptionLinked() {
+    return TActionLink::IsCaptionLinked() &&
+           FClient->Caption() == CustomAction(FAction)->GetCaption();
+}
+bool TControlActionLink::IsEnabledLinked() {
+    return TActionLink::IsEnabledLinked() &&
+           FClient->Enabled() == CustomAction(FAction)->GetEnabled();
+}
+bool TControlActionLink::IsHintLinked() {
+    return TActionLink::IsHintLinked() && FClient->Hint() == CustomAction(FAction)->GetHint();
+}
+bool TControlActionLink::IsVisibleLinked() {
+    return TActionLink::IsVisibleLinked() &&
+           FClient->Visible() == CustomAction(FAction)->GetVisible();
+}
+bool TControlActionLink::IsOnExecuteLinked() {
+    return TActionLink::IsOnExecuteLinked();
+}
+
+void TControlActionLink::SetCaption(const std::string& Value) {
+    if (IsCaptionLinked()) FClient->SetCaption(Value);
+}
+void TControlActionLink::SetEnabled(bool Value) {
+    if (IsEnabledLinked()) FClient->SetEnabled(Value);
+}
+void TControlActionLink::SetHint(const std::string& Value) {
+    if (IsHintLinked()) FClient->SetHint(Value);
+}
+void TControlActionLink::SetVisible(bool Value) {
+    if (IsVisibleLinked()) FClient->SetVisible(Value);
+}
+
+// ---- size constraints ----
+
+const TPropertyTable& TSizeConstraints::ClassProperties() {
+    static const TPropertyTable Table = [] {
+        using C = TSizeConstraints;
+        TPropertyTable T(&TPersistent::ClassProperties());
+        T.Integer<C>("MaxHeight", &C::MaxHeight, &C::SetMaxHeight, 0);
+        T.Integer<C>("MaxWidth", &C::MaxWidth, &C::SetMaxWidth, 0);
+        T.Integer<C>("MinHeight", &C::MinHeight, &C::SetMinHeight, 0);
+        T.Integer<C>("MinWidth", &C::MinWidth, &C::SetMinWidth, 0);
+        return T;
+    }();
+    return Table;
+}
+
+// A new limit also moves the opposite one out of its way.
+void TSizeConstraints::SetMaxHeight(int Value) {
+    if (Value == FMaxHeight) return;
+    FMaxHeight = Value;
+    if (Value > 0 && Value < FMinHeight) FMinHeight = Value;
+    Change();
+}
+void TSizeConstraints::SetMaxWidth(int Value) {
+    if (Value == FMaxWidth) return;
+    FMaxWidth = Value;
+    if (Value > 0 && Value < FMinWidth) FMinWidth = Value;
+    Change();
+}
+void TSizeConstraints::SetMinHeight(int Value) {
+    if (Value == FMinHeight) return;
+    FMinHeight = Value;
+    if (FMaxHeight > 0 && Value > FMaxHeight) FMaxHeight = Value;
+    Change();
+}
+void TSizeConstraints::SetMinWidth(int Value) {
+    if (Value == FMinWidth) return;
+    FMinWidth = Value;
+    if (FMaxWidth > 0 && Value > FMaxWidth) FMaxWidth = Value;
+    Change();
+}
+
+void TSizeConstraints::Assign(TPersistent* Source) {
+    auto* S = dynamic_cast<TSizeConstraints*>(Source);
+    if (!S) return TPersistent::Assign(Source);
+    FMinHeight = S->FMinHeight;
+    FMaxHeight = S->FMaxHeight;
+    FMinWidth = S->FMinWidth;
+    FMaxWidth = S->FMaxWidth;
+    Change();
+}
+
+TPersistent* TSizeConstraints::GetOwner() const {
+    return FControl;
+}
+
+void TSizeConstraints::Change() {
+    if (OnChange) OnChange(this);
+}
+
+#endif

@@ -1,0 +1,22 @@
+#pragma once
+// What the control, form and application sources share behind the public headers.
+#include "vcl/Controls.h"
+
+#include <windows.h>
+
+// The module of this build of the library; its window classes are registered for it.
+HINSTANCE VclInstance();
+// Registers (once) a window class for Params and stores its name in Params.WinClassName.
+// Classes that differ in anything but their name get names of their own.
+void RegisterControlClass(TCreateParams& Params, WNDPROC Proc);
+// The object of a window of ours, found through the window property.
+void AttachControl(HWND Wnd, TWinControl* Control);
+void DetachControl(HWND Wnd);
+// The graphic control that holds the capture through its parent window.
+TControl* CaptureControlOf();
+void ClearCaptureControl(const TControl* Control);
+// Canvases of controls hold window contexts; a window going away takes them back.
+void FreeControlCanvases(const TControl* Control);
+// Gives back the window contexts of the canvases nobody is drawing with; done after every
+// message, as contexts are a shared resource.
+void FreeDeviceContexts();

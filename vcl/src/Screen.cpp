@@ -1,0 +1,152 @@
+// TScreen: the application's forms in front-to-back order, the active form and control, the
+// screen's size and the cursors.
+#include "vcl/Forms.h"
+
+#include <algorithm>
+
+TScreen::TScreen(TComponent* AOwner) : TComponent(AOwner) {}
+
+TScreen::~TScreen() {
+    Destroying();
+}
+
+int TScreen::FormCount() const {
+    return static_cast<int>(
+        std::count_if(FCustomForms.begin(), FCustomForms.end(),
+                      [](TCustomForm* F) { return dynamic_cast<TForm*>(F) != nullptr; }));
+}
+
+TForm* TScreen::Forms(int Index) const {
+    int N = 0;
+    for (TCustomForm* F : FCustomForms)
+        if (auto* Form = dynamic_cast<TForm*>(F))
+            if (N++ == Index) return Form;
+    throw EListError(SListIndexError, {Index});
+}
+
+TCustomForm* TScreen::CustomForms(int Index) const {
+    if (Index < 0 || Index >= CustomFormCount()) throw EListError(SListIndexError, {Index});
+    return FCustomForms[Index];
+}
+
+void TScreen::AddForm(TCustomForm* Form) {
+    FCustomForms.push_back(Form);
+}
+
+void TScreen::RemoveForm(TCustomForm* Form) {
+    std::erase(FCustomForms, Form);
+    std::replace(FSaveFocusedList.begin(), FSaveFocusedList.end(), Form,
+                 static_cast<TCustomForm*>(nullptr));
+    if (FActiveForm == Form) FActiveForm = nullptr;
+    if (FActiveCustomForm == Form) FActiveCustomForm = nullptr;
+    if (FFocusedForm == Form) FFocusedForm = nullptr;
+    if (FActiveControl && Form->ContainsControl(FActiveControl)) FActiveControl = nullptr;
+    if (FLastActiveControl && Form->ContainsControl(FLastActiveControl))
+        FLastActiveControl = nullptr;
+    if (FLastActiveCustomForm == Form) FLastActiveCustomForm = nullptr;
+    if (Application) Application->UpdateVisible();
+}
+
+void TScreen::MoveToFront(TCustomForm* Form) {
+    auto It = std::find(FCustomForms.begin(), FCustomForms.end(), Form);
+    if (It == FCustomForms.end()) return;
+    FCustomForms.erase(It);
+    FCustomForms.insert(FCustomForms.begin(), Form);
+}
+
+void TScreen::UpdateLastActive() {
+    if (FLastActiveCustomForm != FActiveCustomForm) {
+        FLastActiveCustomForm = FActiveCustomForm;
+        if (OnActiveFormChange) OnActiveFormChange(this);
+    }
+    if (FLastActiveControl != FActiveControl) {
+        FLastActiveControl = FActiveControl;
+        if (OnActiveControlChange) OnActiveControlChange(this);
+    }
+}
+
+TRect TScreen::WorkAreaRect() const {
+    RECT R;
+    if (SystemParametersInfoA(SPI_GETWORKAREA, 0, &R, 0)) return {R.left, R.top, R.right, R.bottom};
+    return {0, 0, Width(), Height()};
+}
+
+void TScreen::SetCursor(TCursor Value) {
+    ++FCursorCount;
+    if (Value == FCursor) return;
+    FCursor = Value;
+    if (Value == crDefault) {
+        // The window under the cursor chooses again, as it would on the next mouse move.
+        POINT P;
+        GetCursorPos(&P);
+        HWND Wnd = WindowFromPoint(P);
+        if (Wnd && GetWindowThreadProcessId(Wnd, nullptr) == GetCurrentThreadId()) {
+            LRESULT Code = SendMessageA(Wnd, WM_NCHITTEST, 0, MAKELPARAM(P.x, P.y));
+            SendMessageA(Wnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(Wnd),
+                         MAKELPARAM(static_cast<WORD>(Code), WM_MOUSEMOVE));
+            return;
+        }
+    }
+    ::SetCursor(Cursors(Value));
+}
+
+HCURSOR TScreen::Cursors(TCursor Index) const {
+    for (const auto& [Id, Handle] : FCursors)
+        if (Id == Index) return Handle;
+    LPCSTR Shape = IDC_ARROW;
+    switch (Index) {
+    case crNone:
+        return nullptr;
+    case crCross:
+        Shape = IDC_CROSS;
+        break;
+    case crIBeam:
+        Shape = IDC_IBEAM;
+        break;
+    case crSizeNESW:
+        Shape = IDC_SIZENESW;
+        break;
+    case crSizeNS:
+        Shape = IDC_SIZENS;
+        break;
+    case crSizeNWSE:
+        Shape = IDC_SIZENWSE;
+        break;
+    case crSizeWE:
+        Shape = IDC_SIZEWE;
+        break;
+    case crUpArrow:
+        Shape = IDC_UPARROW;
+        break;
+    case crHourGlass:
+        Shape = IDC_WAIT;
+        break;
+    case crNo:
+        Shape = IDC_NO;
+        break;
+    case crAppStart:
+        Shape = IDC_APPSTARTING;
+        break;
+    case crHelp:
+        Shape = IDC_HELP;
+        break;
+    case crHandPoint:
+        Shape = IDC_HAND;
+        break;
+    case crSizeAll:
+        Shape = IDC_SIZEALL;
+        break;
+    default:
+        break;
+    }
+    return LoadCursorA(nullptr, Shape);
+}
+
+void TScreen::SetCursors(TCursor Index, HCURSOR Handle) {
+    for (auto& [Id, H] : FCursors)
+        if (Id == Index) {
+            H = Handle;
+            return;
+        }
+    FCursors.emplace_back(Index, Handle);
+}
