@@ -20,7 +20,14 @@ constexpr std::size_t PebGdiHandleTable = 0xF8;
 
 int GdiObjectCount() {
     if (DWORD N = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS)) return static_cast<int>(N);
-    auto* Peb = reinterpret_cast<std::uint8_t*>(NtCurrentTeb()->ProcessEnvironmentBlock);
+    using TQuery = LONG(WINAPI*)(HANDLE, PROCESSINFOCLASS, PVOID, ULONG, PULONG);
+    static const auto Query = reinterpret_cast<TQuery>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQueryInformationProcess")));
+    PROCESS_BASIC_INFORMATION Info = {};
+    if (!Query ||
+        Query(GetCurrentProcess(), ProcessBasicInformation, &Info, sizeof(Info), nullptr) != 0)
+        return -1;
+    auto* Peb = reinterpret_cast<std::uint8_t*>(Info.PebBaseAddress);
     auto* Table = *reinterpret_cast<const THandleEntry**>(Peb + PebGdiHandleTable);
     if (!Table) return -1;
     const auto Pid = static_cast<std::uint16_t>(GetCurrentProcessId());
