@@ -1,5 +1,6 @@
 #include "KelCmn.h"
 
+#include "vcl/Controls.h"
 #include "vcl/Messages.h"
 
 #include <vector>
@@ -184,13 +185,6 @@ private:
     int Level;
 };
 
-// Drawing at (0, 0) afterwards lands at (DX, DY) of the previous origin.
-void MoveWindowOrg(HDC DC, int DX, int DY) {
-    POINT P;
-    GetWindowOrgEx(DC, &P);
-    SetWindowOrgEx(DC, P.x - DX, P.y - DY, nullptr);
-}
-
 constexpr LPARAM PrintChildFlags = PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND | PRF_CHILDREN;
 
 void PrintWindowInto(HWND Parent, HWND W, HDC DC, LPARAM Flags) {
@@ -251,4 +245,11 @@ void HandleWMPrint(HWND Wnd, TMessage& Message, TNCPaintFunc NCPaintFunc, LPARAM
     TEnumPrint E{Wnd, DC, Flags};
     if (Flags & PRF_CHILDREN) EnumChildWindows(Wnd, PrintChild, reinterpret_cast<LPARAM>(&E));
     if (Flags & PRF_OWNED) EnumWindows(PrintOwned, reinterpret_cast<LPARAM>(&E));
+}
+
+void HandleWMPrintClient(TWinControl* Control, TMessage& Message) {
+    HDC DC = reinterpret_cast<HDC>(Message.WParam);
+    TSavedDC Saved(DC);
+    // A paint message that carries a DC paints into it without a paint cycle.
+    Control->Perform(WM_PAINT, Message.WParam, 0);
 }

@@ -1,0 +1,210 @@
+// The dock's frame of bound lines, its client area and the tiled background it shares with
+// the bars docked on it.
+#include "Kel.h"
+
+namespace {
+
+class TSavedDC {
+public:
+    explicit TSavedDC(HDC DC) : DC(DC), Level(SaveDC(DC)) {}
+    ~TSavedDC() { RestoreDC(DC, Level); }
+    TSavedDC(const TSavedDC&) = delete;
+    TSavedDC& operator=(const TSavedDC&) = delete;
+
+private:
+    HDC DC;
+    int Level;
+};
+
+struct TGdiObject {
+    HGDIOBJ Handle;
+    ~TGdiObject() { DeleteObject(Handle); }
+};
+
+} // namespace
+
+bool TDockKel::UsingBackground() const {
+    return FBackground && FBackground->Width() != 0 && FBackground->Height() != 0;
+}
+
+HPALETTE TDockKel::GetPalette() { return FBackground ? FBackground->Palette() : nullptr; }
+
+void TDockKel::InvalidateBackgrounds() {
+    Invalidate();
+    for (TCustomToolWindowKel* Bar : FBarList)
+        if (ToolbarVisibleOnDock(Bar) && Bar->HandleAllocated())
+            RedrawWindow(Bar->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_NOERASE);
+}
+
+void TDockKel::BackgroundChanged(TObject*) {
+    FBackgroundCache.reset();
+    InvalidateBackgrounds();
+}
+
+void TDockKel::SetBackgroundOnToolbars(bool Value) {
+    if (FBackgroundOnToolbars == Value) return;
+    FBackgroundOnToolbars = Value;
+    InvalidateBackgrounds();
+}
+
+void TDockKel::SetBackgroundTransparent(bool Value) {
+    if (FBackgroundTransparent == Value) return;
+    FBackgroundTransparent = Value;
+    if (UsingBackground()) BackgroundChanged(FBackground.get());
+}
+
+void TDockKel::DrawBackground(HDC DC, const TRect& IntersectClippingRect,
+                              const TRect* ExcludeClippingRect, const TRect& DrawRect) {
+    TBitmap* Bitmap = FBackground.get();
+    if (FBackgroundTransparent) {
+        // Built once and reused until the background, the colour or the system colours change.
+        if (!FBackgroundCache) {
+            auto Cache = std::make_unique<TBitmap>(Bitmap->Width(), Bitmap->Height());
+            Cache->Canvas()->Brush()->SetColor(Color());
+            TColor Transparent = Bitmap->Canvas()->GetPixels(0, Bitmap->Height() - 1);
+            TRect Whole{0, 0, Bitmap->Width(), Bitmap->Height()};
+            Cache->Canvas()->BrushCopy(Whole, Bitmap, Whole, Transparent);
+            FBackgroundCache = std::move(Cache);
+        }
+        Bitmap = FBackgroundCache.get();
+    }
+    TSavedDC Saved(DC);
+    const TRect& I = IntersectClippingRect;
+    IntersectClipRect(DC, I.Left, I.Top, I.Right, I.Bottom);
+    if (ExcludeClippingRect) {
+        const TRect& E = *ExcludeClippingRect;
+        ExcludeClipRect(DC, E.Left, E.Top, E.Right, E.Bottom);
+    }
+    if (HPALETTE Palette = Bitmap->Palette()) {
+        SelectPalette(DC, Palette, TRUE);
+        RealizePalette(DC);
+    }
+    HBITMAP Source = Bitmap->Handle();
+    const int W = Bitmap->Width(), H = Bitmap->Height();
+    for (int X = DrawRect.Left; X < DrawRect.Right; X += W)
+        for (int Y = DrawRect.Top; Y < DrawRect.Bottom; Y += H) {
+            HDC Memory = CreateCompatibleDC(DC);
+            HGDIOBJ Old = SelectObject(Memory, Source);
+            BitBlt(DC, X, Y, W, H, Memory, 0, 0, SRCCOPY);
+            SelectObject(Memory, Old);
+            DeleteDC(Memory);
+        }
+}
+
+void TDockKel::WMNCCalcSize(TWMNCCalcSize& Message) {
+    TCustomControl::WMNCCalcSize(Message);
+    RECT& R = Message.CalcSize_Params->rgrc[0];
+    if (FBoundLines.Contains(blTop)) ++R.top;
+    if (FBoundLines.Contains(blBottom)) --R.bottom;
+    if (FBoundLines.Contains(blLeft)) ++R.left;
+    if (FBoundLines.Contains(blRight)) --R.right;
+}
+
+void TDockKel::DrawNCArea(bool DrawToDC, HDC DC, HRGN Clip) {
+    RECT Window;
+    GetWindowRect(Handle(), &Window);
+    const TRect R{0, 0, Window.right - Window.left, Window.bottom - Window.top};
+    struct TWindowDC {
+        HWND Wnd;
+        HDC DC;
+        ~TWindowDC() {
+            if (DC) ReleaseDC(Wnd, DC);
+        }
+    } Own{Handle(), nullptr};
+    if (!DrawToDC) {
+        Own.DC = DC = GetWindowDC(Handle());
+        SelectNCUpdateRgn(Handle(), DC, Clip);
+    }
+    TRect Inner = R;
+    // An empty dock at run time shows no lines; the designer always does.
+    if (!FBoundLines.Empty() && (ComponentState().Contains(csDesigning) || HasVisibleToolbars())) {
+        TGdiObject Highlight{CreatePen(PS_SOLID, 1, ColorToRGB(clBtnHighlight))};
+        TGdiObject Shadow{CreatePen(PS_SOLID, 1, ColorToRGB(clBtnShadow))};
+        HGDIOBJ OldPen = SelectObject(DC, Shadow.Handle);
+        auto Line = [DC](int X1, int Y1, int X2, int Y2) {
+            MoveToEx(DC, X1, Y1, nullptr);
+            LineTo(DC, X2, Y2);
+        };
+        if (FBoundLines.Contains(blTop)) {
+            Line(R.Left, R.Top, R.Right, R.Top);
+            ++Inner.Top;
+        }
+        if (FBoundLines.Contains(blLeft)) {
+            Line(R.Left, R.Top, R.Left, R.Bottom);
+            ++Inner.Left;
+        }
+        SelectObject(DC, Highlight.Handle);
+        if (FBoundLines.Contains(blBottom)) {
+            Line(R.Left, R.Bottom - 1, R.Right, R.Bottom - 1);
+            --Inner.Bottom;
+        }
+        if (FBoundLines.Contains(blRight)) {
+            Line(R.Right - 1, R.Top, R.Right - 1, R.Bottom);
+            --Inner.Right;
+        }
+        SelectObject(DC, OldPen);
+    }
+    TPoint Origin = ClientToScreen({0, 0});
+    TRect Client = ClientRect();
+    Client = {Client.Left + Origin.X - Window.left, Client.Top + Origin.Y - Window.top,
+              Client.Right + Origin.X - Window.left, Client.Bottom + Origin.Y - Window.top};
+    if (!Client.IsEmpty()) {
+        if (Client == Inner) return;
+        ExcludeClipRect(DC, Client.Left, Client.Top, Client.Right, Client.Bottom);
+    }
+    TGdiObject Fill{CreateSolidBrush(ColorToRGB(Color()))};
+    RECT InnerRect{Inner.Left, Inner.Top, Inner.Right, Inner.Bottom};
+    FillRect(DC, &InnerRect, static_cast<HBRUSH>(Fill.Handle));
+}
+
+void TDockKel::PaintNCArea(HWND, HDC DC, LPARAM Dock) {
+    reinterpret_cast<TDockKel*>(Dock)->DrawNCArea(true, DC, nullptr);
+}
+
+void TDockKel::WMNCPaint(TWMNCPaint& Message) { DrawNCArea(false, nullptr, Message.Rgn()); }
+
+void TDockKel::WMPrint(TWMPrint& Message) {
+    HandleWMPrint(Handle(), Message.Message, PaintNCArea, reinterpret_cast<LPARAM>(this));
+}
+
+void TDockKel::WMPrintClient(TWMPrintClient& Message) { HandleWMPrintClient(this, Message.Message); }
+
+void TDockKel::Paint() {
+    TCustomControl::Paint();
+    TRect R = ClientRect();
+    TCanvas* C = Canvas();
+    if (ComponentState().Contains(csDesigning)) {
+        C->Pen()->SetStyle(psDot);
+        C->Pen()->SetColor(clBtnShadow);
+        C->Brush()->SetStyle(bsClear);
+        C->Rectangle(R.Left, R.Top, R.Right, R.Bottom);
+        C->Pen()->SetStyle(psSolid);
+        C->Brush()->SetStyle(bsSolid);
+        R = {R.Left + 1, R.Top + 1, R.Right - 1, R.Bottom - 1};
+    }
+    if (!UsingBackground()) return;
+    // Tiles start at the parent's client origin, so neighbouring docks and their bars continue
+    // one pattern.
+    TPoint Origin = ClientToScreen({0, 0});
+    TPoint ParentOrigin = Parent() ? Parent()->ClientToScreen({0, 0}) : Origin;
+    TRect Client = ClientRect();
+    const int DX = Origin.X - ParentOrigin.X, DY = Origin.Y - ParentOrigin.Y;
+    TRect Draw{Client.Left - DX, Client.Top - DY, Client.Right, Client.Bottom};
+    DrawBackground(C->Handle(), R, nullptr, Draw);
+}
+
+void TDockKel::CMColorChanged(TMessage& Message) {
+    if (UsingBackground()) BackgroundChanged(FBackground.get());
+    TCustomControl::CMColorChanged(Message);
+}
+
+void TDockKel::CMSysColorChange(TMessage& Message) {
+    TCustomControl::CMSysColorChange(Message);
+    if (UsingBackground()) BackgroundChanged(FBackground.get());
+}
+
+void TDockKel::WMMove(TWMMove& Message) {
+    TCustomControl::WMMove(Message);
+    // The tiling origin depends on where the dock is.
+    if (UsingBackground()) InvalidateBackgrounds();
+}
