@@ -53,8 +53,10 @@ protected:
         B->SetDockedTo(On ? On : Dock);
         return B;
     }
-    // The form's alignment gives the dock its client width: the arrangement's length.
+    // The form's alignment gives the dock its client width: the arrangement's length. A
+    // captioned window cannot be that narrow, a borderless one can.
     void NarrowDock() {
+        Form->SetBorderStyle(bsNone);
         Form->SetClientWidth(100);
         ASSERT_EQ(Dock->Width(), 100);
     }
