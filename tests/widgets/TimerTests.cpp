@@ -1,11 +1,14 @@
 #include "WidgetTestSupport.h"
 
 #include "vcl/ExtCtrls.h"
+#include "vcl/Forms.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
 
 TEST(Timer, FiresThroughTheMessageLoopOnlyWhileEnabledWithAHandler) {
     TTimer Timer(nullptr);
@@ -39,15 +42,25 @@ TEST(Timer, FiresThroughTheMessageLoopOnlyWhileEnabledWithAHandler) {
     EXPECT_EQ(Ticks, Stopped);
 }
 
-TEST(Timer, AThrowingHandlerDoesNotStopTheTimerOrEscapeTheLoop) {
+TEST(Timer, AThrowingHandlerGoesToTheApplicationAndTheTimerGoesOn) {
     TTimer Timer(nullptr);
     Timer.SetInterval(10);
     int Ticks = 0;
+    std::vector<std::string> Reported;
+    TExceptionEvent Previous = std::exchange(
+        Application->OnException, [&](TObject* Sender, const Exception& E) {
+            EXPECT_EQ(Sender, &Timer);
+            Reported.push_back(E.Message());
+        });
     Timer.SetOnTimer([&](TObject*) {
         ++Ticks;
-        throw std::runtime_error("handler failed");
+        throw Exception("handler failed");
     });
     EXPECT_TRUE(PumpUntil([&] { return Ticks >= 3; }));
+    Timer.SetEnabled(false);
+    Application->OnException = Previous;
+    ASSERT_GE(Reported.size(), 3u);
+    EXPECT_EQ(Reported[0], "handler failed");
 }
 
 TEST(Timer, AHandlerMayFreeItsTimer) {

@@ -1,5 +1,6 @@
 #include "vcl/Dialogs.h"
 
+#include "vcl/Forms.h"
 #include "vcl/SysUtils.h"
 #include "vcl/WidgetConsts.h"
 
@@ -35,6 +36,7 @@ std::string DialogTitle(TMsgDlgType Type) {
     case mtConfirmation: return SMsgDlgConfirm;
     case mtCustom: break;
     }
+    if (Application && !Application->Title().empty()) return Application->Title();
     return ProgramTitle();
 }
 

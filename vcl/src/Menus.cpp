@@ -108,6 +108,8 @@ WORD AllocateCommand() {
 
 void ReleaseCommand(WORD Command) { CommandPool().Set(Command, false); }
 
+} // namespace
+
 std::string StripHotkey(const std::string& Text) {
     std::string Result;
     for (std::size_t i = 0; i < Text.size(); ++i) {
@@ -116,8 +118,6 @@ std::string StripHotkey(const std::string& Text) {
     }
     return Result;
 }
-
-} // namespace
 
 // ---- TMenuItem ----
 

@@ -57,6 +57,8 @@ private:
 // the action pushes its changes into it.
 class TBasicActionLink : public TObject {
 public:
+    // Calls AssignClient, which from here reaches only this class's version: a link class that
+    // overrides AssignClient calls it again from its own constructor.
     explicit TBasicActionLink(TObject* AClient);
     ~TBasicActionLink() override;
 

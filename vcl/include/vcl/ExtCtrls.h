@@ -1,6 +1,9 @@
 #pragma once
-// Extra controls and components: the timer.
+// Extra controls and components: the timer, panels and bevels.
+#include "vcl/Alignment.h"
 #include "vcl/Classes.h"
+#include "vcl/Controls.h"
+#include "vcl/Forms.h"
 
 #include <windows.h>
 
@@ -33,4 +36,74 @@ private:
     unsigned FInterval = 1000;
     TNotifyEvent FOnTimer;
     HWND FWindowHandle = nullptr;
+};
+
+// Draws Width rings of 3-D frame just inside Rect (top and left in TopColor, bottom and right in
+// BottomColor) and shrinks Rect by them.
+void Frame3D(TCanvas* Canvas, TRect& Rect, TColor TopColor, TColor BottomColor, int Width);
+
+enum TPanelBevel { bvNone, bvLowered, bvRaised };
+
+// A container with raised or lowered bevels around an optional caption; aligned children sit
+// inside the bevels and the border.
+class TCustomPanel : public TCustomControl {
+public:
+    explicit TCustomPanel(TComponent* AOwner);
+
+    TAlignment GetAlignment() const { return FAlignment; }
+    void SetAlignment(TAlignment Value);
+    TPanelBevel GetBevelInner() const { return FBevelInner; }
+    void SetBevelInner(TPanelBevel Value);
+    TPanelBevel GetBevelOuter() const { return FBevelOuter; }
+    void SetBevelOuter(TPanelBevel Value);
+    int GetBevelWidth() const { return FBevelWidth; }
+    void SetBevelWidth(int Value);
+    int GetBorderWidth() const { return FBorderWidth; }
+    void SetBorderWidth(int Value);
+
+    static const TPropertyTable& ClassProperties();
+    const TPropertyTable& Properties() const override { return ClassProperties(); }
+
+protected:
+    void Paint() override;
+    void AdjustClientRect(TRect& Rect) override;
+    void CMTextChanged(TMessage& Message) override;
+
+private:
+    void Changed();
+
+    TAlignment FAlignment = taCenter;
+    TPanelBevel FBevelInner = bvNone;
+    TPanelBevel FBevelOuter = bvRaised;
+    int FBevelWidth = 1;
+    int FBorderWidth = 0;
+};
+
+class TPanel : public TCustomPanel {
+public:
+    using TCustomPanel::TCustomPanel;
+};
+
+enum TBevelShape { bsBox, bsFrame, bsTopLine, bsBottomLine, bsLeftLine, bsRightLine, bsSpacer };
+enum TBevelStyle { bsLowered, bsRaised };
+
+// An etched box, frame or line drawn on the parent.
+class TBevel : public TGraphicControl {
+public:
+    explicit TBevel(TComponent* AOwner);
+
+    TBevelShape GetShape() const { return FShape; }
+    void SetShape(TBevelShape Value);
+    TBevelStyle GetStyle() const { return FStyle; }
+    void SetStyle(TBevelStyle Value);
+
+    static const TPropertyTable& ClassProperties();
+    const TPropertyTable& Properties() const override { return ClassProperties(); }
+
+protected:
+    void Paint() override;
+
+private:
+    TBevelShape FShape = bsBox;
+    TBevelStyle FStyle = bsLowered;
 };

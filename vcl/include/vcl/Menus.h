@@ -31,6 +31,9 @@ TShortCut ShortCutFromKey(WORD Key, bool Shift, bool Ctrl, bool Alt);
 // The shortcut of the key just pressed, with the modifier state the system reports now.
 TShortCut ShortCutOfKeyState(WORD Key);
 
+// The text without its accelerator ampersands ("&&" stays one "&").
+std::string StripHotkey(const std::string& Text);
+
 class TMenu;
 
 // One entry of a menu. An item with children is a submenu; its Handle is that submenu's menu

@@ -1,0 +1,152 @@
+#include "WidgetTestSupport.h"
+
+#include "vcl/Forms.h"
+#include "vcl/StdCtrls.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+class TProbeEdit : public TEdit {
+public:
+    using TEdit::TEdit;
+    TCreateParams Params() {
+        TCreateParams P;
+        CreateParams(P);
+        return P;
+    }
+};
+
+class EditTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Form = std::make_unique<TForm>(nullptr);
+        Form->SetBounds(100, 100, 300, 200);
+        Edit = new TProbeEdit(Form.get());
+        Edit->SetParent(Form.get());
+        Edit->SetBounds(10, 10, 150, 25);
+        Edit->OnChange = [this](TObject* Sender) {
+            EXPECT_EQ(Sender, Edit);
+            Changes.push_back(Edit->Text());
+        };
+    }
+    LONG Style() { return GetWindowLongA(Edit->Handle(), GWL_STYLE); }
+    LONG ExStyle() { return GetWindowLongA(Edit->Handle(), GWL_EXSTYLE); }
+    // Characters typed at the end of the text.
+    void Type(const std::string& Text) {
+        int End = GetWindowTextLengthA(Edit->Handle());
+        SendMessageA(Edit->Handle(), EM_SETSEL, End, End);
+        for (char C : Text) SendMessageA(Edit->Handle(), WM_CHAR, static_cast<unsigned char>(C), 1);
+    }
+
+    std::unique_ptr<TForm> Form;
+    TProbeEdit* Edit = nullptr;
+    std::vector<std::string> Changes;
+};
+
+} // namespace
+
+TEST_F(EditTest, TextAndOnChangeWithAndWithoutAWindow) {
+    Edit->SetText("before the window");
+    EXPECT_FALSE(Edit->HandleAllocated());
+    HWND Wnd = Edit->Handle();
+    char Class[32] = {};
+    GetClassNameA(Wnd, Class, sizeof(Class));
+    EXPECT_EQ(Edit->Text(), "before the window");
+    char Buffer[64] = {};
+    GetWindowTextA(Wnd, Buffer, sizeof(Buffer));
+    EXPECT_STREQ(Buffer, "before the window");
+
+    Edit->SetText("after");
+    Edit->SetText("after"); // unchanged: no event
+    Type("!");
+    EXPECT_EQ(Changes, (std::vector<std::string>{"before the window", "after", "after!"}));
+}
+
+TEST_F(EditTest, TypingSetsModifiedAndTheProgramClearsIt) {
+    Edit->SetText("x");
+    EXPECT_FALSE(Edit->GetModified());
+    Type("yz");
+    EXPECT_TRUE(Edit->GetModified());
+    EXPECT_EQ(Edit->Text(), "xyz");
+    Edit->SetModified(false);
+    EXPECT_FALSE(Edit->GetModified());
+}
+
+TEST_F(EditTest, SelectionAndReplacement) {
+    Edit->SetText("hello world");
+    Edit->SetSelStart(6);
+    Edit->SetSelLength(5);
+    EXPECT_EQ(Edit->GetSelStart(), 6);
+    EXPECT_EQ(Edit->GetSelLength(), 5);
+    EXPECT_EQ(Edit->GetSelText(), "world");
+    Edit->SetSelText("there");
+    EXPECT_EQ(Edit->Text(), "hello there");
+    Edit->SelectAll();
+    EXPECT_EQ(Edit->GetSelLength(), 11);
+    Edit->ClearSelection();
+    EXPECT_EQ(Edit->Text(), "");
+}
+
+TEST_F(EditTest, MaxLengthAndReadOnlyReachTheWindow) {
+    Edit->SetMaxLength(4);
+    Edit->SetReadOnly(true);
+    Edit->HandleNeeded();
+    EXPECT_TRUE(Style() & ES_READONLY);
+    EXPECT_EQ(SendMessageA(Edit->Handle(), EM_GETLIMITTEXT, 0, 0), 4);
+    Edit->SetReadOnly(false);
+    EXPECT_FALSE(Style() & ES_READONLY);
+    Type("abcdef");
+    EXPECT_EQ(Edit->Text(), "abcd");
+    Edit->SetMaxLength(0);
+    Type("e");
+    EXPECT_EQ(Edit->Text(), "abcde");
+}
+
+TEST_F(EditTest, RecreatingTheWindowKeepsTextAndModifiedWithoutAChange) {
+    Edit->SetText("keep");
+    Type("!");
+    HWND Before = Edit->Handle();
+    Changes.clear();
+    Edit->SetHideSelection(false);
+    HWND After = Edit->Handle();
+    EXPECT_NE(Before, After);
+    EXPECT_TRUE(GetWindowLongA(After, GWL_STYLE) & ES_NOHIDESEL);
+    EXPECT_EQ(Edit->Text(), "keep!");
+    EXPECT_TRUE(Edit->GetModified());
+    EXPECT_TRUE(Changes.empty());
+}
+
+TEST_F(EditTest, BorderStylesAndTheHeightThatFollowsTheFont) {
+    struct TCase {
+        TBorderStyle Border;
+        bool Ctl3D;
+        bool ClientEdge, Border1;
+    };
+    for (TCase C : {TCase{bsSingle, true, true, false}, TCase{bsSingle, false, false, true},
+                    TCase{bsNone, true, false, false}}) {
+        Edit->SetBorderStyle(C.Border);
+        Edit->SetCtl3D(C.Ctl3D);
+        EXPECT_EQ((ExStyle() & WS_EX_CLIENTEDGE) != 0, C.ClientEdge);
+        // The system edit takes WS_BORDER off its window and draws the line itself.
+        EXPECT_EQ((Edit->Params().Style & WS_BORDER) != 0, C.Border1);
+    }
+    Edit->SetBorderStyle(bsSingle);
+    Edit->SetCtl3D(true);
+    Edit->Font()->SetHeight(-20);
+    HDC DC = GetDC(nullptr);
+    HGDIOBJ Old = SelectObject(DC, Edit->Font()->Handle());
+    TEXTMETRICA Metrics{};
+    GetTextMetricsA(DC, &Metrics);
+    SelectObject(DC, Old);
+    ReleaseDC(nullptr, DC);
+    EXPECT_EQ(Edit->Height(), Metrics.tmHeight + 8 * GetSystemMetrics(SM_CYBORDER));
+    Edit->SetAutoSize(false);
+    Edit->SetHeight(40);
+    Edit->Font()->SetHeight(-8);
+    EXPECT_EQ(Edit->Height(), 40);
+}
