@@ -1,0 +1,156 @@
+// TBackupFile: properties, error reporting and what backup and restore share. The runs live in
+// backup/BackupRun.cpp, backup/RestoreRun.cpp and backup/Inspect.cpp.
+#include "backup.h"
+
+#include "vcl/Dialogs.h"
+#include "vcl/Forms.h"
+
+#include <algorithm>
+
+namespace {
+
+const TEnumNames BackupModeNames{"bmAll", "bmIncremental"};
+const TEnumNames RestoreModeNames{"rmAll", "rmNoOverwrite", "rmNewer", "rmExisting",
+                                  "rmExistingNewer"};
+const TEnumNames CompressionLevelNames{"clFastest", "clNone", "clDefault", "clMax"};
+
+const bool Registered = (RegisterClass<TBackupFile>(), true);
+
+} // namespace
+
+TBackupFile::TBackupFile(TComponent* AOwner) : TComponent(AOwner) {
+    (void)Registered;
+}
+
+const TPropertyTable& TBackupFile::ClassProperties() {
+    static const TPropertyTable Table = [] {
+        using C = TBackupFile;
+        TPropertyTable T(&TComponent::ClassProperties());
+        // No default values: every property is written whenever the component is streamed.
+        T.String<C>("Version", &C::GetVersion, &C::SetVersion);
+        T.String<C>("BackupTitle", &C::GetBackupTitle, &C::SetBackupTitle);
+        T.Enum<C, TBackupMode>("BackupMode", &C::GetBackupMode, &C::SetBackupMode, BackupModeNames);
+        T.Enum<C, TCompressionLevel>("CompressionLevel", &C::GetCompressionLevel,
+                                     &C::SetCompressionLevel, CompressionLevelNames);
+        T.Enum<C, TRestoreMode>("RestoreMode", &C::GetRestoreMode, &C::SetRestoreMode,
+                                RestoreModeNames);
+        T.Integer<C>("MaxSize", &C::GetMaxSize, &C::SetMaxSize);
+        T.Boolean<C>("SetArchiveFlag", &C::GetSetArchiveFlag, &C::SetSetArchiveFlag);
+        T.Boolean<C>("RestoreFullPath", &C::GetRestoreFullPath, &C::SetRestoreFullPath);
+        T.Boolean<C>("SaveFileID", &C::GetSaveFileID, &C::SetSaveFileID);
+        // Ours alone: a default, so that forms that do not use it stay as they were.
+        T.Integer<C>("CompressionThreads", &C::GetCompressionThreads, &C::SetCompressionThreads, 0);
+        return T;
+    }();
+    return Table;
+}
+
+void TBackupFile::SetBackupTitle(const std::string& Value) {
+    if (Value == FBackupTitle) return;
+    FBackupTitle = Value;
+}
+
+void TBackupFile::SetBackupMode(TBackupMode Value) {
+    if (Value == FBackupMode) return;
+    FBackupMode = Value;
+    if (Value == bmIncremental) FSetArchiveFlag = true;
+}
+
+void TBackupFile::SetCompressionLevel(TCompressionLevel Value) {
+    if (Value == FCompressionLevel) return;
+    FCompressionLevel = Value;
+}
+
+void TBackupFile::SetRestoreMode(TRestoreMode Value) {
+    if (Value == FRestoreMode) return;
+    FRestoreMode = Value;
+}
+
+void TBackupFile::SetMaxSize(std::int32_t Value) {
+    if (Value == FMaxSize) return;
+    FMaxSize = Value;
+}
+
+void TBackupFile::SetSetArchiveFlag(bool Value) {
+    if (Value == FSetArchiveFlag) return;
+    FSetArchiveFlag = Value;
+}
+
+void TBackupFile::SetRestoreFullPath(bool Value) {
+    if (Value == FRestoreFullPath) return;
+    FRestoreFullPath = Value;
+}
+
+void TBackupFile::SetSaveFileID(bool Value) {
+    if (Value == FSaveFileID) return;
+    FSaveFileID = Value;
+}
+
+void TBackupFile::SetCompressionThreads(int Value) {
+    Value = std::max(Value, 0);
+    if (Value == FCompressionThreads) return;
+    FCompressionThreads = Value;
+}
+
+int TBackupFile::CompressionRate() const {
+    if (FTotalSize == 0) return 0;
+    return static_cast<int>(100 - FWritten * 100 / FTotalSize);
+}
+
+std::string TBackupFile::ErrorText(std::int32_t Code) {
+    switch (Code) {
+    case beCannotReadFile:
+        return "Cannot read file";
+    case beOverwriteFailed:
+        return "Overwriting file failed";
+    case beCannotReadArchive:
+        return "Cannot read archive";
+    case beCannotWriteArchive:
+        return "Cannot write to archive";
+    case beInvalidArchive:
+        return "Invalid archive type";
+    case beCompression:
+        return "Compression error";
+    case beCannotCreateTempFile:
+        return "Cannot create temporary file to save the file IDs";
+    default:
+        return {};
+    }
+}
+
+void TBackupFile::MessageError(std::int32_t Code) {
+    const std::string Text = ErrorText(Code);
+    if (OnError)
+        OnError(this, Code, Text);
+    else
+        MessageDlg(Text, mtError, TMsgDlgButtons{mbOK}, 0);
+}
+
+void TBackupFile::RecordError(std::int32_t Code) {
+    FErrorCode = Code;
+    FRunning = false;
+}
+
+void TBackupFile::Progress(const std::string& Filename, TPercentage Percent) {
+    if (OnProgress) OnProgress(this, Filename, Percent, FRunning);
+}
+
+TPercentage TBackupFile::PercentDone() const {
+    // A file that was empty when measured and has grown since: the work is past its estimate.
+    if (FTotalSize <= 0) return 100;
+    return static_cast<TPercentage>(
+        std::clamp<std::int64_t>(FProcessed * 100 / FTotalSize, 0, 100));
+}
+
+void TBackupFile::ProcessMessages() {
+    Application->ProcessMessages();
+}
+
+bool TBackupFile::AskForDisk(int Disk, const std::string& Shown) {
+    if (OnNeedDisk)
+        OnNeedDisk(this, static_cast<std::uint16_t>(Disk), FRunning);
+    else
+        FRunning = MessageDlg(Format("Please insert disk %s and click OK to continue.", {Shown}),
+                              mtInformation, mbOKCancel, 0) == mrOk;
+    return FRunning;
+}

@@ -1,0 +1,165 @@
+#pragma once
+// The backup component: packs a selection of files, cut into 16 KiB chunks that are deflated one
+// by one, into an archive file, a caller's stream or a chain of volumes, and restores them under
+// one of five overwrite rules.
+#include "vcl/Classes.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace qv2 {
+class ArchiveReader;
+}
+
+// The unit's enumerations. The compression levels stay qualified (backup::clMax): clNone and
+// clDefault are colours of the Graphics unit as well.
+namespace backup {
+enum TBackupMode { bmAll, bmIncremental };
+enum TRestoreMode { rmAll, rmNoOverwrite, rmNewer, rmExisting, rmExistingNewer };
+enum TCompressionLevel { clFastest, clNone, clDefault, clMax };
+} // namespace backup
+using backup::TBackupMode, backup::bmAll, backup::bmIncremental;
+using backup::TCompressionLevel;
+using backup::TRestoreMode, backup::rmAll, backup::rmNoOverwrite, backup::rmNewer,
+    backup::rmExisting, backup::rmExistingNewer;
+// 0 to 100.
+using TPercentage = int;
+
+// Codes recorded during a run and reported once at its end (MessageError gives their texts).
+enum : std::int32_t {
+    beCannotReadFile = 1,
+    beOverwriteFailed = 2,
+    beCannotReadArchive = 3,
+    beCannotWriteArchive = 4,
+    beInvalidArchive = 5,
+    beCompression = 6,
+    beCannotCreateTempFile = 7,
+};
+
+using TProgressEvent =
+    std::function<void(TObject* Sender, std::string Filename, TPercentage Percent, bool& Continue)>;
+using TNeedDiskEvent = std::function<void(TObject* Sender, std::uint16_t DiskID, bool& Continue)>;
+using TRestoreFileEvent =
+    std::function<void(TObject* Sender, std::string& Filename, std::int32_t FA, bool& DoRestore)>;
+// The component closes whatever stream Stream holds when the handler returns; a handler that
+// closes it itself sets it to nullptr.
+using TFileRestoredEvent =
+    std::function<void(TObject* Sender, std::string& Filename, TFileStream*& Stream)>;
+using TBackupErrorEvent =
+    std::function<void(TObject* Sender, const std::int32_t Error, std::string ErrString)>;
+
+class TBackupFile : public TComponent {
+public:
+    explicit TBackupFile(TComponent* AOwner);
+
+    // ---- published ----
+    std::string GetVersion() const { return "5.00"; }
+    void SetVersion(const std::string&) {} // read-only in effect: form streams may carry it
+    const std::string& GetBackupTitle() const { return FBackupTitle; }
+    void SetBackupTitle(const std::string& Value);
+    TBackupMode GetBackupMode() const { return FBackupMode; }
+    // bmIncremental also turns SetArchiveFlag on.
+    void SetBackupMode(TBackupMode Value);
+    TCompressionLevel GetCompressionLevel() const { return FCompressionLevel; }
+    void SetCompressionLevel(TCompressionLevel Value);
+    TRestoreMode GetRestoreMode() const { return FRestoreMode; }
+    void SetRestoreMode(TRestoreMode Value);
+    // Bytes per volume; 0 for a single volume.
+    std::int32_t GetMaxSize() const { return FMaxSize; }
+    void SetMaxSize(std::int32_t Value);
+    bool GetSetArchiveFlag() const { return FSetArchiveFlag; }
+    void SetSetArchiveFlag(bool Value);
+    bool GetRestoreFullPath() const { return FRestoreFullPath; }
+    void SetRestoreFullPath(bool Value);
+    bool GetSaveFileID() const { return FSaveFileID; }
+    void SetSaveFileID(bool Value);
+    // Worker threads that compress chunks ahead while the caller's thread writes them in order;
+    // 0 compresses on the caller's thread. The archive's bytes are the same either way.
+    int GetCompressionThreads() const { return FCompressionThreads; }
+    void SetCompressionThreads(int Value);
+
+    TProgressEvent OnProgress;
+    TNeedDiskEvent OnNeedDisk;
+    TRestoreFileEvent OnRestoreFile;
+    TFileRestoredEvent OnFileRestored;
+    TBackupErrorEvent OnError;
+
+    // ---- runs ----
+    // Files holds masks ("c:\data\*.txt", "c:\data\*.* /s"); ArchiveName ":STREAM" writes to the
+    // stream last given to BackupToStream. True when the archive got its end marker.
+    bool Backup(const TStrings* Files, const std::string& ArchiveName);
+    bool BackupToStream(const TStrings* Files, TStream* Stream);
+    // Directory empty restores every file to its stored path. ArchiveName ":STREAM" reads the
+    // stream last given to RestoreFromStream or GetArchiveTitleFromStream.
+    bool Restore(const std::string& ArchiveName, const std::string& Directory);
+    bool RestoreFromStream(TStream* Stream, const std::string& Directory);
+    // The title; List, when given, receives the file-ID list when the archive holds one.
+    std::string GetArchiveTitle(const std::string& ArchiveName, TStrings* List);
+    std::string GetArchiveTitleFromStream(TStream* Stream, TStrings* List);
+    // One data segment from Source's position, written to Dest or, with DoWrite false, skipped.
+    void DeCompress(TStream* Source, TStream* Dest, bool DoWrite);
+    // Through OnError, or an error dialog without a handler.
+    void MessageError(std::int32_t Code);
+    // Of the last backup: 100 - archive content bytes * 100 / source bytes; 0 for no bytes.
+    int CompressionRate() const;
+    bool Busy() const { return FBusy; }
+    // The run ends after its current block.
+    void Stop() { FRunning = false; }
+
+    // ---- the current or last run ----
+    std::int32_t FileCount() const { return FFileCount; }
+    std::int32_t FilesDone() const { return FFilesDone; }
+    std::int64_t TotalSize() const { return FTotalSize; }
+    std::int64_t Processed() const { return FProcessed; }
+    std::int64_t Written() const { return FWritten; }
+    std::int32_t ErrorCode() const { return FErrorCode; }
+    const std::string& CurrentFile() const { return FCurrentFile; }
+
+    static std::string ErrorText(std::int32_t Code);
+
+    static const TPropertyTable& ClassProperties();
+    const TPropertyTable& Properties() const override { return ClassProperties(); }
+
+private:
+    friend class TBackupRun;
+    friend class TRestoreRun;
+    enum class TSegmentEnd { Complete, Stopped, Failed };
+
+    void RecordError(std::int32_t Code);
+    void Progress(const std::string& Filename, TPercentage Percent);
+    TPercentage PercentDone() const;
+    void ProcessMessages();
+    // OnNeedDisk, or the disk dialog; false when the user gives up.
+    bool AskForDisk(int Disk, const std::string& Shown);
+    // Reads a segment at the reader's position. With RecordFaults a fault of the data or of Dest
+    // records code 1 and gives Failed; otherwise it leaves as an exception. An inflate failure
+    // records code 6 and gives Failed either way, after writing what inflate produced.
+    TSegmentEnd ReadSegment(qv2::ArchiveReader& Reader, TStream* Dest, bool DoWrite,
+                            bool RecordFaults);
+
+    std::string FBackupTitle;
+    std::int32_t FMaxSize = 0;
+    TBackupMode FBackupMode = bmAll;
+    TRestoreMode FRestoreMode = rmAll;
+    TCompressionLevel FCompressionLevel = backup::clFastest;
+    bool FSetArchiveFlag = false;
+
+    std::int32_t FFileCount = 0;
+    std::int32_t FFilesDone = 0;
+    // Sizes in 64 bits: the archive header saturates what it cannot hold, the run does not.
+    std::int64_t FTotalSize = 0;
+    std::int64_t FProcessed = 0;
+    std::int64_t FWritten = 0;
+    std::string FCurrentFile;
+    bool FBusy = false;
+    bool FRunning = false;
+    std::int32_t FErrorCode = 0;
+    TStream* FSourceStream = nullptr;
+    TStream* FTargetStream = nullptr;
+
+    bool FRestoreFullPath = false;
+    bool FSaveFileID = false;
+    int FCompressionThreads = 0;
+};
