@@ -1,0 +1,584 @@
+// The restore side of TBackupFile: round trips of real trees (file, stream, volumes), the five
+// overwrite rules, the restore events, targets that stay inside Directory, title inspection and
+// malformed archives.
+#include "Support.h"
+
+#include "backup.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using namespace backuptest;
+
+namespace {
+
+struct RestoreFixture : testing::Test {
+    TSandbox Box;
+    TBackupFile Backup{nullptr};
+    TErrorLog Errors;
+    RestoreFixture() { Errors.Attach(Backup); }
+
+    // A tree with the sizes around the chunk boundaries, several kinds of data and stamps.
+    void MakeTree(const std::string& Dir) {
+        const std::vector<std::pair<std::string, Bytes>> Files{
+            {"empty.txt", {}},
+            {"one.txt", BytesOf("x")},
+            {"Docs\\chunk.txt", TextData(16384, 1)},
+            {"Docs\\over.txt", TextData(16385, 2)},
+            {"Docs\\deep\\prose.txt", TextData(100000, 3)},
+            {"Docs\\deep\\noise.bin", RandomData(70000, 4)},
+            {"zeros\\z.bin", Bytes(50000, 0)}};
+        int Day = 1;
+        for (const auto& [Name, Data] : Files)
+            WriteFileBytes(Box.Path(Dir + Name), Data, StampOf(2015, 7, Day++, 13, 14, 16));
+    }
+    std::string Archive(const std::string& Name = "a.arc") { return Box.Path(Name); }
+    bool BackupTree(const std::string& Dir, const std::string& ArchiveName) {
+        return Backup.Backup(Masks({Box.Path(Dir + "*.* /s")}).get(), ArchiveName);
+    }
+    void WriteArchive(const std::string& Name, const Bytes& Data) { WriteFileBytes(Name, Data); }
+};
+
+// The snapshot of a tree as it reads from below another folder: every name prefixed.
+TSnapshot Under(const TSnapshot& Tree, const std::string& Prefix) {
+    TSnapshot Out;
+    for (const auto& [Name, State] : Tree)
+        Out[LowerCase(Prefix) + Name] = State;
+    return Out;
+}
+
+} // namespace
+
+TEST_F(RestoreFixture, TreesRoundTripByteForByteWithTheirTimes) {
+    MakeTree("src\\");
+    const TSnapshot Source = Snapshot(Box.Path("src"));
+    ASSERT_EQ(Source.size(), 7u);
+    ASSERT_TRUE(BackupTree("src\\", Archive()));
+    EXPECT_EQ(Backup.FilesDone(), 7);
+
+    // Into a directory with the stored path below it; with or without a trailing backslash.
+    Backup.SetRestoreFullPath(true);
+    ASSERT_TRUE(Backup.Restore(Archive(), Box.Path("full")));
+    EXPECT_EQ(Backup.FilesDone(), 7);
+    ASSERT_TRUE(Backup.Restore(Archive(), Box.Path("full2\\")));
+    const std::string Stored = LowerCase(Box.Path("src\\")).substr(3);
+    EXPECT_EQ(Snapshot(Box.Path("full")), Under(Source, Stored));
+    EXPECT_EQ(Snapshot(Box.Path("full2")), Under(Source, Stored));
+
+    // Without the full path every file lands in the directory itself.
+    Backup.SetRestoreFullPath(false);
+    ASSERT_TRUE(Backup.Restore(Archive(), Box.Path("flat")));
+    TSnapshot Flat;
+    for (const auto& [Name, State] : Source)
+        Flat[LowerCase(ExtractFileName(Name))] = State;
+    EXPECT_EQ(Snapshot(Box.Path("flat")), Flat);
+
+    // With no directory, to the stored paths, whatever RestoreFullPath says.
+    RemoveTree(Box.Path("src"));
+    Backup.SetRestoreFullPath(true);
+    ASSERT_TRUE(Backup.Restore(Archive(), ""));
+    EXPECT_EQ(Snapshot(Box.Path("src")), Source);
+    EXPECT_TRUE(Errors.Reports.empty());
+    EXPECT_FALSE(Backup.Busy());
+}
+
+TEST_F(RestoreFixture, StreamsRoundTripFromTheirPositionAndStayOpen) {
+    MakeTree("src\\");
+    const TSnapshot Source = Snapshot(Box.Path("src"));
+    TMemoryStream Stream;
+    Stream.WriteBuffer("prefix!", 7);
+    Backup.SetBackupTitle("in a stream");
+    Backup.SetSaveFileID(true);
+    ASSERT_TRUE(Backup.BackupToStream(Masks({Box.Path("src\\*.* /s")}).get(), &Stream));
+    const std::int64_t End = Stream.Position();
+    Stream.WriteBuffer("suffix", 6);
+
+    Stream.SetPosition(7);
+    TStringList Ids;
+    EXPECT_EQ(Backup.GetArchiveTitleFromStream(&Stream, &Ids), "in a stream");
+    EXPECT_EQ(Ids.Count(), 7);
+    Stream.SetPosition(7);
+    Backup.SetRestoreFullPath(true);
+    ASSERT_TRUE(Backup.RestoreFromStream(&Stream, Box.Path("out")));
+    EXPECT_EQ(Stream.Position(), End);
+    EXPECT_EQ(Snapshot(Box.Path("out")), Under(Source, LowerCase(Box.Path("src\\")).substr(3)));
+    EXPECT_EQ(Backup.FilesDone(), 7);
+
+    EXPECT_FALSE(Backup.RestoreFromStream(nullptr, Box.Path("out")));
+    EXPECT_EQ(Backup.GetArchiveTitleFromStream(nullptr, &Ids), "");
+    EXPECT_FALSE(Backup.BackupToStream(Masks({}).get(), nullptr));
+    EXPECT_TRUE(Errors.Reports.empty());
+}
+
+// A file spanning volumes is written part by part: OnFileRestored and its time after each part,
+// counted once; the disks are asked for in order.
+TEST_F(RestoreFixture, VolumesRoundTripWithTheirDiskRequests) {
+    MakeTree("src\\");
+    const TSnapshot Source = Snapshot(Box.Path("src"));
+    Backup.SetMaxSize(25000);
+    int Volumes = 1;
+    Backup.OnNeedDisk = [&](TObject*, std::uint16_t Disk, bool&) { EXPECT_EQ(Disk, ++Volumes); };
+    ASSERT_TRUE(BackupTree("src\\", Archive("week.arc")));
+    ASSERT_GT(Volumes, 5);
+
+    std::vector<int> Asked;
+    Backup.OnNeedDisk = [&](TObject*, std::uint16_t Disk, bool&) { Asked.push_back(Disk); };
+    std::map<std::string, int> Parts;
+    Backup.OnFileRestored = [&](TObject*, std::string& Name, TFileStream*& Stream) {
+        ASSERT_NE(Stream, nullptr);
+        ++Parts[LowerCase(ExtractFileName(Name))];
+    };
+    Backup.SetRestoreFullPath(true);
+    ASSERT_TRUE(Backup.Restore(Archive("week.arc"), Box.Path("out")));
+    EXPECT_EQ(Snapshot(Box.Path("out")), Under(Source, LowerCase(Box.Path("src\\")).substr(3)));
+    ASSERT_EQ(Asked.size(), static_cast<std::size_t>(Volumes - 1));
+    for (std::size_t i = 0; i < Asked.size(); ++i)
+        EXPECT_EQ(Asked[i], static_cast<int>(i) + 2);
+    EXPECT_EQ(Backup.FilesDone(), 7);
+    EXPECT_GE(Parts["prose.txt"] + Parts["noise.bin"], 4);
+    EXPECT_EQ(Parts["empty.txt"], 1);
+    EXPECT_TRUE(Errors.Reports.empty());
+}
+
+// The five rules against a target that is missing, older, as old or newer than the archived file.
+TEST_F(RestoreFixture, TheFiveRestoreModes) {
+    const int Stamp = StampOf(2010, 5, 5, 10, 10, 10);
+    const int Older = StampOf(2010, 5, 5, 10, 10, 8), Newer = StampOf(2010, 5, 6, 0, 0, 0);
+    const Bytes Archived = BytesOf("archived"), Present = BytesOf("present");
+    WriteFileBytes(Box.Path("src\\f.txt"), Archived, Stamp);
+    ASSERT_TRUE(Backup.Backup(Masks({Box.Path("src\\f.txt")}).get(), Archive()));
+
+    enum Target { Missing, IsOlder, Same, IsNewer };
+    struct Case {
+        TRestoreMode Mode;
+        bool Restored[4]; // by Target
+    };
+    const Case Cases[] = {{rmAll, {true, true, true, true}},
+                          {rmNoOverwrite, {true, false, false, false}},
+                          {rmNewer, {true, true, false, false}},
+                          {rmExisting, {false, true, true, true}},
+                          {rmExistingNewer, {false, true, false, false}}};
+    const std::string Target = Box.Path("out\\f.txt");
+    for (const Case& C : Cases)
+        for (int T = Missing; T <= IsNewer; ++T) {
+            RemoveTree(Box.Path("out"));
+            const int Before = T == IsOlder ? Older : T == Same ? Stamp : Newer;
+            if (T != Missing) WriteFileBytes(Target, Present, Before);
+            Backup.SetRestoreMode(C.Mode);
+            std::optional<bool> Offered;
+            Backup.OnRestoreFile = [&](TObject*, std::string& Name, std::int32_t FA, bool& Do) {
+                EXPECT_EQ(Name, Target);
+                EXPECT_EQ(FA, Stamp);
+                Offered = Do;
+            };
+            ASSERT_TRUE(Backup.Restore(Archive(), Box.Path("out")));
+            const std::string What = "mode " + IntToStr(C.Mode) + ", target " + IntToStr(T);
+            EXPECT_EQ(Offered, C.Restored[T]) << What;
+            if (C.Restored[T]) {
+                EXPECT_EQ(ReadFileBytes(Target), Archived) << What;
+                EXPECT_EQ(FileAge(Target), Stamp) << What;
+            } else if (T == Missing) {
+                EXPECT_FALSE(FileExists(Target)) << What;
+            } else {
+                EXPECT_EQ(ReadFileBytes(Target), Present) << What;
+                EXPECT_EQ(FileAge(Target), Before) << What;
+            }
+            EXPECT_EQ(Backup.FilesDone(), C.Restored[T] ? 1 : 0) << What;
+        }
+}
+
+TEST_F(RestoreFixture, RestoreEventsOverruleAndRedirectAndTheTimeIsSetLast) {
+    const int Stamp = StampOf(2012, 2, 29, 23, 58, 0);
+    WriteFileBytes(Box.Path("src\\f.txt"), BytesOf("data"), Stamp);
+    WriteFileBytes(Box.Path("src\\g.txt"), BytesOf("more"), Stamp);
+    ASSERT_TRUE(
+        Backup.Backup(Masks({Box.Path("src\\f.txt"), Box.Path("src\\g.txt")}).get(), Archive()));
+    WriteFileBytes(Box.Path("out\\f.txt"), BytesOf("old"));
+
+    // rmNoOverwrite rejects f.txt; the handler restores it anyway, and g.txt elsewhere.
+    Backup.SetRestoreMode(rmNoOverwrite);
+    Backup.OnRestoreFile = [&](TObject*, std::string& Name, std::int32_t, bool& Do) {
+        if (ExtractFileName(Name) == "g.txt")
+            Name = Box.Path("moved\\g2.txt");
+        else
+            Do = true;
+    };
+    Backup.OnFileRestored = [&](TObject*, std::string& Name, TFileStream*& Stream) {
+        if (ExtractFileName(Name) == "f.txt") {
+            Stream->WriteBuffer("!", 1);
+        } else {
+            // A handler may close the stream itself.
+            delete Stream;
+            Stream = nullptr;
+        }
+    };
+    ASSERT_TRUE(Backup.Restore(Archive(), Box.Path("out")));
+    EXPECT_EQ(StringOf(ReadFileBytes(Box.Path("out\\f.txt"))), "data!");
+    EXPECT_EQ(FileAge(Box.Path("out\\f.txt")), Stamp);
+    EXPECT_EQ(StringOf(ReadFileBytes(Box.Path("moved\\g2.txt"))), "more");
+    EXPECT_EQ(FileAge(Box.Path("moved\\g2.txt")), Stamp);
+    EXPECT_FALSE(FileExists(Box.Path("out\\g.txt")));
+}
+
+TEST_F(RestoreFixture, TheFileIdListIsNeverRestoredNorOffered) {
+    WriteFileBytes(Box.Path("src\\f.txt"), BytesOf("data"));
+    Backup.SetSaveFileID(true);
+    ASSERT_TRUE(Backup.Backup(Masks({Box.Path("src\\f.txt")}).get(), Archive()));
+    std::vector<std::string> Offered;
+    Backup.OnRestoreFile = [&](TObject*, std::string& Name, std::int32_t, bool&) {
+        Offered.push_back(Name);
+    };
+    for (const std::string& Dir : {Box.Path("out"), std::string()}) {
+        Offered.clear();
+        ASSERT_TRUE(Backup.Restore(Archive(), Dir));
+        EXPECT_EQ(Offered.size(), 1u);
+        EXPECT_EQ(Backup.FilesDone(), 1);
+    }
+    EXPECT_EQ(Snapshot(Box.Path("out")).size(), 1u);
+    EXPECT_FALSE(FileExists("FILE:LIST"));
+}
+
+// Stored names are data: whatever they say, nothing is written outside the target directory and
+// such entries are not offered to OnRestoreFile.
+TEST_F(RestoreFixture, TargetsNeverLeaveTheDirectory) {
+    const std::string Outside = LowerCase(Box.Path("outside\\"));
+    const std::vector<std::string> Hostile{"c:\\..\\evil1.txt",
+                                           "..\\evil2.txt",
+                                           "c:\\data\\..\\..\\evil3.txt",
+                                           "c:\\a/../../evil4.txt",
+                                           "c:\\x\\..",
+                                           "\\\\server\\share\\..\\evil5.txt",
+                                           "c:\\con",
+                                           "c:\\nul.txt",
+                                           "c:\\..",
+                                           Outside + "..\\evil6.txt",
+                                           "c:\\x\\.. \\evil7.txt",
+                                           "c:\\x\\...\\evil8.txt"};
+    TArchiveBuilder Built;
+    Built.Header("hostile", 0, static_cast<std::int32_t>(Hostile.size()) + 2);
+    for (const std::string& Name : Hostile)
+        Built.File(Name, StampOf(2001, 1, 1, 0, 0, 0), BytesOf("evil"));
+    Built.File("c:\\ok\\good.txt", StampOf(2001, 1, 1, 0, 0, 0), BytesOf("good"));
+    Built.File(Outside + "abs.txt", StampOf(2001, 1, 1, 0, 0, 0), BytesOf("abs"));
+    Built.Int(0);
+    WriteArchive(Archive("hostile.arc"), Built.Build());
+    WriteFileBytes(Box.Path("outside\\keep.txt"), BytesOf("keep"));
+
+    for (bool FullPath : {false, true}) {
+        const TSnapshot Before = Snapshot(Box.Root());
+        Backup.SetRestoreFullPath(FullPath);
+        std::vector<std::string> Offered;
+        Backup.OnRestoreFile = [&](TObject*, std::string& Name, std::int32_t, bool&) {
+            Offered.push_back(Name);
+        };
+        const std::string Target = Box.Path("target\\inner");
+        Backup.Restore(Archive("hostile.arc"), Target);
+        TSnapshot After = Snapshot(Box.Root());
+        std::erase_if(After, [](const auto& E) { return E.first.starts_with("target\\inner\\"); });
+        EXPECT_EQ(After, Before) << "full path " << FullPath;
+        const auto WasOffered = [&](const std::string& Tail) {
+            return std::any_of(Offered.begin(), Offered.end(), [&](const std::string& Name) {
+                return LowerCase(Name).ends_with(Tail);
+            });
+        };
+        for (const std::string& Name : Offered)
+            EXPECT_TRUE(LowerCase(Name).starts_with(LowerCase(Target) + "\\")) << Name;
+        EXPECT_TRUE(WasOffered("good.txt") && WasOffered("abs.txt")) << "full path " << FullPath;
+        EXPECT_FALSE(WasOffered("evil4.txt") || WasOffered("\\..") || WasOffered("con"))
+            << "full path " << FullPath;
+        EXPECT_EQ(WasOffered("evil1.txt"), !FullPath);
+        EXPECT_EQ(WasOffered("evil6.txt"), !FullPath);
+        RemoveTree(Box.Path("target"));
+    }
+    for (const char* Name : {"c:\\evil1.txt", "c:\\evil2.txt", "c:\\evil3.txt", "c:\\evil4.txt",
+                             "c:\\evil5.txt", "c:\\evil7.txt", "c:\\evil8.txt"})
+        EXPECT_FALSE(FileExists(Name)) << Name;
+}
+
+TEST_F(RestoreFixture, StoppingKeepsThePartialFileWithItsTime) {
+    const int Stamp = StampOf(2016, 1, 1, 1, 1, 2);
+    WriteFileBytes(Box.Path("src\\big.txt"), TextData(100000), Stamp);
+    WriteFileBytes(Box.Path("src\\next.txt"), TextData(10), Stamp);
+    ASSERT_TRUE(Backup.Backup(Masks({Box.Path("src\\big.txt"), Box.Path("src\\next.txt")}).get(),
+                              Archive()));
+    int Blocks = 0;
+    Backup.OnProgress = [&](TObject*, std::string Name, TPercentage, bool&) {
+        if (!Name.empty() && ++Blocks == 2) Backup.Stop();
+    };
+    EXPECT_FALSE(Backup.Restore(Archive(), Box.Path("out")));
+    EXPECT_EQ(ReadFileBytes(Box.Path("out\\big.txt")).size(), 2u * 16384);
+    EXPECT_EQ(FileAge(Box.Path("out\\big.txt")), Stamp);
+    EXPECT_FALSE(FileExists(Box.Path("out\\next.txt")));
+    EXPECT_FALSE(Backup.Busy());
+    EXPECT_TRUE(Errors.Reports.empty());
+}
+
+TEST_F(RestoreFixture, CancelInTheDiskDialogAndAMissingVolume) {
+    WriteFileBytes(Box.Path("src\\noise.bin"), RandomData(60000));
+    Backup.SetMaxSize(20000);
+    Backup.OnNeedDisk = [](TObject*, std::uint16_t, bool&) {};
+    ASSERT_TRUE(Backup.Backup(Masks({Box.Path("src\\noise.bin")}).get(), Archive("v.arc")));
+    Backup.OnNeedDisk = nullptr;
+    {
+        TDialogScript Dialogs([](int) { return mrCancel; });
+        EXPECT_FALSE(Backup.Restore(Archive("v.arc"), Box.Path("out")));
+        ASSERT_EQ(Dialogs.Shown.size(), 1u);
+        EXPECT_EQ(Dialogs.Shown[0].Msg, "Please insert disk 2 and click OK to continue.");
+        EXPECT_EQ(Dialogs.Shown[0].Type, mtInformation);
+        EXPECT_EQ(Dialogs.Shown[0].Buttons, mbOKCancel);
+    }
+    // The first part stays, closed with its time.
+    EXPECT_EQ(ReadFileBytes(Box.Path("out\\noise.bin")).size(), 16384u);
+
+    // A volume that is not there is asked for again until the user gives up.
+    DeleteFile(Box.Path("v.003"));
+    int Asks = 0;
+    Backup.OnNeedDisk = [&](TObject*, std::uint16_t Disk, bool& Continue) {
+        ++Asks;
+        if (Disk == 3 && Asks == 5) Continue = false;
+    };
+    EXPECT_FALSE(Backup.Restore(Archive("v.arc"), Box.Path("out2")));
+    EXPECT_EQ(Asks, 5);
+    EXPECT_EQ(ReadFileBytes(Box.Path("out2\\noise.bin")).size(), 2u * 16384);
+    EXPECT_TRUE(Errors.Reports.empty());
+}
+
+TEST_F(RestoreFixture, TitleInspection) {
+    WriteFileBytes(Box.Path("src\\f.txt"), TextData(3000));
+    Backup.SetBackupTitle("Title");
+    ASSERT_TRUE(Backup.Backup(Masks({Box.Path("src\\f.txt")}).get(), Archive()));
+    TStringList List;
+    List.Add("kept");
+    EXPECT_EQ(Backup.GetArchiveTitle(Archive(), &List), "Title");
+    EXPECT_EQ(List.Text(), "kept\r\n"); // no file-ID list: left as it was
+    EXPECT_EQ(Backup.TotalSize(), 3000);
+    EXPECT_EQ(Backup.FileCount(), 1);
+    EXPECT_EQ(Backup.GetArchiveTitle(Box.Path("none.arc"), &List), "");
+    EXPECT_TRUE(Errors.Reports.empty());
+
+    // Locked: code 3; counts cut short: the title is kept, code 5.
+    {
+        TFileStream Lock(Archive(), fmOpenReadWrite | fmShareExclusive);
+        EXPECT_EQ(Backup.GetArchiveTitle(Archive(), &List), "");
+    }
+    WriteArchive(Archive("cut.arc"), TArchiveBuilder().Str("Cut").Int(5).Build());
+    EXPECT_EQ(Backup.GetArchiveTitle(Archive("cut.arc"), nullptr), "Cut");
+    EXPECT_EQ(Errors.Reports,
+              (decltype(Errors.Reports){{3, "Cannot read archive"}, {5, "Invalid archive type"}}));
+    EXPECT_EQ(Backup.ErrorCode(), 5);
+}
+
+TEST_F(RestoreFixture, DeCompressReadsOrSkipsOneSegment) {
+    const Bytes Data = TextData(40000);
+    TArchiveBuilder Built;
+    Built.Signature().Blocks(Data, 6).Int(0).Raw("tail");
+    TMemoryStream Source, Dest;
+    Source.WriteBuffer(Built.Build().data(), static_cast<std::int64_t>(Built.Build().size()));
+    Source.SetPosition(0);
+    Backup.DeCompress(&Source, &Dest, true);
+    EXPECT_EQ(StreamBytes(Dest), Data);
+    EXPECT_EQ(Source.Position(), Source.Size() - 4);
+    Source.SetPosition(0);
+    Backup.DeCompress(&Source, nullptr, false);
+    EXPECT_EQ(Source.Position(), Source.Size() - 4);
+    Source.SetPosition(Source.Size() - 4);
+    try {
+        Backup.DeCompress(&Source, &Dest, true);
+        ADD_FAILURE() << "no exception";
+    } catch (const Exception& E) {
+        EXPECT_EQ(E.Message(), "Invalid archive type");
+    }
+}
+
+// ---- malformed archives ----
+
+namespace {
+
+// An exception with its message, the stream's read error, or a code reported at the end.
+enum class Outcome { Exception, ReadError, Code };
+struct Malformed {
+    const char* What;
+    Bytes Archive;
+    Outcome Expect;
+    std::string Message; // the exception's message, or the error text reported
+    TRestoreMode Mode = rmAll;
+    std::vector<std::string> Written = {}; // files in the target folder afterwards
+};
+
+Bytes CorruptZlib() {
+    Bytes Packed = DeflateChunk(TextData(1000, 2), 6);
+    Packed[Packed.size() / 2] ^= 0xFF;
+    Packed[Packed.size() / 2 + 1] ^= 0x55;
+    return Packed;
+}
+
+} // namespace
+
+TEST_F(RestoreFixture, MalformedArchivesEndWithTheirDocumentedErrors) {
+    using TB = TArchiveBuilder;
+    const Bytes Corrupt = CorruptZlib();
+    const std::vector<Malformed> Cases{
+        {"empty file", {}, Outcome::Exception, "Cannot read archive"},
+        {"title length cut", {1, 0}, Outcome::Exception, "Cannot read archive"},
+        {"title longer than the file", TB().Int(50).Raw("abc").Build(), Outcome::Exception,
+         "Cannot read archive"},
+        {"counts missing", TB().Str("t").Int(1).Build(), Outcome::Exception, "Cannot read archive"},
+        {"negative title length", TB().Int(-1).Int(0).Int(0).Int(0).Build(), Outcome::Exception,
+         "Cannot read archive"},
+        {"no end marker", TB().Header("", 0, 0).Build(), Outcome::ReadError, ""},
+        {"negative name length", TB().Header("", 0, 1).Int(-7).Build(), Outcome::Exception,
+         "Invalid archive type"},
+        {"name longer than the rest", TB().Header("", 0, 1).Int(100).Raw("c:\\x").Build(),
+         Outcome::ReadError, ""},
+        {"stamp cut", TB().Header("", 0, 1).Str("c:\\x").Raw("ab").Build(), Outcome::ReadError, ""},
+        {"bad signature of a restored file",
+         TB().Header("", 0, 1)
+             .Str("c:\\x")
+             .Int(0)
+             .Raw(std::string_view("QV2\1", 4))
+             .Int(0)
+             .Int(0)
+             .Build(),
+         Outcome::Code,
+         "Cannot read file",
+         rmAll,
+         {"x"}},
+        {"bad signature of a skipped file",
+         TB().Header("", 0, 1).Str("c:\\x").Int(0).Raw("QV3").Raw(Bytes{0}).Int(0).Int(0).Build(),
+         Outcome::Exception, "Invalid archive type", rmExisting},
+        {"block longer than a chunk",
+         TB().Header("", 0, 1)
+             .Str("c:\\x")
+             .Int(0)
+             .Signature()
+             .Int(16385)
+             .Raw(Bytes(16385, 1))
+             .Int(0)
+             .Int(0)
+             .Build(),
+         Outcome::Code,
+         "Cannot read file",
+         rmAll,
+         {"x"}},
+        {"block cut short",
+         TB().Header("", 0, 1).Str("c:\\x").Int(0).Signature().Int(-100).Raw(Bytes(40, 1)).Build(),
+         Outcome::Code,
+         "Cannot read file",
+         rmAll,
+         {"x"}},
+        {"block cut short in a skipped file",
+         TB().Header("", 0, 1).Str("c:\\x").Int(0).Signature().Int(-100).Raw(Bytes(40, 1)).Build(),
+         Outcome::ReadError, "", rmExisting},
+        {"corrupt zlib stream",
+         TB().Header("", 0, 2)
+             .Str("c:\\x")
+             .Int(0)
+             .Signature()
+             .Int(static_cast<std::int32_t>(Corrupt.size()))
+             .Raw(Corrupt)
+             .Int(0)
+             .File("c:\\y", 0, BytesOf("y"))
+             .Int(0)
+             .Build(),
+         Outcome::Code,
+         "Compression error",
+         rmAll,
+         {"x"}},
+        {"continuation before any file", TB().Header("", 0, 0).Str("NEXT:DISK002").Build(),
+         Outcome::Exception, "Invalid archive type"},
+        {"continuation without digits",
+         TB().Header("", 0, 1).File("c:\\x", 0, BytesOf("x")).Str("NEXT:DISKabc").Build(),
+         Outcome::Exception,
+         "Invalid archive type",
+         rmAll,
+         {"x"}},
+    };
+    for (const Malformed& C : Cases) {
+        RemoveTree(Box.Path("out"));
+        Errors.Reports.clear();
+        WriteArchive(Archive("bad.arc"), C.Archive);
+        Backup.SetRestoreMode(C.Mode);
+        std::optional<Outcome> Ended;
+        std::string Thrown;
+        bool Result = false;
+        try {
+            Result = Backup.Restore(Archive("bad.arc"), Box.Path("out"));
+            if (!Errors.Reports.empty()) Ended = Outcome::Code;
+        } catch (const EReadError&) {
+            Ended = Outcome::ReadError;
+        } catch (const Exception& E) {
+            Ended = Outcome::Exception;
+            Thrown = E.Message();
+        }
+        EXPECT_FALSE(Result) << C.What;
+        EXPECT_FALSE(Backup.Busy()) << C.What;
+        EXPECT_EQ(Ended, C.Expect) << C.What;
+        if (C.Expect == Outcome::Exception) {
+            EXPECT_EQ(Thrown, C.Message) << C.What;
+        }
+        if (C.Expect == Outcome::Code) {
+            ASSERT_EQ(Errors.Reports.size(), 1u) << C.What;
+            EXPECT_EQ(Errors.Reports[0].second, C.Message) << C.What;
+        } else {
+            EXPECT_TRUE(Errors.Reports.empty()) << C.What;
+        }
+        std::vector<std::string> Written;
+        for (const auto& [Name, State] : Snapshot(Box.Path("out")))
+            Written.push_back(Name);
+        EXPECT_EQ(Written, C.Written) << C.What;
+    }
+}
+
+TEST_F(RestoreFixture, AContinuationInAStreamArchiveIsNoVolumeToLookFor) {
+    const Bytes Archive = TArchiveBuilder()
+                              .Header("", 1, 1)
+                              .File("c:\\x", 0, BytesOf("x"))
+                              .Str("NEXT:DISK002")
+                              .Signature()
+                              .Int(0)
+                              .Int(0)
+                              .Build();
+    TMemoryStream Stream;
+    Stream.WriteBuffer(Archive.data(), static_cast<std::int64_t>(Archive.size()));
+    Stream.SetPosition(0);
+    int Asked = 0;
+    Backup.OnNeedDisk = [&](TObject*, std::uint16_t, bool&) { ++Asked; };
+    EXPECT_FALSE(Backup.RestoreFromStream(&Stream, Box.Path("out")));
+    EXPECT_EQ(Asked, 0);
+    EXPECT_EQ(StringOf(ReadFileBytes(Box.Path("out\\x"))), "x");
+    Stream.SetPosition(0);
+    EXPECT_THROW(Backup.Restore(":STREAM", Box.Path("out")), Exception);
+}
+
+// Cut at every byte: never a crash or a success, always the documented kind of ending; title
+// inspection keeps what it could read.
+TEST_F(RestoreFixture, AnArchiveCutAtEveryByte) {
+    TArchiveBuilder Built;
+    Built.Header("cut", 30, 2).File("FILE:LIST", 0, BytesOf("c:\\d\\a.txt\t0=20\r\n"));
+    const std::size_t ListEnd = Built.Build().size();
+    Built.File("c:\\d\\a.txt", 0x21000000, TextData(20, 1))
+        .File("c:\\d\\b.txt", 0x21000000, BytesOf("0123456789"))
+        .Int(0);
+    const Bytes Whole = Built.Build();
+    for (std::size_t Size = 0; Size < Whole.size(); ++Size) {
+        WriteArchive(Archive("cut.arc"), Bytes(Whole.begin(), Whole.begin() + Size));
+        Errors.Reports.clear();
+        bool Result = true;
+        try {
+            Result = Backup.Restore(Archive("cut.arc"), Box.Path("out"));
+        } catch (const Exception&) {
+            Result = false;
+        }
+        EXPECT_FALSE(Result) << Size;
+        Errors.Reports.clear();
+        TStringList List;
+        const std::string Title = Backup.GetArchiveTitle(Archive("cut.arc"), &List);
+        EXPECT_EQ(Title, Size >= 7 ? "cut" : "") << Size;
+        const bool ListWhole = Size >= ListEnd;
+        EXPECT_EQ(Errors.Reports.empty(), ListWhole) << Size;
+        EXPECT_EQ(List.Count(), ListWhole ? 1 : 0) << Size;
+    }
+    WriteArchive(Archive("cut.arc"), Whole);
+    EXPECT_TRUE(Backup.Restore(Archive("cut.arc"), Box.Path("out")));
+}

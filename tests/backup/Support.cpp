@@ -1,0 +1,272 @@
+#include "Support.h"
+
+#include "qv2/ArchiveReader.h"
+
+#include <zlib.h>
+
+#include <random>
+#include <stdexcept>
+
+namespace backuptest {
+
+Bytes TextData(std::size_t Size, unsigned Seed) {
+    static const char* const Words[] = {"archive", "volume", "the",  "of",    "segment",
+                                        "block",   "chunk",  "data", "a",     "file",
+                                        "stamp",   "backup", "disk", "title", "restore"};
+    std::mt19937 Engine(Seed);
+    Bytes Out;
+    Out.reserve(Size + 8);
+    while (Out.size() < Size) {
+        for (const char* C = Words[Engine() % std::size(Words)]; *C; ++C)
+            Out.push_back(static_cast<std::uint8_t>(*C));
+        Out.push_back(Engine() % 11 == 0 ? '\n' : ' ');
+    }
+    Out.resize(Size);
+    return Out;
+}
+
+Bytes RandomData(std::size_t Size, unsigned Seed) {
+    std::mt19937 Engine(Seed);
+    Bytes Out(Size);
+    for (auto& B : Out)
+        B = static_cast<std::uint8_t>(Engine() >> 13);
+    return Out;
+}
+
+Bytes BytesOf(std::string_view Text) {
+    return Bytes(Text.begin(), Text.end());
+}
+std::string StringOf(const Bytes& Data) {
+    return std::string(Data.begin(), Data.end());
+}
+
+Bytes ReadFileBytes(const std::string& Name) {
+    TFileStream File(Name, fmOpenRead | fmShareDenyNone);
+    Bytes Data(static_cast<std::size_t>(File.Size()));
+    File.ReadBuffer(Data.data(), static_cast<std::int64_t>(Data.size()));
+    return Data;
+}
+
+void WriteFileBytes(const std::string& Name, const Bytes& Data, int Stamp) {
+    ForceDirectories(ExtractFileDir(Name));
+    TFileStream File(Name, fmCreate);
+    File.WriteBuffer(Data.data(), static_cast<std::int64_t>(Data.size()));
+    if (Stamp != 0 && FileSetDate(File.Handle(), Stamp) != 0)
+        throw std::runtime_error("cannot set the time of " + Name);
+}
+
+Bytes StreamBytes(TMemoryStream& Stream) {
+    const auto* P = static_cast<const std::uint8_t*>(Stream.Memory());
+    return Bytes(P, P + Stream.Size());
+}
+
+TSandbox::TSandbox() {
+    // A unique name from the system, turned from a file into a folder.
+    const std::string Name = CreateTempFileName("bkt");
+    DeleteFile(Name);
+    if (!CreateDir(Name)) throw std::runtime_error("cannot create " + Name);
+    FRoot = IncludeTrailingBackslash(Name);
+}
+
+TSandbox::~TSandbox() {
+    RemoveTree(FRoot);
+}
+
+void RemoveTree(const std::string& Dir) {
+    const std::string Base = IncludeTrailingBackslash(Dir);
+    TSearchRec F;
+    for (int Status = FindFirst(Base + "*", faAnyFile, F); Status == 0; Status = FindNext(F)) {
+        if (F.Name == "." || F.Name == "..") continue;
+        const std::string Path = Base + F.Name;
+        if (F.Attr & faDirectory) {
+            RemoveTree(Path);
+        } else {
+            SetFileAttributesA(Path.c_str(), FILE_ATTRIBUTE_NORMAL);
+            DeleteFile(Path);
+        }
+    }
+    FindClose(F);
+    RemoveDir(ExcludeTrailingBackslash(Base));
+}
+
+namespace {
+void AddToSnapshot(const std::string& Base, const std::string& Relative, TSnapshot& Out) {
+    TSearchRec F;
+    for (int Status = FindFirst(Base + Relative + "*", faAnyFile, F); Status == 0;
+         Status = FindNext(F)) {
+        if (F.Name == "." || F.Name == "..") continue;
+        const std::string Path = Relative + F.Name;
+        if (F.Attr & faDirectory)
+            AddToSnapshot(Base, Path + "\\", Out);
+        else
+            Out[LowerCase(Path)] = {ReadFileBytes(Base + Path), FileAge(Base + Path)};
+    }
+    FindClose(F);
+}
+} // namespace
+
+TSnapshot Snapshot(const std::string& Dir) {
+    TSnapshot Out;
+    if (DirectoryExists(ExcludeTrailingBackslash(Dir)))
+        AddToSnapshot(IncludeTrailingBackslash(Dir), "", Out);
+    return Out;
+}
+
+std::unique_ptr<TStringList> Masks(std::initializer_list<std::string> Items) {
+    auto List = std::make_unique<TStringList>();
+    for (const std::string& Item : Items)
+        List->Add(Item);
+    return List;
+}
+
+// ---- fake archive attribute ----
+
+TFakeArchiveAttribute::TFakeArchiveAttribute() : FPrevious(SetFileAttributeAccess(this)) {}
+TFakeArchiveAttribute::~TFakeArchiveAttribute() {
+    SetFileAttributeAccess(FPrevious);
+}
+
+std::string TFakeArchiveAttribute::Key(const std::string& FileName) {
+    return LowerCase(ExpandFileName(FileName));
+}
+
+int TFakeArchiveAttribute::GetAttr(const std::string& FileName) {
+    int Attr = TFileAttributeAccess::GetAttr(FileName);
+    if (Attr == -1 || (Attr & faDirectory)) return Attr;
+    return Archive(FileName) ? Attr | faArchive : Attr & ~faArchive;
+}
+
+int TFakeArchiveAttribute::SetAttr(const std::string& FileName, int Attr) {
+    Written[Key(FileName)] = Attr;
+    FArchive[Key(FileName)] = (Attr & faArchive) != 0;
+    return TFileAttributeAccess::SetAttr(FileName, Attr);
+}
+
+void TFakeArchiveAttribute::SetArchive(const std::string& FileName, bool On) {
+    FArchive[Key(FileName)] = On;
+}
+
+bool TFakeArchiveAttribute::Archive(const std::string& FileName) const {
+    auto It = FArchive.find(Key(FileName));
+    return It == FArchive.end() || It->second;
+}
+
+std::int64_t TFailingStream::Write(const void* Buffer, std::int64_t Count) {
+    const std::int64_t Room = std::max<std::int64_t>(FFailAt - FWritten, 0);
+    const std::int64_t Done = TMemoryStream::Write(Buffer, std::min(Count, Room));
+    FWritten += Done;
+    return Done;
+}
+
+void TErrorLog::Attach(TBackupFile& Backup) {
+    Backup.OnError = [this](TObject*, std::int32_t Code, std::string Text) {
+        Reports.emplace_back(Code, std::move(Text));
+    };
+}
+
+TDialogScript::TDialogScript(std::function<int(int)> Answer) : FAnswer(std::move(Answer)) {
+    FPrevious = SetMessageDlgHandler(
+        [this](const std::string& Msg, TMsgDlgType Type, TMsgDlgButtons Buttons) {
+            Shown.push_back({Msg, Type, Buttons});
+            return FAnswer(static_cast<int>(Shown.size()) - 1);
+        });
+}
+
+TDialogScript::~TDialogScript() {
+    SetMessageDlgHandler(FPrevious);
+}
+
+// ---- archive bytes ----
+
+TArchiveBuilder& TArchiveBuilder::Int(std::int32_t Value) {
+    const auto Bits = static_cast<std::uint32_t>(Value);
+    for (int i = 0; i < 4; ++i)
+        FData.push_back(static_cast<std::uint8_t>(Bits >> (8 * i)));
+    return *this;
+}
+
+TArchiveBuilder& TArchiveBuilder::Raw(std::string_view Text) {
+    FData.insert(FData.end(), Text.begin(), Text.end());
+    return *this;
+}
+
+TArchiveBuilder& TArchiveBuilder::Raw(const Bytes& Data) {
+    FData.insert(FData.end(), Data.begin(), Data.end());
+    return *this;
+}
+
+Bytes DeflateChunk(const Bytes& Chunk, int Level) {
+    z_stream Stream{};
+    if (deflateInit(&Stream, Level) != Z_OK) throw std::runtime_error("deflateInit");
+    Bytes Out(16384);
+    Stream.next_in = const_cast<Bytef*>(Chunk.data());
+    Stream.avail_in = static_cast<uInt>(Chunk.size());
+    Stream.next_out = Out.data();
+    Stream.avail_out = static_cast<uInt>(Out.size());
+    const int Result = deflate(&Stream, Z_FINISH);
+    Out.resize(Stream.total_out);
+    deflateEnd(&Stream);
+    return Result == Z_STREAM_END ? Out : Bytes();
+}
+
+TArchiveBuilder& TArchiveBuilder::Blocks(const Bytes& Data, int Level) {
+    for (std::size_t At = 0; At < Data.size(); At += 16384) {
+        const Bytes Chunk(Data.begin() + static_cast<long>(At),
+                          Data.begin() + static_cast<long>(std::min(Data.size(), At + 16384)));
+        const Bytes Packed = DeflateChunk(Chunk, Level);
+        if (Packed.empty())
+            Int(-static_cast<std::int32_t>(Chunk.size())).Raw(Chunk);
+        else
+            Int(static_cast<std::int32_t>(Packed.size())).Raw(Packed);
+    }
+    return *this;
+}
+
+TArchiveBuilder& TArchiveBuilder::File(std::string_view Name, std::int32_t Stamp, const Bytes& Data,
+                                       int Level) {
+    return Str(Name).Int(Stamp).Signature().Blocks(Data, Level).Int(0);
+}
+
+TParsed Parse(const std::vector<Bytes>& Volumes) {
+    TParsed Out;
+    std::vector<qv2::MemorySource> Sources(Volumes.begin(), Volumes.end());
+    std::size_t Volume = 0;
+    qv2::ArchiveReader Reader(Sources.front(), qv2::ArchiveReader::Volumes::Multiple);
+    try {
+        const qv2::ArchiveHeader Header = Reader.readHeader();
+        Out.Title = Header.title;
+        Out.Total = Header.totalSize;
+        Out.Count = Header.fileCount;
+        qv2::Chunk Chunk;
+        for (;;) {
+            const qv2::Entry Entry = Reader.readEntry();
+            if (Entry.kind == qv2::Entry::Kind::End) {
+                Out.Terminated = true;
+                break;
+            }
+            if (Entry.kind == qv2::Entry::Kind::Continuation) {
+                Out.Continuations.push_back(Entry.name);
+                if (++Volume >= Sources.size()) break;
+                Reader.continueOn(Sources[Volume]);
+            } else {
+                Out.Entries.push_back({Entry.name, Entry.stamp, {}, 0, 0});
+            }
+            TEntry& File = Out.Entries.back();
+            ++File.Segments;
+            Reader.beginSegment();
+            while (Reader.readBlock(Chunk)) {
+                File.Data.insert(File.Data.end(), Chunk.bytes.begin(),
+                                 Chunk.bytes.begin() + static_cast<long>(Chunk.size));
+                ++File.Blocks;
+            }
+        }
+    } catch (const qv2::Error&) {
+    }
+    return Out;
+}
+
+int StampOf(int Year, int Month, int Day, int Hour, int Minute, int Second) {
+    return EncodeFileDate(Year, Month, Day, Hour, Minute, Second);
+}
+
+} // namespace backuptest
