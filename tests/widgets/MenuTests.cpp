@@ -38,7 +38,14 @@ TEST(MenuItem, HandleFollowsTheItemsAndTheirProperties) {
     Root->Add(Open);
     Root->Add(Line);
     Root->Add(Recent);
+    TMenuItem* Tools = NewItem(nullptr, "&Tools");
+    Tools->Add(NewItem(nullptr, "&Options"));
+    Root->Add(Tools); // a submenu that exists before the first handle
     HMENU H = Menu.GetHandle();
+    ASSERT_EQ(GetMenuItemCount(H), 4);
+    EXPECT_EQ(GetMenuItemCount(GetSubMenu(H, 3)), 1);
+    Root->Remove(Tools);
+    delete Tools;
     ASSERT_EQ(GetMenuItemCount(H), 3);
     EXPECT_EQ(MenuText(H, 0), "&Open");
     EXPECT_TRUE(MenuState(H, 1) & MF_SEPARATOR);
@@ -71,6 +78,7 @@ TEST(MenuItem, HandleFollowsTheItemsAndTheirProperties) {
     EXPECT_EQ(GetMenuItemCount(H), 2);
     EXPECT_EQ(Root->Find("open"), Open);
     EXPECT_EQ(Root->Find("Recent"), nullptr);
+    EXPECT_EQ(StripHotkey("Save &As && Close"), "Save As & Close");
 }
 
 TEST(MenuItem, MisuseRaisesMenuErrors) {

@@ -262,7 +262,8 @@ HMENU TMenuItem::GetHandle() {
     if (!FHandle) {
         FHandle = FMenuBar ? CreateMenu() : CreatePopupMenu();
         if (!FHandle) throw EMenuError(SWindowCreate);
-        RebuildHandle();
+        // Only filled: the parent asking for it is filling its own handle right now.
+        FillHandle();
     }
     return FHandle;
 }
