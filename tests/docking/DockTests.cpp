@@ -309,3 +309,32 @@ TEST_F(DockTest, FormTextRoundTripKeepsStoredDefaults) {
     EXPECT_EQ(Text.find("Version"), std::string::npos) << Text;
     EXPECT_EQ(Text.find(" Color ="), std::string::npos) << Text; // default button face
 }
+
+TEST_F(DockTest, ReadingAFormArrangesOnceWhenLoaded) {
+    RegisterClass<TDockKel>();
+    RegisterClass("TTestBar", [](TComponent* Owner) -> TComponent* { return new TTestBar(Owner, 40); });
+    delete Form;
+    Form = new TForm(nullptr);
+    Form->ReadFromText("object Form1: TForm\n"
+                       "  Width = 400\n"
+                       "  Height = 300\n"
+                       "  object Dock1: TDockKel\n"
+                       "    object Bar1: TTestBar\n"
+                       "      DockRow = 2\n"
+                       "      DockPos = 30\n"
+                       "    end\n"
+                       "  end\n"
+                       "end\n");
+    auto* Dock1 = dynamic_cast<TDockKel*>(Form->FindComponent("Dock1"));
+    auto* Bar1 = dynamic_cast<TTestBar*>(Form->FindComponent("Bar1"));
+    ASSERT_TRUE(Dock1 && Bar1);
+    EXPECT_EQ(Bar1->DockedTo(), Dock1);
+    EXPECT_EQ(Bar1->Placements, 1); // nothing was placed while the form was being read
+    EXPECT_EQ(Bar1->DockRow(), 1);  // one blank row gone per arrangement
+    EXPECT_EQ(Bar1->DockPos(), 30);
+    // The dock's window arrives with the form's width and places the bar where it wants to be.
+    Form->Show();
+    EXPECT_EQ(Dock1->Width(), Form->ClientWidth());
+    EXPECT_EQ(Bar1->Left(), 30);
+    EXPECT_EQ(Dock1->Height(), 26);
+}
