@@ -338,3 +338,17 @@ TEST_F(DockTest, ReadingAFormArrangesOnceWhenLoaded) {
     EXPECT_EQ(Bar1->Left(), 30);
     EXPECT_EQ(Dock1->Height(), 26);
 }
+
+TEST_F(DockTest, BoundLinesAreEtchedWhileABarIsShown) {
+    Dock->SetBoundLines({blTop, blBottom});
+    Dock1(40, 0, 0);
+    Form->Show();
+    TBitmap Shot;
+    PrintWindowToBitmap(Dock->Handle(), Shot);
+    ASSERT_EQ(Shot.Height(), 28);
+    TCanvas* C = Shot.Canvas();
+    EXPECT_EQ(C->GetPixels(60, 0), ColorToRGB(clBtnShadow));
+    EXPECT_EQ(C->GetPixels(60, 27), ColorToRGB(clBtnHighlight));
+    EXPECT_EQ(C->GetPixels(60, 10), ColorToRGB(clBtnFace));
+    EXPECT_EQ(Dock->ClientHeight(), 26);
+}
