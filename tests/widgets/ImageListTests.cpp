@@ -207,3 +207,35 @@ TEST(ImageList, NewCellSizeEmptiesTheList) {
     EXPECT_EQ(H, 16);
     EXPECT_EQ(List.Properties().Find("DrawingStyle")->Default, dsNormal);
 }
+
+TEST(ImageList, StreamsItsImagesAndRefusesForeignData) {
+    TImageList List(nullptr, 12, 10);
+    List.SetName("Glyphs");
+    auto Strip = Filled(24, 10, clFuchsia);
+    Fill(*Strip, Rect(2, 2, 8, 8), clRed);
+    Fill(*Strip, Rect(14, 2, 20, 8), clBlue);
+    List.AddMasked(Strip.get(), clFuchsia);
+    std::string Text = ComponentToObjectText(&List);
+    EXPECT_NE(Text.find("Bitmap = {"), std::string::npos);
+
+    std::unique_ptr<TComponent> Read(ObjectTextToComponent(Text));
+    auto* Copy = dynamic_cast<TImageList*>(Read.get());
+    ASSERT_NE(Copy, nullptr);
+    EXPECT_EQ(Copy->Count(), 2);
+    EXPECT_EQ(Copy->GetWidth(), 12);
+    EXPECT_EQ(Copy->GetHeight(), 10);
+    auto Target = Filled(12, 10, clGreen);
+    Copy->Draw(Target->Canvas(), 0, 0, 1);
+    EXPECT_EQ(Pixel(*Target, 5, 5), clBlue);
+    EXPECT_EQ(Pixel(*Target, 10, 9), clGreen); // still transparent
+
+    // An empty list writes no data.
+    TImageList Empty(nullptr);
+    EXPECT_EQ(ComponentToObjectText(&Empty).find("Bitmap"), std::string::npos);
+
+    const std::string Foreign = "object Broken: TImageList\n  Bitmap = {\n    494C53310200}\nend\n";
+    EXPECT_THROW(ObjectTextToComponent(Foreign), EReadError);
+    const std::string Huge = "object Broken: TImageList\n  Bitmap = {\n"
+                             "    494C5331FFFFFF7F100000001000000001000000}\nend\n";
+    EXPECT_THROW(ObjectTextToComponent(Huge), EReadError);
+}

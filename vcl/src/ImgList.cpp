@@ -311,6 +311,81 @@ void TCustomImageList::GetBitmap(int Index, TBitmap* Image) {
     Draw(Image->Canvas(), 0, 0, Index);
 }
 
+// ---- streaming ----
+
+namespace {
+
+constexpr char ImageDataTag[4] = {'I', 'L', 'S', '1'};
+constexpr int MaxStreamedCells = 1 << 16;
+
+struct TImageDataHeader {
+    char Tag[4];
+    std::int32_t Count;
+    std::int32_t Width;
+    std::int32_t Height;
+    std::int32_t Masked;
+};
+
+} // namespace
+
+void TCustomImageList::DefineProperties(TFiler* Filer) {
+    TComponent::DefineProperties(Filer);
+    Filer->DefineBinaryProperty(
+        "Bitmap", [this](TStream* S) { ReadData(S); }, [this](TStream* S) { WriteData(S); },
+        Count() > 0);
+}
+
+void TCustomImageList::WriteData(TStream* Stream) {
+    const int N = Count();
+    TImageDataHeader Header{{}, N, FWidth, FHeight, FMasked};
+    std::copy(std::begin(ImageDataTag), std::end(ImageDataTag), Header.Tag);
+    Stream->WriteBuffer(&Header, sizeof(Header));
+    if (N == 0) return;
+    TBitmap Images(N * FWidth, FHeight, pf24bit);
+    TBitmap Masks(N * FWidth, FHeight);
+    Masks.SetMonochrome(true);
+    HDC ImageDC = Images.Canvas()->Handle();
+    HDC MaskDC = Masks.Canvas()->Handle();
+    PatBlt(ImageDC, 0, 0, N * FWidth, FHeight, BLACKNESS);
+    PatBlt(MaskDC, 0, 0, N * FWidth, FHeight, WHITENESS);
+    for (int i = 0; i < N; ++i) {
+        ImageList_Draw(FHandle, i, ImageDC, i * FWidth, 0, ILD_NORMAL);
+        if (FMasked) ImageList_Draw(FHandle, i, MaskDC, i * FWidth, 0, ILD_MASK);
+    }
+    Images.SaveToStream(Stream);
+    if (FMasked) Masks.SaveToStream(Stream);
+}
+
+void TCustomImageList::ReadData(TStream* Stream) {
+    TImageDataHeader Header{};
+    Stream->ReadBuffer(&Header, sizeof(Header));
+    if (!std::equal(std::begin(ImageDataTag), std::end(ImageDataTag), Header.Tag) ||
+        Header.Count < 0 || Header.Count > MaxStreamedCells || Header.Width <= 0 ||
+        Header.Height <= 0 || Header.Width > MaxStreamedCells || Header.Height > MaxStreamedCells)
+        throw EReadError(SInvalidImageListData);
+    TBitmap Images, Masks;
+    if (Header.Count > 0) {
+        Images.LoadFromStream(Stream);
+        if (Header.Masked) Masks.LoadFromStream(Stream);
+        const std::int64_t StripWidth = std::int64_t(Header.Count) * Header.Width;
+        auto Fits = [&](const TBitmap& B) {
+            return B.Width() == StripWidth && B.Height() == Header.Height;
+        };
+        if (!Fits(Images) || (Header.Masked && !Fits(Masks)))
+            throw EReadError(SInvalidImageListData);
+    }
+    BeginUpdate();
+    struct TEnd {
+        TCustomImageList* List;
+        ~TEnd() { List->EndUpdate(); }
+    } End{this};
+    FMasked = Header.Masked != 0;
+    FWidth = Header.Width;
+    FHeight = Header.Height;
+    Recreate();
+    if (Header.Count > 0) Add(&Images, Header.Masked ? &Masks : nullptr);
+}
+
 void TCustomImageList::RegisterChanges(TChangeLink* Value) {
     if (!Value || std::find(FClients.begin(), FClients.end(), Value) != FClients.end()) return;
     if (Value->GetSender() && Value->GetSender() != this) Value->GetSender()->UnRegisterChanges(Value);

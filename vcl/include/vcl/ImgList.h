@@ -92,6 +92,12 @@ public:
 
     TNotifyEvent OnChange;
 
+    // The images stream as "Bitmap": the cell size, the count and the strips of images and
+    // masks as BMP data. EReadError when the data is not such a block.
+    void DefineProperties(TFiler* Filer) override;
+    void WriteData(TStream* Stream);
+    void ReadData(TStream* Stream);
+
     static const TPropertyTable& ClassProperties();
     const TPropertyTable& Properties() const override { return ClassProperties(); }
 
