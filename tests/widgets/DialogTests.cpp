@@ -1,6 +1,7 @@
 #include "WidgetTestSupport.h"
 
 #include "vcl/Dialogs.h"
+#include "vcl/Forms.h"
 
 #include <gtest/gtest.h>
 
@@ -119,5 +120,23 @@ TEST(MessageDlg, PosPlacesTheDialogAtThePoint) {
         EXPECT_TRUE(Close.Fired());
         EXPECT_EQ(Place.left, 120);
         EXPECT_EQ(Place.top, 90);
+    }
+}
+
+TEST(MessageDlg, TheFormsWaitWhileTheDialogIsOpen) {
+    TForm Form(nullptr);
+    Form.SetBounds(100, 100, 200, 150);
+    Form.Show();
+    PumpFor(50);
+    for (TMsgDlgButtons Buttons : {mbOKCancel, TMsgDlgButtons{mbYes, mbAll}}) {
+        bool EnabledMeanwhile = true;
+        TScriptedStep Close(100, [&] {
+            EnabledMeanwhile = IsWindowEnabled(Form.Handle());
+            PostMessageA(FindThreadDialog(), WM_COMMAND, IDCANCEL, 0);
+        });
+        MessageDlg("Wait", mtWarning, Buttons, 0);
+        EXPECT_TRUE(Close.Fired());
+        EXPECT_FALSE(EnabledMeanwhile);
+        EXPECT_TRUE(IsWindowEnabled(Form.Handle()));
     }
 }
