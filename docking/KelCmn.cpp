@@ -172,19 +172,6 @@ void SelectNCUpdateRgn(HWND Wnd, HDC DC, HRGN Rgn) {
 
 namespace {
 
-// Restores a DC's saved state on every way out.
-class TSavedDC {
-public:
-    explicit TSavedDC(HDC DC) : DC(DC), Level(SaveDC(DC)) {}
-    ~TSavedDC() { RestoreDC(DC, Level); }
-    TSavedDC(const TSavedDC&) = delete;
-    TSavedDC& operator=(const TSavedDC&) = delete;
-
-private:
-    HDC DC;
-    int Level;
-};
-
 constexpr LPARAM PrintChildFlags = PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND | PRF_CHILDREN;
 
 void PrintWindowInto(HWND Parent, HWND W, HDC DC, LPARAM Flags) {

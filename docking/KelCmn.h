@@ -50,6 +50,19 @@ bool ApplicationIsActive();
 
 // ---- printing and non-client painting ----
 
+// Saves a DC's state and restores it on every way out.
+class TSavedDC {
+public:
+    explicit TSavedDC(HDC DC) : DC(DC), Level(SaveDC(DC)) {}
+    ~TSavedDC() { RestoreDC(DC, Level); }
+    TSavedDC(const TSavedDC&) = delete;
+    TSavedDC& operator=(const TSavedDC&) = delete;
+
+private:
+    HDC DC;
+    int Level;
+};
+
 // Clips a whole-window DC to the update region that WM_NCPAINT delivered (screen coordinates;
 // 0 and 1 mean the whole window), moved into window coordinates.
 void SelectNCUpdateRgn(HWND Wnd, HDC DC, HRGN Rgn);

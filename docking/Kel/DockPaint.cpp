@@ -4,18 +4,6 @@
 
 namespace {
 
-class TSavedDC {
-public:
-    explicit TSavedDC(HDC DC) : DC(DC), Level(SaveDC(DC)) {}
-    ~TSavedDC() { RestoreDC(DC, Level); }
-    TSavedDC(const TSavedDC&) = delete;
-    TSavedDC& operator=(const TSavedDC&) = delete;
-
-private:
-    HDC DC;
-    int Level;
-};
-
 struct TGdiObject {
     HGDIOBJ Handle;
     ~TGdiObject() { DeleteObject(Handle); }
