@@ -364,6 +364,8 @@ int MessageDlgPos(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Bu
                   int HelpCtx, int X, int Y) {
     if (Handler()) return Handler()(Msg, DlgType, Buttons);
     HWND Owner = GetActiveWindow();
+    if (TCustomForm* Active = Screen ? Screen->ActiveCustomForm() : nullptr)
+        if (Active->HandleAllocated() && IsWindowVisible(Active->Handle())) Owner = Active->Handle();
     UINT Style = 0;
     if (MessageBoxButtons(Buttons, Style))
         return SystemMessageBox(Msg, DlgType, Style, HelpCtx, Owner, X, Y);
