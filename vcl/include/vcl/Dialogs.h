@@ -26,8 +26,8 @@ inline constexpr TMsgDlgButtons mbYesNoCancel{mbYes, mbNo, mbCancel};
 inline constexpr TMsgDlgButtons mbOKCancel{mbOK, mbCancel};
 inline constexpr TMsgDlgButtons mbAbortRetryIgnore{mbAbort, mbRetry, mbIgnore};
 
-// Shows Msg with the icon and title of DlgType and the given buttons, owned by the thread's
-// active window, and returns the modal result of the button chosen (mrCancel when the dialog is
+// Shows Msg with the icon and title of DlgType and the given buttons, owned by the active form
+// (else the thread's active window), and returns the modal result of the button chosen (mrCancel when the dialog is
 // closed without a button). Sets the system message box can show use it; any other set gets a
 // dialog of the same look with exactly those buttons. HelpCtx goes with the Help button's
 // WM_HELP to the owner.
