@@ -143,7 +143,11 @@ TPercentage TBackupFile::PercentDone() const {
 }
 
 void TBackupFile::ProcessMessages() {
+    constexpr auto Interval = std::chrono::milliseconds(10);
+    const auto Now = std::chrono::steady_clock::now();
+    if (Now - FMessagesProcessed < Interval) return;
     Application->ProcessMessages();
+    FMessagesProcessed = std::chrono::steady_clock::now();
 }
 
 bool TBackupFile::AskForDisk(int Disk, const std::string& Shown) {

@@ -4,6 +4,7 @@
 // one of five overwrite rules.
 #include "vcl/Classes.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -130,6 +131,9 @@ private:
     void RecordError(std::int32_t Code);
     void Progress(const std::string& Filename, TPercentage Percent);
     TPercentage PercentDone() const;
+    // Lets the application process its pending messages after a block: at most every 10 ms,
+    // as a look at the queue costs a round trip to the window system (far more than a block's
+    // inflate under Wine), while a display and a Stop button need no more than that.
     void ProcessMessages();
     // OnNeedDisk, or the disk dialog; false when the user gives up.
     bool AskForDisk(int Disk, const std::string& Shown);
@@ -158,6 +162,7 @@ private:
     std::int32_t FErrorCode = 0;
     TStream* FSourceStream = nullptr;
     TStream* FTargetStream = nullptr;
+    std::chrono::steady_clock::time_point FMessagesProcessed;
 
     bool FRestoreFullPath = false;
     bool FSaveFileID = false;

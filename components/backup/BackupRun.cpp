@@ -92,6 +92,7 @@ bool TBackupRun::Execute(const TStrings* Files) {
     FSelected = backup::SelectFiles(Files, FStreamForm ? std::string() : FVolumeName,
                                     F.FBackupMode == bmIncremental);
     F.FRunning = true;
+    F.FMessagesProcessed = {};
     F.Progress({}, 0);
     F.FTotalSize = 0;
     F.FFilesDone = 0;

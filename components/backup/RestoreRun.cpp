@@ -232,6 +232,7 @@ bool TBackupFile::Restore(const std::string& ArchiveName, const std::string& Dir
     FErrorCode = 0;
     FFilesDone = 0;
     FRunning = true;
+    FMessagesProcessed = {};
     if (ArchiveName != StreamName && !FileExists(ArchiveName)) return false;
     FBusy = true;
     // Cleared also when an exception leaves the run.

@@ -290,7 +290,7 @@ TEST_F(BackupFixture, CompressionRateDescribesTheLastBackup) {
 }
 
 // Progress starts at 0 with no name, reports every block with the file's name, ends at 100;
-// between blocks the thread's messages are dispatched.
+// between blocks the thread's messages are dispatched once 10 ms have passed since last time.
 TEST_F(BackupFixture, ProgressAndMessagesAfterEveryBlock) {
     WriteFileBytes(Box.Path("big.txt"), TextData(5 * 16384 + 10));
     static int Dispatched;
@@ -315,6 +315,7 @@ TEST_F(BackupFixture, ProgressAndMessagesAfterEveryBlock) {
         Calls.emplace_back(Name, Percent);
         DispatchedAt.push_back(Dispatched);
         PostMessageA(Sink, WM_APP, 0, 0);
+        Sleep(11);
     };
     ToStream({Box.Path("big.txt")});
     DestroyWindow(Sink);
@@ -444,6 +445,14 @@ TEST_F(BackupFixture, VolumesSplitFilesAndNameTheNextDisk) {
     EXPECT_EQ(StringOf(Bytes(Volumes[1].begin(), Volumes[1].begin() + 4)), std::string("QV2\0", 4));
     for (const Bytes& V : Volumes)
         EXPECT_LE(V.size(), 30000u);
+
+    // Chunks compressed ahead wait for the next volume: the same volumes with threads.
+    Backup.SetCompressionThreads(4);
+    ASSERT_TRUE(
+        Backup.Backup(Masks({Box.Path("noise.bin"), Box.Path("text.txt")}).get(), ArchiveName));
+    EXPECT_EQ(ReadFileBytes(ArchiveName), Volumes[0]);
+    for (std::size_t i = 1; i < Volumes.size(); ++i)
+        EXPECT_EQ(ReadFileBytes(Box.Path("weekly.00" + IntToStr(i + 1))), Volumes[i]);
 }
 
 TEST_F(BackupFixture, TheDiskDialogAsksAndItsCancelStopsTheRun) {
