@@ -1,0 +1,466 @@
+// The backup component's benchmark, run under Wine: backup and restore of a corpus of real files
+// through TBackupFile, on the caller's thread and with compression threads, against raw zlib over
+// the same 16 KiB chunks at the same level in the same run (and pigz, when its speeds measured
+// natively in the same session are passed in).
+#include "../Corpus.h"
+
+#include "backup.h"
+#include "qv2/Format.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using Clock = std::chrono::steady_clock;
+
+double Since(Clock::time_point Start) {
+    return std::chrono::duration<double>(Clock::now() - Start).count();
+}
+
+struct TOptions {
+    std::size_t Mebibytes = 64;
+    unsigned Reps = 3;
+    unsigned Threads = std::max(1u, std::thread::hardware_concurrency());
+    std::map<int, double> Pigz; // MB/s by gzip level, measured natively
+};
+
+// ---- the corpus as real files ----
+
+class TCorpusFiles {
+public:
+    explicit TCorpusFiles(const bench::Corpus& Corpus) : FCorpus(Corpus) {
+        const std::string Name = CreateTempFileName("qvb");
+        DeleteFile(Name);
+        FRoot = IncludeTrailingBackslash(Name);
+        for (const bench::CorpusFile& File : Corpus.files) {
+            // The corpus names its files c:\corpus\KIND\fileN.dat.
+            const std::string Path = FRoot + "src\\" + File.name.substr(10);
+            ForceDirectories(ExtractFileDir(Path));
+            TFileStream Out(Path, fmCreate);
+            Out.WriteBuffer(File.data.data(), static_cast<std::int64_t>(File.data.size()));
+            FPaths.push_back(Path);
+            FRawTargets.push_back(FRoot + "raw\\" + std::to_string(FRawTargets.size()));
+        }
+        CreateDir(FRoot + "raw");
+    }
+    ~TCorpusFiles() { RemoveTree(FRoot); }
+    TCorpusFiles(const TCorpusFiles&) = delete;
+    TCorpusFiles& operator=(const TCorpusFiles&) = delete;
+
+    std::string Path(const std::string& Relative) const { return FRoot + Relative; }
+    const std::vector<std::string>& Sources() const { return FPaths; }
+    const std::vector<std::string>& RawTargets() const { return FRawTargets; }
+    // The restored tree holds every corpus file with its bytes.
+    void CheckRestored(const std::string& Dir) const {
+        for (std::size_t i = 0; i < FPaths.size(); ++i) {
+            const std::string Restored =
+                IncludeTrailingBackslash(Dir) + LowerCase(FPaths[i]).substr(3);
+            TFileStream In(Restored, fmOpenRead | fmShareDenyNone);
+            const Bytes& Want = FCorpus.files[i].data;
+            Bytes Got(static_cast<std::size_t>(In.Size()));
+            In.ReadBuffer(Got.data(), static_cast<std::int64_t>(Got.size()));
+            if (Got != Want) throw std::runtime_error("restore differs: " + Restored);
+        }
+    }
+
+private:
+    static void RemoveTree(const std::string& Dir) {
+        TSearchRec F;
+        for (int S = FindFirst(Dir + "*", faAnyFile, F); S == 0; S = FindNext(F)) {
+            if (F.Name == "." || F.Name == "..") continue;
+            if (F.Attr & faDirectory)
+                RemoveTree(Dir + F.Name + "\\");
+            else
+                DeleteFile(Dir + F.Name);
+        }
+        FindClose(F);
+        RemoveDir(ExcludeTrailingBackslash(Dir));
+    }
+
+    const bench::Corpus& FCorpus;
+    std::string FRoot;
+    std::vector<std::string> FPaths;
+    std::vector<std::string> FRawTargets;
+};
+
+Bytes ReadAll(const std::string& Name) {
+    TFileStream In(Name, fmOpenRead | fmShareDenyNone);
+    Bytes Data(static_cast<std::size_t>(In.Size()));
+    In.ReadBuffer(Data.data(), static_cast<std::int64_t>(Data.size()));
+    return Data;
+}
+
+// ---- the peer: zlib over the same chunks, one stream each, nothing else ----
+
+struct TRawBlock {
+    std::size_t Offset;
+    std::size_t Size;
+    bool Stored;
+};
+struct TRaw {
+    Bytes Data;
+    std::vector<TRawBlock> Blocks;
+};
+
+TRaw RawDeflate(const bench::Corpus& Corpus, int Level) {
+    TRaw Out;
+    Out.Data.reserve(Corpus.bytes() + (1 << 20));
+    std::uint8_t Buffer[qv2::kChunkSize];
+    for (const bench::CorpusFile& File : Corpus.files)
+        for (std::size_t At = 0; At < File.data.size(); At += qv2::kChunkSize) {
+            const std::size_t Size = std::min(qv2::kChunkSize, File.data.size() - At);
+            z_stream S{};
+            if (deflateInit(&S, Level) != Z_OK) throw std::runtime_error("deflateInit failed");
+            S.next_in = const_cast<Bytef*>(File.data.data() + At);
+            S.avail_in = static_cast<uInt>(Size);
+            S.next_out = Buffer;
+            S.avail_out = sizeof Buffer;
+            const bool Finished = deflate(&S, Z_FINISH) == Z_STREAM_END;
+            deflateEnd(&S);
+            const std::uint8_t* Data = Finished ? Buffer : File.data.data() + At;
+            const std::size_t Length = Finished ? S.total_out : Size;
+            Out.Blocks.push_back({Out.Data.size(), Length, !Finished});
+            Out.Data.insert(Out.Data.end(), Data, Data + Length);
+        }
+    return Out;
+}
+
+std::uint64_t RawInflate(const TRaw& Raw, Bytes& Into) {
+    std::size_t At = 0;
+    for (const TRawBlock& B : Raw.Blocks) {
+        const std::uint8_t* Data = Raw.Data.data() + B.Offset;
+        if (B.Stored) {
+            std::memcpy(Into.data() + At, Data, B.Size);
+            At += B.Size;
+            continue;
+        }
+        z_stream S{};
+        if (inflateInit(&S) != Z_OK) throw std::runtime_error("inflateInit failed");
+        S.next_in = const_cast<Bytef*>(Data);
+        S.avail_in = static_cast<uInt>(B.Size);
+        S.next_out = Into.data() + At;
+        S.avail_out = static_cast<uInt>(std::min(qv2::kChunkSize, Into.size() - At));
+        if (inflate(&S, Z_FINISH) != Z_STREAM_END) throw std::runtime_error("inflate failed");
+        At += S.total_out;
+        inflateEnd(&S);
+    }
+    return At;
+}
+
+// ---- the same peer doing the component's file work: files read in chunks, each chunk deflated
+// on its own and written with its length to one output file; read back, inflated, written to
+// one file per source. The least any file-to-file backup in this format does. ----
+
+class TFile {
+public:
+    TFile(const std::string& Name, bool Create)
+        : FHandle(CreateFileA(Name.c_str(), Create ? GENERIC_WRITE : GENERIC_READ, FILE_SHARE_READ,
+                              nullptr, Create ? CREATE_ALWAYS : OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr)) {
+        if (FHandle == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot open " + Name);
+    }
+    ~TFile() { CloseHandle(FHandle); }
+    TFile(const TFile&) = delete;
+    TFile& operator=(const TFile&) = delete;
+    std::size_t Read(void* Data, std::size_t Size) {
+        DWORD Got = 0;
+        if (!ReadFile(FHandle, Data, static_cast<DWORD>(Size), &Got, nullptr))
+            throw std::runtime_error("read failed");
+        return Got;
+    }
+    void Write(const void* Data, std::size_t Size) {
+        DWORD Put = 0;
+        if (!WriteFile(FHandle, Data, static_cast<DWORD>(Size), &Put, nullptr) || Put != Size)
+            throw std::runtime_error("write failed");
+    }
+
+private:
+    HANDLE FHandle;
+};
+
+// Blocks per source file, in order.
+std::vector<std::size_t> RawDeflateFiles(const std::vector<std::string>& Sources,
+                                         const std::string& Output, int Level) {
+    std::vector<std::size_t> Blocks;
+    TFile Out(Output, true);
+    std::uint8_t Chunk[qv2::kChunkSize];
+    std::uint8_t Block[4 + qv2::kChunkSize];
+    for (const std::string& Source : Sources) {
+        TFile In(Source, false);
+        std::size_t Count = 0;
+        for (std::size_t Size; (Size = In.Read(Chunk, sizeof Chunk)) != 0; ++Count) {
+            z_stream S{};
+            if (deflateInit(&S, Level) != Z_OK) throw std::runtime_error("deflateInit failed");
+            S.next_in = Chunk;
+            S.avail_in = static_cast<uInt>(Size);
+            S.next_out = Block + 4;
+            S.avail_out = qv2::kChunkSize;
+            const bool Finished = deflate(&S, Z_FINISH) == Z_STREAM_END;
+            deflateEnd(&S);
+            const std::int32_t Length = Finished ? static_cast<std::int32_t>(S.total_out)
+                                                 : -static_cast<std::int32_t>(Size);
+            if (!Finished) std::memcpy(Block + 4, Chunk, Size);
+            std::memcpy(Block, &Length, 4);
+            Out.Write(Block, 4 + static_cast<std::size_t>(std::abs(Length)));
+        }
+        Blocks.push_back(Count);
+    }
+    return Blocks;
+}
+
+void RawInflateFiles(const std::string& Input, const std::vector<std::size_t>& Blocks,
+                     const std::vector<std::string>& Targets) {
+    TFile In(Input, false);
+    std::uint8_t Block[qv2::kChunkSize];
+    std::uint8_t Chunk[qv2::kChunkSize];
+    for (std::size_t File = 0; File < Targets.size(); ++File) {
+        TFile Out(Targets[File], true);
+        for (std::size_t i = 0; i < Blocks[File]; ++i) {
+            std::int32_t Length = 0;
+            In.Read(&Length, 4);
+            const std::size_t Size = static_cast<std::size_t>(std::abs(Length));
+            if (In.Read(Block, Size) != Size) throw std::runtime_error("raw output cut short");
+            if (Length < 0) {
+                Out.Write(Block, Size);
+                continue;
+            }
+            z_stream S{};
+            if (inflateInit(&S) != Z_OK) throw std::runtime_error("inflateInit failed");
+            S.next_in = Block;
+            S.avail_in = static_cast<uInt>(Size);
+            S.next_out = Chunk;
+            S.avail_out = sizeof Chunk;
+            if (inflate(&S, Z_FINISH) != Z_STREAM_END) throw std::runtime_error("inflate failed");
+            inflateEnd(&S);
+            Out.Write(Chunk, S.total_out);
+        }
+    }
+}
+
+// ---- rows ----
+
+struct TResult {
+    double Seconds = 0;
+    std::uint64_t Output = 0;
+};
+struct TRow {
+    std::string Name;
+    std::function<TResult()> Run;
+    std::string Note;
+    std::optional<TResult> Best;
+};
+
+void RunAll(std::vector<TRow>& Rows, unsigned Reps) {
+    // Rows take turns, so that a slow moment of the machine does not fall on one row only.
+    for (unsigned Rep = 0; Rep < Reps; ++Rep)
+        for (TRow& Row : Rows) {
+            const TResult R = Row.Run();
+            if (!Row.Best || R.Seconds < Row.Best->Seconds) Row.Best = R;
+        }
+}
+
+double MBps(std::uint64_t Bytes, double Seconds) {
+    return static_cast<double>(Bytes) / 1e6 / Seconds;
+}
+
+// Row 0 is the peer.
+void Print(const char* Title, const std::vector<TRow>& Rows, std::uint64_t Input, bool Sizes) {
+    std::printf("\n%-40s %9s %12s %10s %10s\n", Title, "MB/s", "output MiB",
+                Sizes ? "size/raw" : "", "speed/raw");
+    const TResult& Peer = *Rows.front().Best;
+    for (const TRow& Row : Rows) {
+        const TResult& R = *Row.Best;
+        std::printf("  %-38s %9.1f %12.2f ", Row.Name.c_str(), MBps(Input, R.Seconds),
+                    static_cast<double>(R.Output) / 1048576.0);
+        if (Sizes)
+            std::printf("%10.4f", static_cast<double>(R.Output) / static_cast<double>(Peer.Output));
+        else
+            std::printf("%10s", "");
+        std::printf(" %10.3f  %s\n", Peer.Seconds / R.Seconds, Row.Note.c_str());
+    }
+}
+
+// Against the peer that does the same file work, and for the record against zlib alone.
+std::string Verdict(const TRow& Row, const TRow& Peer, const TRow& InMemory) {
+    const double Ratio = Peer.Best->Seconds / Row.Best->Seconds;
+    return (Ratio >= 0.9 ? "meets 0.9 of raw" : "BELOW 0.9 of raw") +
+           Format(" (%.3f of raw in memory)", {InMemory.Best->Seconds / Row.Best->Seconds});
+}
+
+TRow Row(std::string Name, std::function<TResult()> Run, std::string Note = {}) {
+    return {std::move(Name), std::move(Run), std::move(Note), std::nullopt};
+}
+
+template <class Fn> TResult Timed(std::uint64_t Output, Fn&& Work) {
+    const auto Start = Clock::now();
+    Work();
+    return {Since(Start), Output};
+}
+
+std::uint64_t FileSize(const std::string& Name) {
+    TFileStream File(Name, fmOpenRead | fmShareDenyNone);
+    return static_cast<std::uint64_t>(File.Size());
+}
+
+void BenchLevel(const bench::Corpus& Corpus, const TCorpusFiles& Files, const TOptions& Options,
+                TCompressionLevel Level, int ZlibLevel, int GzipLevel, const char* Title) {
+    const std::uint64_t Total = Corpus.bytes();
+    TStringList Masks;
+    Masks.Add(Files.Path("src\\*.* /s"));
+    TBackupFile Backup(nullptr);
+    Backup.SetCompressionLevel(Level);
+    Backup.SetRestoreFullPath(true);
+    Backup.OnError = [](TObject*, std::int32_t, std::string Text) {
+        throw std::runtime_error("the component reports: " + Text);
+    };
+    const std::string Serial = Files.Path("serial.qv"), Threaded = Files.Path("threaded.qv");
+    const std::string RawFile = Files.Path("raw.bin");
+    const auto RunBackup = [&](int Threads, const std::string& Archive) {
+        Backup.SetCompressionThreads(Threads);
+        TResult R = Timed(0, [&] {
+            if (!Backup.Backup(&Masks, Archive)) throw std::runtime_error("backup failed");
+        });
+        R.Output = FileSize(Archive);
+        return R;
+    };
+    std::vector<std::size_t> RawBlocks;
+
+    std::vector<TRow> Writing;
+    Writing.push_back(Row("raw zlib, 16 KiB chunks, files to file", [&] {
+        TResult R =
+            Timed(0, [&] { RawBlocks = RawDeflateFiles(Files.Sources(), RawFile, ZlibLevel); });
+        R.Output = FileSize(RawFile);
+        return R;
+    }));
+    Writing.push_back(Row("raw zlib, 16 KiB chunks, in memory", [&] {
+        TRaw Raw;
+        TResult R = Timed(0, [&] { Raw = RawDeflate(Corpus, ZlibLevel); });
+        R.Output = Raw.Data.size();
+        return R;
+    }));
+    Writing.push_back(
+        Row("TBackupFile backup, files to file", [&] { return RunBackup(0, Serial); }));
+    const std::string ThreadsText = std::to_string(Options.Threads);
+    Writing.push_back(Row(
+        "TBackupFile backup, " + ThreadsText + " threads",
+        [&] {
+            const TResult R = RunBackup(static_cast<int>(Options.Threads), Threaded);
+            if (ReadAll(Threaded) != ReadAll(Serial))
+                throw std::runtime_error("the threaded archive differs");
+            return R;
+        },
+        "identical bytes"));
+    RunAll(Writing, Options.Reps);
+    Writing[2].Note = Verdict(Writing[2], Writing[0], Writing[1]);
+    Print(Title, Writing, Total, true);
+    if (auto Pigz = Options.Pigz.find(GzipLevel); Pigz != Options.Pigz.end())
+        std::printf(
+            "  %-38s %9.1f %12s %10s %10.3f  threads / pigz: %.3f\n",
+            ("pigz -" + std::to_string(GzipLevel) + " -p " + ThreadsText + " (native)").c_str(),
+            Pigz->second, "", "", Pigz->second / MBps(Total, Writing[0].Best->Seconds),
+            MBps(Total, Writing[3].Best->Seconds) / Pigz->second);
+
+    const TRaw Raw = RawDeflate(Corpus, ZlibLevel);
+    Bytes Restored(Total);
+    const std::string Out = Files.Path("out");
+    std::vector<TRow> Reading;
+    Reading.push_back(Row("raw zlib inflate, file to files", [&] {
+        return Timed(Total, [&] { RawInflateFiles(RawFile, RawBlocks, Files.RawTargets()); });
+    }));
+    Reading.push_back(Row("raw zlib inflate, in memory",
+                          [&] { return Timed(Total, [&] { RawInflate(Raw, Restored); }); }));
+    Reading.push_back(Row("TBackupFile restore, file to files", [&] {
+        return Timed(Total, [&] {
+            if (!Backup.Restore(Serial, Out)) throw std::runtime_error("restore failed");
+        });
+    }));
+    // Reading is fast enough that one run is mostly noise: give it more.
+    RunAll(Reading, Options.Reps * 3);
+    Files.CheckRestored(Out);
+    Reading[2].Note = Verdict(Reading[2], Reading[0], Reading[1]) + ", restored bytes checked";
+    Print("  restore of that archive", Reading, Total, false);
+}
+
+void Usage(std::FILE* Out) {
+    std::fprintf(
+        Out, "usage: backup-bench [--size MIB] [--reps N] [--threads N] [--pigz LEVEL=MBPS]...\n"
+             "  measures TBackupFile's backup and restore of real files against raw chunked\n"
+             "  zlib; --pigz passes pigz speeds measured natively on the same corpus\n");
+}
+
+TOptions ParseOptions(int Argc, char** Argv) {
+    TOptions O;
+    for (int i = 1; i < Argc; ++i) {
+        const std::string Arg = Argv[i];
+        if (Arg == "--help" || Arg == "-h") {
+            Usage(stdout);
+            std::exit(0);
+        }
+        if (i + 1 >= Argc) {
+            Usage(stderr);
+            std::exit(2);
+        }
+        const std::string Value = Argv[++i];
+        if (Arg == "--pigz") {
+            const std::size_t Eq = Value.find('=');
+            const double Speed = Eq == std::string::npos ? 0 : std::atof(Value.c_str() + Eq + 1);
+            if (Speed <= 0) {
+                Usage(stderr);
+                std::exit(2);
+            }
+            O.Pigz[std::atoi(Value.c_str())] = Speed;
+            continue;
+        }
+        const unsigned long N = std::strtoul(Value.c_str(), nullptr, 10);
+        if (N == 0 || (Arg != "--size" && Arg != "--reps" && Arg != "--threads")) {
+            Usage(stderr);
+            std::exit(2);
+        }
+        if (Arg == "--size")
+            O.Mebibytes = N;
+        else if (Arg == "--reps")
+            O.Reps = static_cast<unsigned>(N);
+        else
+            O.Threads = static_cast<unsigned>(N);
+    }
+    return O;
+}
+
+} // namespace
+
+int main(int Argc, char** Argv) {
+    const TOptions Options = ParseOptions(Argc, Argv);
+    try {
+        const bench::Corpus Corpus = bench::makeCorpus(Options.Mebibytes << 20);
+        const TCorpusFiles Files(Corpus);
+        std::printf("corpus: %.1f MiB in %zu files (",
+                    static_cast<double>(Corpus.bytes()) / 1048576.0, Corpus.files.size());
+        for (std::size_t i = 0; i < Corpus.kinds.size(); ++i)
+            std::printf("%s%s %.1f MiB", i ? ", " : "", Corpus.kinds[i].first.c_str(),
+                        static_cast<double>(Corpus.kinds[i].second) / 1048576.0);
+        std::printf("); under Wine; best of %u runs; MB/s of input bytes; ratios against raw zlib "
+                    "over 16 KiB chunks\n",
+                    Options.Reps);
+        BenchLevel(Corpus, Files, Options, backup::clFastest, 1, 1, "level 1 (clFastest)");
+        BenchLevel(Corpus, Files, Options, backup::clDefault, -1, 6,
+                   "zlib default level (clDefault)");
+    } catch (const std::exception& Error) {
+        std::fprintf(stderr, "backup-bench: %s\n", Error.what());
+        return 1;
+    }
+    return 0;
+}
