@@ -1,0 +1,73 @@
+#include "ArchiveWalk.h"
+
+#include "backup/StreamIo.h"
+
+#include "qv2/ArchiveReader.h"
+#include "vcl/Classes.h"
+
+#include <memory>
+#include <optional>
+
+namespace qvbackup {
+
+TWalkSummary WalkArchive(const std::string& ArchiveName,
+                         const std::function<void(const TWalkEntry&)>& OnEntry) {
+    TWalkSummary Summary;
+    std::string VolumeName = ArchiveName;
+    std::unique_ptr<TFileStream> Volume;
+    std::optional<backup::TStreamSource> Source;
+    std::optional<qv2::ArchiveReader> Reader;
+    TWalkEntry Current;
+    bool HasCurrent = false;
+    const auto Open = [&](const std::string& Name) {
+        Volume = std::make_unique<TFileStream>(Name, fmOpenRead | fmShareDenyNone);
+        Source.emplace(*Volume);
+        ++Summary.Volumes;
+    };
+    const auto Finish = [&] {
+        if (!HasCurrent) return;
+        ++Summary.Entries;
+        OnEntry(Current);
+        HasCurrent = false;
+    };
+    try {
+        Open(VolumeName);
+        Reader.emplace(*Source, qv2::ArchiveReader::Volumes::Multiple);
+        Summary.Header = Reader->readHeader();
+        qv2::Chunk Chunk;
+        for (;;) {
+            const qv2::Entry Entry = Reader->readEntry();
+            if (Entry.kind == qv2::Entry::Kind::End) break;
+            if (Entry.kind == qv2::Entry::Kind::Continuation) {
+                const std::string Next = qv2::nextVolumeName(VolumeName, Entry.digits);
+                if (!FileExists(Next))
+                    throw TArchiveFault(VolumeName, "the next volume " + Next + " is missing");
+                VolumeName = Next;
+                Open(VolumeName);
+                Reader->continueOn(*Source);
+            } else {
+                Finish();
+                Current = TWalkEntry{Entry.name, Entry.stamp, 0, 0};
+                HasCurrent = true;
+            }
+            ++Current.Segments;
+            Reader->beginSegment();
+            while (Reader->readBlock(Chunk)) {
+                Current.Size += static_cast<std::int64_t>(Chunk.size);
+                Summary.Bytes += static_cast<std::int64_t>(Chunk.size);
+            }
+        }
+        Finish();
+    } catch (const TArchiveFault&) {
+        throw;
+    } catch (const std::exception& Error) {
+        const std::string Where =
+            Reader ? " (at offset " + std::to_string(Reader->position()) + ")" : std::string();
+        // The codec's faults name their offset themselves.
+        const bool Located = dynamic_cast<const qv2::Error*>(&Error) != nullptr;
+        throw TArchiveFault(VolumeName, std::string(Error.what()) + (Located ? "" : Where));
+    }
+    return Summary;
+}
+
+} // namespace qvbackup

@@ -1,0 +1,73 @@
+#include "Paths.h"
+
+#include "vcl/SysUtils.h"
+
+#include <memory>
+
+namespace qvbackup {
+
+namespace {
+
+// Wine's own mapping of a Unix path to a DOS one, found at run time: on Windows it is absent.
+using TWineDosName = WCHAR*(CDECL*)(const char*);
+
+TWineDosName WineDosName() {
+    static const auto Function = reinterpret_cast<TWineDosName>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_dos_file_name")));
+    return Function;
+}
+
+std::string FromWide(const WCHAR* Text) {
+    const int Size = WideCharToMultiByte(CP_ACP, 0, Text, -1, nullptr, 0, nullptr, nullptr);
+    if (Size <= 0) return {};
+    std::string Out(static_cast<std::size_t>(Size), '\0');
+    WideCharToMultiByte(CP_ACP, 0, Text, -1, Out.data(), Size, nullptr, nullptr);
+    Out.resize(static_cast<std::size_t>(Size - 1));
+    return Out;
+}
+
+std::string Fallback(const std::string& Path) {
+    std::string Out = "Z:" + Path;
+    for (char& C : Out)
+        if (C == '/') C = '\\';
+    return Out;
+}
+
+// An existing folder (or file) through Wine; empty when Wine cannot map it.
+std::string MapExisting(const std::string& Path) {
+    const TWineDosName Map = WineDosName();
+    if (!Map) return {};
+    WCHAR* Mapped = Map(Path.c_str());
+    if (!Mapped) return {};
+    std::string Out = FromWide(Mapped);
+    HeapFree(GetProcessHeap(), 0, Mapped);
+    return Out;
+}
+
+} // namespace
+
+std::string WindowsPath(const std::string& Path) {
+    if (Path.empty() || Path[0] != '/') return Path;
+    // The last part may not exist yet (an archive to create, a mask): map its folder only.
+    const std::size_t Slash = Path.find_last_of('/');
+    const std::string Folder = Slash == 0 ? "/" : Path.substr(0, Slash);
+    const std::string Leaf = Path.substr(Slash + 1);
+    std::string Mapped = MapExisting(Folder);
+    if (Mapped.empty()) return Fallback(Path);
+    if (Leaf.empty()) return Mapped;
+    return IncludeTrailingBackslash(Mapped) + Leaf;
+}
+
+std::string WindowsMask(const std::string& Mask) {
+    // The recursion option stays where the component looks for it, after the path.
+    std::string Path = TrimRight(Mask);
+    std::string Option;
+    if (Path.size() >= 2 && LowerCase(Path.substr(Path.size() - 2)) == "/s" &&
+        (Path.size() == 2 || Path[Path.size() - 3] == ' ')) {
+        Option = " /s";
+        Path = TrimRight(Path.substr(0, Path.size() - 2));
+    }
+    return WindowsPath(Path) + Option;
+}
+
+} // namespace qvbackup
