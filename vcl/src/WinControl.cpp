@@ -764,6 +764,17 @@ void TWinControl::UpdateShowing() {
             throw;
         }
     }
+    if (!ShowControl)
+        for (int I = 0; I < FWinControls.Count(); ++I) FWinControls[I]->StopShowing();
+}
+
+void TWinControl::StopShowing() {
+    // Showing means this control and all its parents are visible: a parent going away takes
+    // its children's showing with it, after its own window is hidden.
+    if (!FShowing) return;
+    FShowing = false;
+    if (FHandle) Perform(CM_SHOWINGCHANGED, 0, 0);
+    for (int I = 0; I < FWinControls.Count(); ++I) FWinControls[I]->StopShowing();
 }
 
 void TWinControl::UpdateControlState() {
@@ -1078,6 +1089,8 @@ HDC TWinControl::GetDeviceContext(HWND& WindowHandle) {
 }
 
 void TWinControl::PaintWindow(HDC DC) {
+    // The plain default procedure paints nothing; its WM_PAINT would only validate the window.
+    if (FDefWndProc == DefWindowProcA) return;
     TMessage M{WM_PAINT, reinterpret_cast<WPARAM>(DC), 0, 0};
     DefaultHandler(M);
 }
@@ -1144,7 +1157,7 @@ void TWinControl::WMPaint(TWMPaint& Message) {
         return;
     }
 #endif
-    if (!ControlState().Contains(csCustomPaint) && ControlCount() == 0)
+    if (!Message.DC() && !ControlState().Contains(csCustomPaint) && ControlCount() == 0)
         DefaultHandler(Message.Message);
     else
         PaintHandler(Message);
@@ -1254,6 +1267,7 @@ void TWinControl::WMPrintClient(TWMPrintClient& Message) {
         return;
     }
     Perform(WM_PAINT, Message.Message.WParam, 0);
+    Message.Result = 0;
 }
 
 void TWinControl::CNCtlColor(TWMCtlColor& Message) {

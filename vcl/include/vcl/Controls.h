@@ -441,6 +441,7 @@ public:
     bool AlignDisabled() const { return FAlignLevel != 0; }
     void Realign() { AlignControl(nullptr); }
 
+    // Visible, with all its parents, and with a window.
     bool Showing() const { return FShowing; }
     bool Focused() const;
     virtual bool CanFocus() const;
@@ -603,6 +604,7 @@ protected:
 private:
     static LRESULT CALLBACK InitWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
     void UpdateShowing();
+    void StopShowing();
     void Insert(TControl* AControl);
     void Remove(TControl* AControl);
     void FixupTabList();
