@@ -16,6 +16,12 @@ const TEnumNames AnchorNames = {"akLeft", "akTop", "akRight", "akBottom"};
 
 } // namespace
 
+#if VCL_EDITION >= 4
+const TAnchors AnchorAlign[6] = {{akLeft, akTop},           {akLeft, akTop, akRight},
+                                 {akLeft, akRight, akBottom}, {akLeft, akTop, akBottom},
+                                 {akRight, akTop, akBottom},  {akLeft, akTop, akRight, akBottom}};
+#endif
+
 TShiftState KeysToShiftState(WPARAM Keys) {
     TShiftState S;
     if (Keys & MK_SHIFT) S << ssShift;
@@ -78,6 +84,7 @@ const TPropertyTable& TControl::ClassProperties() {
 #if VCL_EDITION >= 4
         T.Set<C, TAnchorKind>("Anchors", &C::Anchors, &C::SetAnchors, AnchorNames,
                               TAnchors{akLeft, akTop});
+        T.StoredWhen<C>(&C::IsAnchorsStored);
         T.Object<C>("Constraints", &C::Constraints);
 #endif
         T.String<C>("Caption", &C::Caption, &C::SetCaption);
@@ -223,9 +230,6 @@ void TControl::SetAlign(TAlign Value) {
     TAlign Old = FAlign;
     FAlign = Value;
 #if VCL_EDITION >= 4
-    static const TAnchors AnchorAlign[] = {
-        {akLeft, akTop},           {akLeft, akTop, akRight},   {akLeft, akRight, akBottom},
-        {akLeft, akTop, akBottom}, {akRight, akTop, akBottom}, {akLeft, akTop, akRight, akBottom}};
     FAnchors = AnchorAlign[Value];
 #endif
     // Turning a top or bottom bar into a left or right one (and back) turns it on its side.
@@ -246,6 +250,8 @@ void TControl::Resize() {
 }
 
 #if VCL_EDITION >= 4
+bool TControl::IsAnchorsStored() const { return FAnchors != AnchorAlign[FAlign]; }
+
 void TControl::SetAnchors(TAnchors Value) {
     if (FAnchors == Value) return;
     FAnchors = Value;

@@ -138,6 +138,8 @@ const TPropertyTable& TCustomForm::ClassProperties() {
         T.Object<C>("Icon", &C::Icon);
         T.Boolean<C>("KeyPreview", &C::KeyPreview, &C::SetKeyPreview, false);
         T.Reference<C, TMainMenu>("Menu", &C::Menu, &C::SetMenu);
+        // A form has no parent to take these from.
+        T.Boolean<C>("ParentColor", &C::ParentColor, &C::SetParentColor, false);
         T.Boolean<C>("ParentFont", &C::ParentFont, &C::SetParentFont, false);
         T.Enum<C, TPosition>("Position", &C::Position, &C::SetPosition, PositionNames, poDesigned);
         T.Boolean<C>("Visible", &C::Visible, &C::SetVisible, false);

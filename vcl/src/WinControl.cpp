@@ -913,11 +913,6 @@ void TWinControl::AlignControls(TControl* AControl, TRect& Rect) {
     auto Shown = [](TControl* C) {
         return C->Visible() || (IsDesigning(C) && !C->ControlStyle().Contains(csNoDesignVisible));
     };
-#if VCL_EDITION >= 4
-    static const TAnchors AnchorAlign[] = {
-        {akLeft, akTop},           {akLeft, akTop, akRight},   {akLeft, akRight, akBottom},
-        {akLeft, akTop, akBottom}, {akRight, akTop, akBottom}, {akLeft, akTop, akRight, akBottom}};
-#endif
     bool Work = false;
     for (int I = 0; I < ControlCount() && !Work; ++I) {
         TControl* C = Controls(I);

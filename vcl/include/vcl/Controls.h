@@ -117,6 +117,8 @@ struct TCreateParams {
 #if VCL_EDITION >= 4
 enum TAnchorKind { akLeft, akTop, akRight, akBottom };
 using TAnchors = TSet<TAnchorKind>;
+// The anchors each alignment implies: the edges an aligned control keeps to.
+extern const TAnchors AnchorAlign[6];
 
 // Limits of a control's size; 0 means none.
 class TSizeConstraints : public TPersistent {
@@ -320,6 +322,7 @@ protected:
     virtual bool CanResize(int& NewWidth, int& NewHeight);
     virtual void ConstrainedResize(int& MinWidth, int& MinHeight, int& MaxWidth, int& MaxHeight);
     void UpdateAnchorRules();
+    bool IsAnchorsStored() const;
     bool IsCaptionStored() const;
     bool IsEnabledStored() const;
     bool IsHintStored() const;

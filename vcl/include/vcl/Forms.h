@@ -296,6 +296,7 @@ public:
     void SetShowMainForm(bool Value) { FShowMainForm = Value; }
 
     // Shows the main form and handles messages until Terminate (or the main form closes).
+    // A Terminate before it no longer counts; without a main form it returns at once.
     void Run();
     // Handles the messages waiting now.
     void ProcessMessages();
