@@ -56,8 +56,7 @@ ThreadedChunkCompressor::~ThreadedChunkCompressor() {
 }
 
 std::size_t ThreadedChunkCompressor::pending() const {
-    std::lock_guard lock(mutex_);
-    return static_cast<std::size_t>(submitted_ - taken_) - (holding_ ? 1 : 0);
+    return static_cast<std::size_t>(submitted_.load() - taken_) - (holding_ ? 1 : 0);
 }
 
 void ThreadedChunkCompressor::releaseTaken() {
@@ -67,65 +66,89 @@ void ThreadedChunkCompressor::releaseTaken() {
 }
 
 std::span<std::uint8_t> ThreadedChunkCompressor::chunkBuffer() {
-    std::lock_guard lock(mutex_);
     releaseTaken();
-    if (submitted_ - taken_ == slots_.size()) throw std::logic_error("chunk compressor is full");
+    const std::uint64_t next = submitted_.load();
+    if (next - taken_ == slots_.size()) throw std::logic_error("chunk compressor is full");
     // No worker touches this slot before submit() queues it.
-    return slot(submitted_).chunk.bytes;
+    return slot(next).chunk.bytes;
 }
 
 void ThreadedChunkCompressor::submit(std::size_t size) {
     checkChunkSize(size);
-    {
-        std::lock_guard lock(mutex_);
-        releaseTaken();
-        if (submitted_ - taken_ == slots_.size())
-            throw std::logic_error("chunk compressor is full");
-        Slot& next = slot(submitted_);
-        next.chunk.size = size;
-        next.done = false;
-        next.error = nullptr;
-        ++submitted_;
+    releaseTaken();
+    const std::uint64_t sequence = submitted_.load();
+    if (sequence - taken_ == slots_.size()) throw std::logic_error("chunk compressor is full");
+    Slot& next = slot(sequence);
+    next.chunk.size = size;
+    next.error = nullptr;
+    next.done.store(false, std::memory_order_relaxed);
+    submitted_.store(sequence + 1); // publishes the chunk to the workers
+    // A worker that counted itself asleep checks the queue under the mutex before it sleeps.
+    if (sleepers_.load() != 0) {
+        { std::lock_guard lock(mutex_); }
+        queued_.notify_one();
     }
-    queued_.notify_one();
 }
 
 const EncodedBlock& ThreadedChunkCompressor::take() {
-    std::unique_lock lock(mutex_);
     releaseTaken();
-    if (taken_ == submitted_) throw std::logic_error("no chunk submitted");
+    if (taken_ == submitted_.load()) throw std::logic_error("no chunk submitted");
     Slot& head = slot(taken_);
-    finished_.wait(lock, [&] { return head.done; });
+    while (!head.done.load(std::memory_order_acquire))
+        std::this_thread::yield();
     holding_ = true;
     if (head.error) std::rethrow_exception(head.error);
     return head.block;
 }
 
 void ThreadedChunkCompressor::clear() {
-    std::unique_lock lock(mutex_);
     holding_ = false;
-    started_ = submitted_; // queued chunks are never started
-    finished_.wait(lock, [&] { return running_ == 0; });
-    taken_ = submitted_;
+    started_.store(submitted_.load()); // queued chunks are never started
+    while (running_.load() != 0)
+        std::this_thread::yield();
+    taken_ = submitted_.load();
+}
+
+bool ThreadedChunkCompressor::claim(std::uint64_t& sequence) {
+    // Counted before the claim, so that clear() waits for every chunk that a worker may take.
+    running_.fetch_add(1);
+    std::uint64_t next = started_.load();
+    while (next < submitted_.load())
+        if (started_.compare_exchange_weak(next, next + 1)) {
+            sequence = next;
+            return true;
+        }
+    running_.fetch_sub(1);
+    return false;
 }
 
 void ThreadedChunkCompressor::work() {
-    std::unique_lock lock(mutex_);
+    constexpr int spins = 2000; // a few milliseconds of yielding before a sleep
     for (;;) {
-        queued_.wait(lock, [&] { return stopping_ || started_ < submitted_; });
-        if (stopping_) return;
-        Slot& job = slot(started_++);
-        ++running_;
-        lock.unlock();
+        std::uint64_t sequence = 0;
+        bool claimed = false;
+        for (int spin = 0; spin < spins && !(claimed = claim(sequence)); ++spin) {
+            if (stopping_) return;
+            std::this_thread::yield();
+        }
+        if (!claimed) {
+            ++sleepers_;
+            {
+                std::unique_lock lock(mutex_);
+                queued_.wait(lock, [&] { return stopping_ || started_ < submitted_; });
+            }
+            --sleepers_;
+            if (stopping_) return;
+            continue;
+        }
+        Slot& job = slot(sequence);
         try {
             compressor_.compress(job.chunk.data(), job.block);
         } catch (...) {
             job.error = std::current_exception();
         }
-        lock.lock();
-        job.done = true;
+        job.done.store(true, std::memory_order_release);
         --running_;
-        finished_.notify_one();
     }
 }
 

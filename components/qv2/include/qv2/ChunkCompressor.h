@@ -5,6 +5,7 @@
 #include "qv2/Block.h"
 #include "qv2/Io.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -70,25 +71,29 @@ private:
         Chunk chunk;
         EncodedBlock block;
         std::exception_ptr error;
-        bool done = false;
+        std::atomic<bool> done{false};
     };
     Slot& slot(std::uint64_t sequence) { return *slots_[sequence % slots_.size()]; }
     void releaseTaken();
+    // Takes the next queued chunk, counted as running; false when none is queued.
+    bool claim(std::uint64_t& sequence);
     void work();
 
     BlockCompressor compressor_;
     std::vector<std::unique_ptr<Slot>> slots_;
-    // Sequence numbers of chunks: handed out below taken_, running below started_, queued
-    // below submitted_. Guarded by mutex_.
+    // Sequence numbers of chunks: handed out below taken_, claimed by workers below started_,
+    // queued below submitted_. Handing out and queueing happen on the caller's thread only.
+    // Waits for a chunk or for work spin and yield before they sleep: where a sleep and a wake
+    // cost a round trip to a server (Wine), a wait per chunk would cost more than the chunk.
     std::uint64_t taken_ = 0;
-    std::uint64_t started_ = 0;
-    std::uint64_t submitted_ = 0;
-    unsigned running_ = 0;
     bool holding_ = false; // the block at taken_ is out with the caller
-    bool stopping_ = false;
-    mutable std::mutex mutex_;
+    std::atomic<std::uint64_t> submitted_{0};
+    std::atomic<std::uint64_t> started_{0};
+    std::atomic<unsigned> running_{0};
+    std::atomic<unsigned> sleepers_{0};
+    std::atomic<bool> stopping_{false};
+    std::mutex mutex_; // only for workers that sleep
     std::condition_variable queued_;
-    std::condition_variable finished_;
     std::vector<std::thread> workers_;
 };
 
