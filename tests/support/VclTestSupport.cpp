@@ -1,6 +1,7 @@
 #include "VclTestSupport.h"
 
 #include "vcl/Forms.h"
+#include "vcl/Menus.h"
 
 #include <winternl.h>
 
@@ -390,6 +391,16 @@ void WarmUpResources() {
     PumpFor(50);
     CaptureWindow(Form->Handle());
     CaptureScreen(Rect(0, 0, 10, 10));
+    // Menus keep their fonts and bitmaps from the first one shown.
+    {
+        TPopupMenu Menu(nullptr);
+        auto* Item = new TMenuItem(&Menu);
+        Item->SetCaption("Warm up");
+        Menu.GetItems()->Add(Item);
+        UINT_PTR Timer = SetTimer(nullptr, 0, 30, [](HWND, UINT, UINT_PTR, DWORD) { EndMenu(); });
+        Menu.Popup(10, 10);
+        KillTimer(nullptr, Timer);
+    }
     delete Form;
     PumpFor(20);
 }

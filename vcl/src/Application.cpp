@@ -244,12 +244,7 @@ void TApplication::DoActionIdle() {
 }
 
 void TApplication::Run() {
-    FRunning = true;
     FTerminate = false;
-    struct TStop {
-        bool& Running;
-        ~TStop() { Running = false; }
-    } Stop{FRunning};
     if (!FMainForm) return;
     if (FShowMainForm) {
         if (FMainForm->WindowState() == wsMinimized)

@@ -884,7 +884,8 @@ void TControl::Notification(TComponent* AComponent, TOperation Operation) {
     if (Operation != opRemove) return;
     if (AComponent == FPopupMenu) FPopupMenu = nullptr;
 #if VCL_EDITION >= 4
-    else if (FActionLink && AComponent == FActionLink->GetAction())
+    // A freed action has already let go of the link by the time its removal is told.
+    else if (FActionLink && (AComponent == FActionLink->GetAction() || !FActionLink->GetAction()))
         SetAction(nullptr);
 #endif
 }
@@ -953,9 +954,6 @@ bool TControl::IsHintStored() const {
 }
 bool TControl::IsVisibleStored() const {
     return !FActionLink || !FActionLink->IsVisibleLinked();
-}
-bool TControl::IsOnClickStored() const {
-    return !FActionLink || !FActionLink->IsOnExecuteLinked();
 }
 
 TControlActionLink::TControlActionLink(TControl* AClient) : TActionLink(AClient) {

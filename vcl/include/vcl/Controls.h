@@ -327,7 +327,6 @@ protected:
     bool IsEnabledStored() const;
     bool IsHintStored() const;
     bool IsVisibleStored() const;
-    bool IsOnClickStored() const;
 #endif
     // Applies the constraints; false when the size is refused.
     bool CheckNewSize(int& NewWidth, int& NewHeight);
@@ -505,7 +504,6 @@ protected:
     void MainWndProc(TMessage& Message);
     // The window the messages go to by default (the superclassed system procedure, ...).
     WNDPROC DefWndProc() const { return FDefWndProc; }
-    void SetDefWndProc(WNDPROC Value) { FDefWndProc = Value; }
 
     // ---- alignment seams ----
     // Positions the aligned (and anchored) children inside Rect, which shrinks to what remains.

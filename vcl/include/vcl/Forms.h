@@ -357,7 +357,6 @@ private:
     bool FShowMainForm = true;
     bool FTerminate = false;
     bool FActive = false;
-    bool FRunning = false;
     std::string FTitle;
     std::unique_ptr<TIcon> FIcon;
     TControl* FMouseControl = nullptr;
