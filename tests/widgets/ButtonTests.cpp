@@ -1,9 +1,6 @@
 #include "WidgetTestSupport.h"
 
 #include "vcl/Buttons.h"
-#include "vcl/Forms.h"
-
-#include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
@@ -43,29 +40,28 @@ TEST(ButtonLayout, PlacesGlyphAndCaptionByLayoutMarginAndSpacing) {
 
 namespace {
 
-class SpeedButtonTest : public ::testing::Test {
+class SpeedButtonTest : public WidgetTest {
 protected:
     void SetUp() override {
-        Form = std::make_unique<TForm>(nullptr);
-        Form->SetBounds(50, 50, 300, 120);
+        WidgetTest::SetUp();
         for (int i = 0; i < 3; ++i) {
-            auto* B = new TSpeedButton(Form.get());
-            B->SetParent(Form.get());
+            auto* B = new TSpeedButton(Form);
+            B->SetParent(Form);
             B->SetBounds(10 + i * 30, 10, 25, 25);
             B->OnClick = [this, i](TObject*) { Clicks.push_back(i); };
             Buttons.push_back(B);
         }
-        Form->HandleNeeded();
+        PumpMessages();
     }
-    // A press and release in client coordinates of the form, as the mouse would send them.
-    void ClickAt(int X, int Y) {
-        HWND Wnd = Form->Handle();
-        SendMessageA(Wnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(X, Y));
-        SendMessageA(Wnd, WM_LBUTTONUP, 0, MAKELPARAM(X, Y));
+    void Click(int Index) { ClickControl(Buttons[Index]); }
+    TColor PixelOfButton(const TBitmap& Shot, TSpeedButton* B, int X, int Y) {
+        // The picture holds the whole window; the button sits in its client area.
+        TPoint Origin = Form->ClientToScreen({B->Left(), B->Top()});
+        RECT Window;
+        GetWindowRect(Form->Handle(), &Window);
+        return PixelAt(Shot, Origin.X - Window.left + X, Origin.Y - Window.top + Y);
     }
-    void Click(int Index) { ClickAt(Buttons[Index]->Left() + 5, Buttons[Index]->Top() + 5); }
 
-    std::unique_ptr<TForm> Form;
     std::vector<TSpeedButton*> Buttons;
     std::vector<int> Clicks;
 };
@@ -76,12 +72,18 @@ TEST_F(SpeedButtonTest, AMouseClickClicksOnlyWhenReleasedInside) {
     Click(1);
     EXPECT_EQ(Clicks, std::vector<int>{1});
     EXPECT_FALSE(Buttons[1]->GetDown()); // no group: never stays down
-    HWND Wnd = Form->Handle();
-    SendMessageA(Wnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(45, 15));
-    EXPECT_EQ(Buttons[1]->GetState(), TSpeedButton::bsDown);
-    SendMessageA(Wnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(200, 90));
-    EXPECT_EQ(Buttons[1]->GetState(), TSpeedButton::bsUp);
-    SendMessageA(Wnd, WM_LBUTTONUP, 0, MAKELPARAM(200, 90));
+
+    TSpeedButton::TButtonState Pressed{}, Outside{};
+    TInputScript Drag;
+    Drag.MoveTo(ScreenPointOf(Buttons[1]))
+        .Press()
+        .Call([&] { Pressed = Buttons[1]->GetState(); })
+        .MoveTo(ScreenPointOf(Form, {300, 200}))
+        .Call([&] { Outside = Buttons[1]->GetState(); })
+        .Release();
+    ASSERT_TRUE(Drag.Run());
+    EXPECT_EQ(Pressed, TSpeedButton::bsDown);
+    EXPECT_EQ(Outside, TSpeedButton::bsUp);
     EXPECT_EQ(Clicks.size(), 1u);
     Buttons[1]->SetDown(true);
     EXPECT_FALSE(Buttons[1]->GetDown());
@@ -127,36 +129,23 @@ TEST_F(SpeedButtonTest, PaintsItsGlyphTransparentlyAndPressed) {
     B->SetBounds(10, 10, 26, 26);
     B->SetGlyph(&Strip);
     EXPECT_EQ(B->GetNumGlyphs(), 2);
-    Form->Show();
-    PumpFor(50);
+    Form->Update();
 
-    auto Shot = [&] {
-        auto Picture = std::make_unique<TBitmap>();
-        PrintWindowToBitmap(Form->Handle(), *Picture);
-        return Picture;
-    };
-    POINT Origin{0, 0};
-    ClientToScreen(Form->Handle(), &Origin);
-    RECT Window;
-    GetWindowRect(Form->Handle(), &Window);
-    // The button's client origin inside the picture of the whole window.
-    const int X0 = Origin.x - Window.left + 10, Y0 = Origin.y - Window.top + 10;
     // The glyph is centred: (26 - 16 + 1) / 2 = 5.
-    auto Up = Shot();
-    EXPECT_EQ(Up->Canvas()->GetPixels(X0 + 5 + 8, Y0 + 5 + 8), clRed);
-    EXPECT_EQ(Up->Canvas()->GetPixels(X0 + 5 + 1, Y0 + 5 + 1), ColorToRGB(clBtnFace));
+    auto Up = CaptureWindow(Form->Handle());
+    EXPECT_EQ(PixelOfButton(*Up, B, 5 + 8, 5 + 8), clRed);
+    EXPECT_EQ(PixelOfButton(*Up, B, 5 + 1, 5 + 1), ColorToRGB(clBtnFace));
 
     B->SetGroupIndex(1);
     B->SetDown(true);
     Form->Update();
-    auto Down = Shot();
-    EXPECT_EQ(Down->Canvas()->GetPixels(X0 + 6 + 8, Y0 + 6 + 8), clRed); // one pixel lower right
+    auto Down = CaptureWindow(Form->Handle());
+    EXPECT_EQ(PixelOfButton(*Down, B, 6 + 8, 6 + 8), clRed); // one pixel lower right
     // The held-down face is a halftone of face and highlight.
-    TColor A = Down->Canvas()->GetPixels(X0 + 3, Y0 + 3), C = Down->Canvas()->GetPixels(X0 + 4, Y0 + 3);
-    EXPECT_NE(A, C);
+    EXPECT_NE(PixelOfButton(*Down, B, 3, 3), PixelOfButton(*Down, B, 4, 3));
 
     B->SetEnabled(false);
     Form->Update();
-    auto Disabled = Shot();
-    EXPECT_EQ(Disabled->Canvas()->GetPixels(X0 + 5 + 8, Y0 + 5 + 8), clBlue);
+    auto Disabled = CaptureWindow(Form->Handle());
+    EXPECT_EQ(PixelOfButton(*Disabled, B, 5 + 8, 5 + 8), clBlue);
 }

@@ -1,9 +1,6 @@
 #include "WidgetTestSupport.h"
 
 #include "vcl/Dialogs.h"
-#include "vcl/Forms.h"
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
@@ -23,7 +20,7 @@ std::string WindowText(HWND Wnd) {
     return Text;
 }
 
-// Collects the texts of a dialog's children: its message and its button captions.
+// The texts of a dialog's children: its message and its button captions.
 std::vector<std::string> ChildTexts(HWND Dlg) {
     std::vector<std::string> Texts;
     EnumChildWindows(
@@ -42,7 +39,9 @@ bool Contains(const std::vector<std::string>& Texts, const std::string& Text) {
 
 } // namespace
 
-TEST(MessageDlg, TheSeamAnswersEveryDialogAndCanBeStacked) {
+class MessageDlgTest : public WidgetTest {};
+
+TEST_F(MessageDlgTest, TheSeamAnswersEveryDialogAndCanBeStacked) {
     std::vector<TSeenDialog> Seen;
     TMessageDlgHandler Previous = SetMessageDlgHandler(
         [&](const std::string& Msg, TMsgDlgType Type, TMsgDlgButtons Buttons) {
@@ -65,8 +64,8 @@ TEST(MessageDlg, TheSeamAnswersEveryDialogAndCanBeStacked) {
     EXPECT_EQ(Mine("x", mtError, {mbOK}), mrRetry);
 }
 
-// Real dialogs, closed by a key posted from a timer that runs inside their modal loop.
-TEST(MessageDlg, SystemBoxAndOwnDialogAnswerScriptedKeys) {
+// Real dialogs, answered by keys of a script that runs inside their modal loops.
+TEST_F(MessageDlgTest, SystemBoxAndOwnDialogAnswerScriptedKeys) {
     struct TCase {
         TMsgDlgType Type;
         TMsgDlgButtons Buttons;
@@ -88,17 +87,22 @@ TEST(MessageDlg, SystemBoxAndOwnDialogAnswerScriptedKeys) {
         SCOPED_TRACE(C.Title);
         std::string Title;
         std::vector<std::string> Texts;
-        TScriptedStep Close(100, [&] {
-            HWND Dlg = FindThreadDialog();
-            if (!Dlg) return;
-            Title = WindowText(Dlg);
-            Texts = ChildTexts(Dlg);
-            PostKey(Dlg, C.Key);
-        });
+        HWND Owner = nullptr;
+        TInputScript Answer(TInputScript::imPosted, 100);
+        Answer
+            .Call([&] {
+                HWND Dlg = FindThreadDialog();
+                Title = WindowText(Dlg);
+                Texts = ChildTexts(Dlg);
+                Owner = GetWindow(Dlg, GW_OWNER);
+            })
+            .Key(C.Key);
+        Answer.Start();
         int Result = MessageDlg("Overwrite the file?", C.Type, C.Buttons, 0);
-        EXPECT_TRUE(Close.Fired());
+        EXPECT_TRUE(Answer.Run()); // the key's release comes after the dialog closed
         EXPECT_EQ(Result, C.Expected);
         EXPECT_EQ(Title, C.Title);
+        EXPECT_EQ(Owner, Form->Handle());
         EXPECT_TRUE(Contains(Texts, "Overwrite the file?"));
         for (const std::string& Caption : C.Captions) EXPECT_TRUE(Contains(Texts, Caption));
         if (!C.Captions.empty()) {
@@ -107,36 +111,35 @@ TEST(MessageDlg, SystemBoxAndOwnDialogAnswerScriptedKeys) {
     }
 }
 
-TEST(MessageDlg, PosPlacesTheDialogAtThePoint) {
+TEST_F(MessageDlgTest, PosPlacesTheDialogAtThePoint) {
     for (TMsgDlgButtons Buttons : {TMsgDlgButtons{mbOK}, TMsgDlgButtons{mbAll}}) {
         RECT Place{};
-        TScriptedStep Close(100, [&] {
+        TInputScript Close(TInputScript::imPosted, 100);
+        Close.Call([&] {
             HWND Dlg = FindThreadDialog();
-            if (!Dlg) return;
             GetWindowRect(Dlg, &Place);
             PostMessageA(Dlg, WM_COMMAND, IDCANCEL, 0);
         });
+        Close.Start();
         MessageDlgPos("Here", mtCustom, Buttons, 0, 120, 90);
-        EXPECT_TRUE(Close.Fired());
+        EXPECT_TRUE(Close.Done());
         EXPECT_EQ(Place.left, 120);
         EXPECT_EQ(Place.top, 90);
     }
 }
 
-TEST(MessageDlg, TheFormsWaitWhileTheDialogIsOpen) {
-    TForm Form(nullptr);
-    Form.SetBounds(100, 100, 200, 150);
-    Form.Show();
-    PumpFor(50);
+TEST_F(MessageDlgTest, TheFormWaitsWhileTheDialogIsOpen) {
     for (TMsgDlgButtons Buttons : {mbOKCancel, TMsgDlgButtons{mbYes, mbAll}}) {
         bool EnabledMeanwhile = true;
-        TScriptedStep Close(100, [&] {
-            EnabledMeanwhile = IsWindowEnabled(Form.Handle());
+        TInputScript Close(TInputScript::imPosted, 100);
+        Close.Call([&] {
+            EnabledMeanwhile = IsWindowEnabled(Form->Handle());
             PostMessageA(FindThreadDialog(), WM_COMMAND, IDCANCEL, 0);
         });
+        Close.Start();
         MessageDlg("Wait", mtWarning, Buttons, 0);
-        EXPECT_TRUE(Close.Fired());
+        EXPECT_TRUE(Close.Done());
         EXPECT_FALSE(EnabledMeanwhile);
-        EXPECT_TRUE(IsWindowEnabled(Form.Handle()));
+        EXPECT_TRUE(IsWindowEnabled(Form->Handle()));
     }
 }

@@ -1,9 +1,6 @@
 #include "WidgetTestSupport.h"
 
-#include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
-
-#include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
@@ -21,13 +18,12 @@ public:
     }
 };
 
-class EditTest : public ::testing::Test {
+class EditTest : public WidgetTest {
 protected:
     void SetUp() override {
-        Form = std::make_unique<TForm>(nullptr);
-        Form->SetBounds(100, 100, 300, 200);
-        Edit = new TProbeEdit(Form.get());
-        Edit->SetParent(Form.get());
+        WidgetTest::SetUp();
+        // Parented by each test, so that a test can work on it before it has a window.
+        Edit = new TProbeEdit(Form);
         Edit->SetBounds(10, 10, 150, 25);
         Edit->OnChange = [this](TObject* Sender) {
             EXPECT_EQ(Sender, Edit);
@@ -36,14 +32,16 @@ protected:
     }
     LONG Style() { return GetWindowLongA(Edit->Handle(), GWL_STYLE); }
     LONG ExStyle() { return GetWindowLongA(Edit->Handle(), GWL_EXSTYLE); }
-    // Characters typed at the end of the text.
-    void Type(const std::string& Text) {
+    // Keys pressed with the caret at the end of the text (letters come out in lower case).
+    void Type(const std::string& Keys) {
+        Edit->SetFocus();
         int End = GetWindowTextLengthA(Edit->Handle());
         SendMessageA(Edit->Handle(), EM_SETSEL, End, End);
-        for (char C : Text) SendMessageA(Edit->Handle(), WM_CHAR, static_cast<unsigned char>(C), 1);
+        TInputScript Script;
+        for (char C : Keys) Script.Key(static_cast<WORD>(C));
+        ASSERT_TRUE(Script.Run());
     }
 
-    std::unique_ptr<TForm> Form;
     TProbeEdit* Edit = nullptr;
     std::vector<std::string> Changes;
 };
@@ -53,6 +51,7 @@ protected:
 TEST_F(EditTest, TextAndOnChangeWithAndWithoutAWindow) {
     Edit->SetText("before the window");
     EXPECT_FALSE(Edit->HandleAllocated());
+    Edit->SetParent(Form);
     HWND Wnd = Edit->Handle();
     char Class[32] = {};
     GetClassNameA(Wnd, Class, sizeof(Class));
@@ -63,14 +62,15 @@ TEST_F(EditTest, TextAndOnChangeWithAndWithoutAWindow) {
 
     Edit->SetText("after");
     Edit->SetText("after"); // unchanged: no event
-    Type("!");
-    EXPECT_EQ(Changes, (std::vector<std::string>{"before the window", "after", "after!"}));
+    Type("S");
+    EXPECT_EQ(Changes, (std::vector<std::string>{"before the window", "after", "afters"}));
 }
 
 TEST_F(EditTest, TypingSetsModifiedAndTheProgramClearsIt) {
+    Edit->SetParent(Form);
     Edit->SetText("x");
     EXPECT_FALSE(Edit->GetModified());
-    Type("yz");
+    Type("YZ");
     EXPECT_TRUE(Edit->GetModified());
     EXPECT_EQ(Edit->Text(), "xyz");
     Edit->SetModified(false);
@@ -78,6 +78,7 @@ TEST_F(EditTest, TypingSetsModifiedAndTheProgramClearsIt) {
 }
 
 TEST_F(EditTest, SelectionAndReplacement) {
+    Edit->SetParent(Form);
     Edit->SetText("hello world");
     Edit->SetSelStart(6);
     Edit->SetSelLength(5);
@@ -93,6 +94,7 @@ TEST_F(EditTest, SelectionAndReplacement) {
 }
 
 TEST_F(EditTest, MaxLengthAndReadOnlyReachTheWindow) {
+    Edit->SetParent(Form);
     Edit->SetMaxLength(4);
     Edit->SetReadOnly(true);
     Edit->HandleNeeded();
@@ -100,28 +102,30 @@ TEST_F(EditTest, MaxLengthAndReadOnlyReachTheWindow) {
     EXPECT_EQ(SendMessageA(Edit->Handle(), EM_GETLIMITTEXT, 0, 0), 4);
     Edit->SetReadOnly(false);
     EXPECT_FALSE(Style() & ES_READONLY);
-    Type("abcdef");
+    Type("ABCDEF");
     EXPECT_EQ(Edit->Text(), "abcd");
     Edit->SetMaxLength(0);
-    Type("e");
+    Type("E");
     EXPECT_EQ(Edit->Text(), "abcde");
 }
 
 TEST_F(EditTest, RecreatingTheWindowKeepsTextAndModifiedWithoutAChange) {
+    Edit->SetParent(Form);
     Edit->SetText("keep");
-    Type("!");
+    Type("S");
     HWND Before = Edit->Handle();
     Changes.clear();
     Edit->SetHideSelection(false);
     HWND After = Edit->Handle();
     EXPECT_NE(Before, After);
     EXPECT_TRUE(GetWindowLongA(After, GWL_STYLE) & ES_NOHIDESEL);
-    EXPECT_EQ(Edit->Text(), "keep!");
+    EXPECT_EQ(Edit->Text(), "keeps");
     EXPECT_TRUE(Edit->GetModified());
     EXPECT_TRUE(Changes.empty());
 }
 
 TEST_F(EditTest, BorderStylesAndTheHeightThatFollowsTheFont) {
+    Edit->SetParent(Form);
     struct TCase {
         TBorderStyle Border;
         bool Ctl3D;

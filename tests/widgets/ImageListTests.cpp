@@ -1,6 +1,6 @@
-#include "vcl/ImgList.h"
+#include "WidgetTestSupport.h"
 
-#include <gtest/gtest.h>
+#include "vcl/ImgList.h"
 
 #include <memory>
 #include <string>
@@ -35,7 +35,9 @@ struct TMaskedImage {
 
 } // namespace
 
-TEST(ImageList, DrawsThroughTheMaskInEveryStyle) {
+class ImageListTest : public WidgetTest {};
+
+TEST_F(ImageListTest, DrawsThroughTheMaskInEveryStyle) {
     TImageList List(nullptr);
     TMaskedImage Source;
     ASSERT_EQ(List.Add(Source.Image.get(), Source.Mask.get()), 0);
@@ -70,7 +72,7 @@ TEST(ImageList, DrawsThroughTheMaskInEveryStyle) {
     }
 }
 
-TEST(ImageList, AddMaskedMakesTheColourTransparentAndLeavesTheSourceAlone) {
+TEST_F(ImageListTest, AddMaskedMakesTheColourTransparentAndLeavesTheSourceAlone) {
     TImageList List(nullptr);
     auto Image = Filled(32, 16, clFuchsia); // a strip of two images
     Fill(*Image, Rect(2, 2, 8, 8), clBlack);
@@ -85,7 +87,7 @@ TEST(ImageList, AddMaskedMakesTheColourTransparentAndLeavesTheSourceAlone) {
     EXPECT_EQ(Pixel(*Target, 12, 12), clWhite);
 }
 
-TEST(ImageList, ReplaceKeepsTheOtherIndexes) {
+TEST_F(ImageListTest, ReplaceKeepsTheOtherIndexes) {
     TImageList List(nullptr);
     for (TColor C : {clRed, clLime, clBlue}) {
         auto Image = Filled(16, 16, C);
@@ -114,7 +116,7 @@ TEST(ImageList, ReplaceKeepsTheOtherIndexes) {
     EXPECT_THROW(List.Delete(5), EInvalidOperation);
 }
 
-TEST(ImageList, RefusedImagesRaiseWithTheLibraryTexts) {
+TEST_F(ImageListTest, RefusedImagesRaiseWithTheLibraryTexts) {
     TImageList List(nullptr);
     auto Small = Filled(8, 8, clRed);
     try {
@@ -134,7 +136,7 @@ TEST(ImageList, RefusedImagesRaiseWithTheLibraryTexts) {
     EXPECT_EQ(List.Count(), 0); // the temporary image is gone again
 }
 
-TEST(ImageList, DisabledImagesAreEmbossedSilhouettes) {
+TEST_F(ImageListTest, DisabledImagesAreEmbossedSilhouettes) {
     TImageList List(nullptr);
     TMaskedImage Source;
     Fill(*Source.Image, Rect(0, 0, 16, 16), clNavy);
@@ -146,7 +148,7 @@ TEST(ImageList, DisabledImagesAreEmbossedSilhouettes) {
     EXPECT_EQ(Pixel(*Target, 1, 1), clWhite);
 }
 
-TEST(ImageList, ChangeLinksHearOfChangesAndAreClearedWhenTheListGoes) {
+TEST_F(ImageListTest, ChangeLinksHearOfChangesAndAreClearedWhenTheListGoes) {
     auto List = std::make_unique<TImageList>(nullptr);
     TChangeLink First, Second;
     int FirstCount = 0, SecondCount = 0, OnChangeCount = 0;
@@ -189,7 +191,7 @@ TEST(ImageList, ChangeLinksHearOfChangesAndAreClearedWhenTheListGoes) {
     EXPECT_EQ(First.GetSender(), nullptr);
 }
 
-TEST(ImageList, NewCellSizeEmptiesTheList) {
+TEST_F(ImageListTest, NewCellSizeEmptiesTheList) {
     TImageList List(nullptr, 24, 20);
     EXPECT_EQ(List.GetWidth(), 24);
     auto Image = Filled(24, 20, clRed);
@@ -208,7 +210,7 @@ TEST(ImageList, NewCellSizeEmptiesTheList) {
     EXPECT_EQ(List.Properties().Find("DrawingStyle")->Default, dsNormal);
 }
 
-TEST(ImageList, StreamsItsImagesAndRefusesForeignData) {
+TEST_F(ImageListTest, StreamsItsImagesAndRefusesForeignData) {
     TImageList List(nullptr, 12, 10);
     List.SetName("Glyphs");
     auto Strip = Filled(24, 10, clFuchsia);

@@ -3,8 +3,6 @@
 #include "vcl/ImgList.h"
 #include "vcl/Menus.h"
 
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -29,7 +27,9 @@ UINT MenuState(HMENU Menu, int Position) { return GetMenuState(Menu, Position, M
 
 } // namespace
 
-TEST(MenuItem, HandleFollowsTheItemsAndTheirProperties) {
+class MenuTest : public WidgetTest {};
+
+TEST_F(MenuTest, HandleFollowsTheItemsAndTheirProperties) {
     TPopupMenu Menu(nullptr);
     TMenuItem* Root = Menu.GetItems();
     TMenuItem* Open = NewItem(nullptr, "&Open");
@@ -81,7 +81,7 @@ TEST(MenuItem, HandleFollowsTheItemsAndTheirProperties) {
     EXPECT_EQ(StripHotkey("Save &As && Close"), "Save As & Close");
 }
 
-TEST(MenuItem, MisuseRaisesMenuErrors) {
+TEST_F(MenuTest, MisuseRaisesMenuErrors) {
     TMenuItem Parent(nullptr), Other(nullptr);
     TMenuItem* Child = NewItem(nullptr, "x");
     Parent.Add(Child);
@@ -94,7 +94,7 @@ TEST(MenuItem, MisuseRaisesMenuErrors) {
     delete Child;
 }
 
-TEST(MenuItem, RadioItemsOfAGroupExcludeEachOther) {
+TEST_F(MenuTest, RadioItemsOfAGroupExcludeEachOther) {
     TMenuItem Parent(nullptr);
     std::vector<TMenuItem*> Items;
     for (int Group : {1, 1, 2}) {
@@ -140,7 +140,7 @@ TEST(ShortCut, TextRoundTrips) {
     EXPECT_EQ(ShortCutFromKey('A', true, false, true), scShift | scAlt | 'A');
 }
 
-TEST(Menu, ShortCutClicksTheParentsFirst) {
+TEST_F(MenuTest, ShortCutClicksTheParentsFirst) {
     TMainMenu Menu(nullptr);
     std::vector<std::string> Log;
     TMenuItem* File = NewItem(nullptr, "File", &Log);
@@ -158,12 +158,17 @@ TEST(Menu, ShortCutClicksTheParentsFirst) {
     EXPECT_TRUE(Menu.DispatchCommand(File->GetCommand()));
 }
 
-class PopupMenuTest : public ::testing::Test {
+class PopupMenuTest : public WidgetTest {
 protected:
     void SetUp() override {
+        WidgetTest::SetUp();
         Menu = std::make_unique<TPopupMenu>(nullptr);
         for (const char* Caption : {"&First", "&Second"})
             Menu->GetItems()->Add(NewItem(nullptr, Caption, &Log));
+    }
+    void TearDown() override {
+        Menu.reset();
+        WidgetTest::TearDown();
     }
     std::unique_ptr<TPopupMenu> Menu;
     std::vector<std::string> Log;
@@ -171,13 +176,11 @@ protected:
 
 TEST_F(PopupMenuTest, EscapeClosesTheMenuAndPopupReturnsWithoutAClick) {
     bool Shown = false;
-    TScriptedStep Close(150, [&] {
-        HWND MenuWindow = FindThreadMenu();
-        Shown = MenuWindow != nullptr;
-        PostKey(MenuWindow, VK_ESCAPE);
-    });
+    TInputScript Close(TInputScript::imPosted, 100);
+    Close.Call([&] { Shown = FindThreadMenu() != nullptr; }).Key(VK_ESCAPE);
+    Close.Start();
     Menu->Popup(200, 200);
-    EXPECT_TRUE(Close.Fired());
+    EXPECT_TRUE(Close.Run()); // the key's release comes after the menu closed
     EXPECT_TRUE(Shown);
     EXPECT_TRUE(Log.empty());
     EXPECT_EQ(FindThreadMenu(), nullptr);
@@ -191,27 +194,37 @@ TEST_F(PopupMenuTest, TheChosenItemIsClickedAfterTheMenuClosed) {
     };
     int Popups = 0;
     Menu->OnPopup = [&](TObject*) { ++Popups; };
-    TScriptedStep Choose(150, [&] {
-        HWND MenuWindow = FindThreadMenu();
-        for (WORD Key : {VK_DOWN, VK_DOWN, VK_RETURN}) PostKey(MenuWindow, Key);
-    });
+    TInputScript Choose(TInputScript::imPosted, 60);
+    Choose.Key(VK_DOWN).Key(VK_DOWN).Key(VK_RETURN);
+    Choose.Start();
     Menu->Popup(200, 200);
     EXPECT_EQ(Popups, 1);
     EXPECT_EQ(Log, std::vector<std::string>{"&Second"});
     EXPECT_FALSE(MenuOpenDuringClick);
 }
 
+TEST_F(PopupMenuTest, AClickOnAnItemChoosesIt) {
+    // The first item lies just inside the menu's top-left corner.
+    TInputScript Choose(TInputScript::imSendInput, 100);
+    Choose.MoveTo({230, 208}).Press().Release();
+    Choose.Start();
+    Menu->Popup(200, 200);
+    EXPECT_TRUE(Choose.Run());
+    EXPECT_EQ(Log, std::vector<std::string>{"&First"});
+}
+
 TEST_F(PopupMenuTest, AlignmentPlacesTheMenuAgainstThePoint) {
     for (TPopupAlignment Alignment : {paLeft, paRight, paCenter}) {
         Menu->SetAlignment(Alignment);
         RECT R{};
-        TScriptedStep Close(150, [&] {
-            HWND MenuWindow = FindThreadMenu();
-            GetWindowRect(MenuWindow, &R);
+        TInputScript Close(TInputScript::imPosted, 100);
+        Close.Call([&] {
+            GetWindowRect(FindThreadMenu(), &R);
             EndMenu();
         });
+        Close.Start();
         Menu->Popup(400, 300);
-        EXPECT_TRUE(Close.Fired());
+        EXPECT_TRUE(Close.Done());
         EXPECT_EQ(R.top, 300);
         switch (Alignment) {
         case paLeft: EXPECT_EQ(R.left, 400); break;
@@ -226,11 +239,9 @@ TEST_F(PopupMenuTest, OpeningASubmenuClicksItsItemAndItsExceptionComesOutOfPopup
     More->Add(NewItem(nullptr, "Inner", &Log));
     More->OnClick = [](TObject*) { throw std::runtime_error("submenu failed"); };
     Menu->GetItems()->Add(More);
-    TScriptedStep Open(150, [&] {
-        HWND MenuWindow = FindThreadMenu();
-        for (WORD Key : {VK_UP, VK_RIGHT}) PostKey(MenuWindow, Key);
-    });
-    TScriptedStep Close(400, [] { EndMenu(); });
+    TInputScript Open(TInputScript::imPosted, 100);
+    Open.Key(VK_UP).Key(VK_RIGHT).Call([] { EndMenu(); });
+    Open.Start();
     EXPECT_THROW(Menu->Popup(200, 200), std::runtime_error);
     EXPECT_TRUE(Log.empty());
 }
@@ -246,7 +257,7 @@ TEST_F(PopupMenuTest, PopupComponentIsForgottenWhenItGoes) {
     EXPECT_EQ(Menu->Properties().Find("Alignment")->Default, paLeft);
 }
 
-TEST(MenuItem, ShowsItsImageFromTheMenusImageList) {
+TEST_F(MenuTest, ShowsItsImageFromTheMenusImageList) {
     TPopupMenu Menu(nullptr);
     TMenuItem* Item = NewItem(nullptr, "&Cut");
     Item->SetImageIndex(0);

@@ -1,16 +1,15 @@
 #include "WidgetTestSupport.h"
 
 #include "vcl/ExtCtrls.h"
-#include "vcl/Forms.h"
-
-#include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
-TEST(Timer, FiresThroughTheMessageLoopOnlyWhileEnabledWithAHandler) {
+class TimerTest : public WidgetTest {};
+
+TEST_F(TimerTest, FiresThroughTheMessageLoopOnlyWhileEnabledWithAHandler) {
     TTimer Timer(nullptr);
     EXPECT_TRUE(Timer.GetEnabled());
     EXPECT_EQ(Timer.GetInterval(), 1000u);
@@ -42,7 +41,7 @@ TEST(Timer, FiresThroughTheMessageLoopOnlyWhileEnabledWithAHandler) {
     EXPECT_EQ(Ticks, Stopped);
 }
 
-TEST(Timer, AThrowingHandlerGoesToTheApplicationAndTheTimerGoesOn) {
+TEST_F(TimerTest, AThrowingHandlerGoesToTheApplicationAndTheTimerGoesOn) {
     TTimer Timer(nullptr);
     Timer.SetInterval(10);
     int Ticks = 0;
@@ -63,7 +62,7 @@ TEST(Timer, AThrowingHandlerGoesToTheApplicationAndTheTimerGoesOn) {
     EXPECT_EQ(Reported[0], "handler failed");
 }
 
-TEST(Timer, AHandlerMayFreeItsTimer) {
+TEST_F(TimerTest, AHandlerMayFreeItsTimer) {
     auto* Timer = new TTimer(nullptr);
     Timer->SetInterval(10);
     bool Freed = false;
@@ -75,7 +74,7 @@ TEST(Timer, AHandlerMayFreeItsTimer) {
     PumpFor(50); // no tick of the freed timer arrives
 }
 
-TEST(Timer, OwnerFreesItAndItStreamsItsDefaults) {
+TEST_F(TimerTest, OwnerFreesItAndItStreamsItsDefaults) {
     auto Owner = std::make_unique<TComponent>(nullptr);
     auto* Timer = new TTimer(Owner.get());
     const TPropInfo* Interval = Timer->Properties().Find("Interval");

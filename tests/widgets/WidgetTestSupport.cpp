@@ -1,53 +1,6 @@
 #include "WidgetTestSupport.h"
 
-#include <map>
 #include <string_view>
-
-bool PumpUntil(const std::function<bool()>& Done, DWORD TimeoutMs) {
-    DWORD Start = GetTickCount();
-    while (!Done()) {
-        DWORD Elapsed = GetTickCount() - Start;
-        if (Elapsed >= TimeoutMs) return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, TimeoutMs - Elapsed, QS_ALLINPUT);
-        MSG Msg;
-        while (PeekMessageA(&Msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&Msg);
-            DispatchMessageA(&Msg);
-        }
-    }
-    return true;
-}
-
-void PumpFor(DWORD Ms) {
-    DWORD Start = GetTickCount();
-    PumpUntil([&] { return GetTickCount() - Start >= Ms; }, Ms + 100);
-}
-
-namespace {
-std::map<UINT_PTR, TScriptedStep*>& Steps() {
-    static std::map<UINT_PTR, TScriptedStep*> Map;
-    return Map;
-}
-} // namespace
-
-TScriptedStep::TScriptedStep(DWORD DelayMs, std::function<void()> Action)
-    : FAction(std::move(Action)) {
-    FId = SetTimer(nullptr, 0, DelayMs, &TimerProc);
-    Steps()[FId] = this;
-}
-
-TScriptedStep::~TScriptedStep() {
-    if (!FFired) KillTimer(nullptr, FId);
-    Steps().erase(FId);
-}
-
-void CALLBACK TScriptedStep::TimerProc(HWND, UINT, UINT_PTR Id, DWORD) {
-    KillTimer(nullptr, Id);
-    auto It = Steps().find(Id);
-    if (It == Steps().end() || It->second->FFired) return;
-    It->second->FFired = true;
-    It->second->FAction();
-}
 
 HWND FindThreadWindow(const char* ClassName) {
     struct TSearch {
@@ -70,10 +23,51 @@ HWND FindThreadWindow(const char* ClassName) {
     return Search.Found;
 }
 
-void PostKey(HWND Wnd, WORD VirtualKey) {
-    HWND Target = GetFocus();
-    if (!Target) Target = Wnd;
-    UINT Scan = MapVirtualKeyA(VirtualKey, MAPVK_VK_TO_VSC);
-    PostMessageA(Target, WM_KEYDOWN, VirtualKey, 1 | (Scan << 16));
-    PostMessageA(Target, WM_KEYUP, VirtualKey, 1 | (Scan << 16) | (3u << 30));
+namespace {
+
+// The system makes the objects of its menus and message boxes (fonts, bitmaps, icons) on their
+// first use and keeps them; a menu and a box shown once here keep them out of the leak checks.
+void WarmUpSystemWindows() {
+    WarmUpResources();
+    HWND Owner = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                 nullptr, nullptr);
+    HMENU Menu = CreatePopupMenu();
+    HMENU Sub = CreatePopupMenu();
+    AppendMenuA(Sub, MF_STRING | MF_CHECKED, 2, "b");
+    AppendMenuA(Menu, MF_STRING | MF_POPUP, reinterpret_cast<UINT_PTR>(Sub), "a");
+    AppendMenuA(Menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuA(Menu, MF_STRING | MF_GRAYED, 3, "c\tCtrl+C");
+    for (WORD Key : {VK_DOWN, VK_RIGHT, VK_ESCAPE, VK_ESCAPE}) {
+        PostMessageA(Owner, WM_KEYDOWN, Key, 1);
+        PostMessageA(Owner, WM_KEYUP, Key, 0xC0000001);
+    }
+    TrackPopupMenu(Menu, TPM_RETURNCMD, 100, 100, 0, Owner, nullptr);
+    DestroyMenu(Menu);
+    SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR Id, DWORD) {
+        KillTimer(nullptr, Id);
+        PostMessageA(FindThreadDialog(), WM_COMMAND, IDOK, 0);
+    });
+    MessageBoxA(Owner, "x", "x", MB_OK | MB_ICONINFORMATION);
+    for (LPCSTR Icon : {IDI_WARNING, IDI_ERROR, IDI_INFORMATION, IDI_QUESTION})
+        LoadIconA(nullptr, Icon);
+    DestroyWindow(Owner);
+    PumpFor(20);
+}
+
+} // namespace
+
+void WidgetTest::SetUp() {
+    static const bool WarmedUp = (WarmUpSystemWindows(), true);
+    (void)WarmedUp;
+    Before = TResourceCount::Now();
+    Form = new TForm(nullptr);
+    Form->SetBounds(100, 100, 400, 300);
+    Form->Show();
+    PumpMessages();
+}
+
+void WidgetTest::TearDown() {
+    delete Form;
+    PumpFor(20);
+    EXPECT_EQ(TResourceCount::Now(), Before) << "before: " << ToString(Before);
 }

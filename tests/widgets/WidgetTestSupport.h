@@ -1,35 +1,25 @@
 #pragma once
-// Message pumping with deadlines, and thread timers that script a modal loop from inside it.
-#include <windows.h>
+// What the widget tests add to the shared scripted input: the system's own modal windows of
+// this thread (dialogs, popup menus), and a shown host form with a check that a test leaves no
+// windows or GDI objects behind.
+#include "VclTestSupport.h"
+#include "vcl/Forms.h"
 
-#include <functional>
-
-// Dispatches the thread's messages until Done() holds or TimeoutMs passed; returns Done().
-bool PumpUntil(const std::function<bool()>& Done, DWORD TimeoutMs = 3000);
-// Dispatches messages for about Ms milliseconds.
-void PumpFor(DWORD Ms);
-
-// Runs Action once, from a thread timer DelayMs after construction, inside whatever message
-// loop is running then (a menu's, a dialog's). Killed on destruction if it has not fired.
-class TScriptedStep {
-public:
-    TScriptedStep(DWORD DelayMs, std::function<void()> Action);
-    ~TScriptedStep();
-    TScriptedStep(const TScriptedStep&) = delete;
-    TScriptedStep& operator=(const TScriptedStep&) = delete;
-    bool Fired() const { return FFired; }
-
-private:
-    static void CALLBACK TimerProc(HWND, UINT, UINT_PTR Id, DWORD);
-    UINT_PTR FId = 0;
-    bool FFired = false;
-    std::function<void()> FAction;
-};
+#include <gtest/gtest.h>
 
 // The first visible window of this thread with the class name, or nullptr.
 HWND FindThreadWindow(const char* ClassName);
-// The first visible dialog (#32770) and popup menu (#32768) of this thread.
 inline HWND FindThreadDialog() { return FindThreadWindow("#32770"); }
 inline HWND FindThreadMenu() { return FindThreadWindow("#32768"); }
-// Posts a key press and release to the window with the keyboard focus (or Wnd when none).
-void PostKey(HWND Wnd, WORD VirtualKey);
+
+class WidgetTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // 400 x 300 at (100, 100), shown and active; deleted with what it owns after the test.
+    TForm* Form = nullptr;
+
+private:
+    TResourceCount Before;
+};
