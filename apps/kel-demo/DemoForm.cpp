@@ -132,7 +132,9 @@ void TDemoForm::BuildToolStrip() {
     Bold->SetGroupIndex(2);
     Bold->SetAllowAllUp(true);
     Bold->SetDown(true);
-    Bold->OnClick = [this, Bold](TObject*) { ShowStatus(Bold->GetDown() ? "Bold on" : "Bold off"); };
+    Bold->OnClick = [this, Bold](TObject*) {
+        ShowStatus(Bold->GetDown() ? "Bold on" : "Bold off");
+    };
 
     auto* Run = new TSpeedButton(this);
     Run->SetParent(FToolStrip);

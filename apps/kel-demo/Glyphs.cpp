@@ -38,9 +38,15 @@ std::unique_ptr<TBitmap> MakeGlyph(TDemoGlyph Glyph) {
         Box(C, clWhite, clWhite, Rect(4, 3, 12, 8));
         Box(C, clSilver, clSilver, Rect(5, 10, 11, 14));
         break;
-    case dgAlignLeft: Lines(C, {2, 2, 2, 2}, {14, 10, 12, 8}); break;
-    case dgAlignCenter: Lines(C, {2, 4, 3, 5}, {14, 12, 13, 11}); break;
-    case dgAlignRight: Lines(C, {2, 6, 4, 8}, {14, 14, 14, 14}); break;
+    case dgAlignLeft:
+        Lines(C, {2, 2, 2, 2}, {14, 10, 12, 8});
+        break;
+    case dgAlignCenter:
+        Lines(C, {2, 4, 3, 5}, {14, 12, 13, 11});
+        break;
+    case dgAlignRight:
+        Lines(C, {2, 6, 4, 8}, {14, 14, 14, 14});
+        break;
     case dgBold: {
         C->Font()->SetName("Arial");
         C->Font()->SetHeight(-14);

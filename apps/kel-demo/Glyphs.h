@@ -4,8 +4,18 @@
 
 #include <memory>
 
-enum TDemoGlyph { dgNew, dgOpen, dgSave, dgAlignLeft, dgAlignCenter, dgAlignRight, dgBold, dgCut,
-                  dgCopy, dgPaste };
+enum TDemoGlyph {
+    dgNew,
+    dgOpen,
+    dgSave,
+    dgAlignLeft,
+    dgAlignCenter,
+    dgAlignRight,
+    dgBold,
+    dgCut,
+    dgCopy,
+    dgPaste
+};
 
 std::unique_ptr<TBitmap> MakeGlyph(TDemoGlyph Glyph);
 inline constexpr TColor GlyphKeyColor = clFuchsia;

@@ -23,8 +23,8 @@ void CaptureScreen(const RECT& R, TBitmap& Bitmap) {
     Bitmap.SetPixelFormat(pf24bit);
     Bitmap.SetSize(R.right - R.left, R.bottom - R.top);
     HDC Screen = GetDC(nullptr);
-    BitBlt(Bitmap.Canvas()->Handle(), 0, 0, Bitmap.Width(), Bitmap.Height(), Screen, R.left,
-           R.top, SRCCOPY);
+    BitBlt(Bitmap.Canvas()->Handle(), 0, 0, Bitmap.Width(), Bitmap.Height(), Screen, R.left, R.top,
+           SRCCOPY);
     ReleaseDC(nullptr, Screen);
 }
 

@@ -90,7 +90,8 @@ TEST_F(SpeedButtonTest, AMouseClickClicksOnlyWhenReleasedInside) {
 }
 
 TEST_F(SpeedButtonTest, AGroupKeepsAtMostOneButtonDown) {
-    for (TSpeedButton* B : Buttons) B->SetGroupIndex(1);
+    for (TSpeedButton* B : Buttons)
+        B->SetGroupIndex(1);
     Click(0);
     EXPECT_TRUE(Buttons[0]->GetDown());
     EXPECT_EQ(Buttons[0]->GetState(), TSpeedButton::bsExclusive);

@@ -43,8 +43,8 @@ class MessageDlgTest : public WidgetTest {};
 
 TEST_F(MessageDlgTest, TheSeamAnswersEveryDialogAndCanBeStacked) {
     std::vector<TSeenDialog> Seen;
-    TMessageDlgHandler Previous = SetMessageDlgHandler(
-        [&](const std::string& Msg, TMsgDlgType Type, TMsgDlgButtons Buttons) {
+    TMessageDlgHandler Previous =
+        SetMessageDlgHandler([&](const std::string& Msg, TMsgDlgType Type, TMsgDlgButtons Buttons) {
             Seen.push_back({Msg, Type, Buttons});
             return mrRetry;
         });
@@ -79,7 +79,11 @@ TEST_F(MessageDlgTest, SystemBoxAndOwnDialogAnswerScriptedKeys) {
         {mtConfirmation, mbYesNoCancel, VK_RETURN, mrYes, "Confirm", {}},
         {mtError, {mbOK}, VK_RETURN, mrOk, "Error", {}},
         // Not a set of the system box: our own dialog with exactly these buttons.
-        {mtWarning, {mbYes, mbAll, mbNoToAll}, VK_RETURN, mrYes, "Warning",
+        {mtWarning,
+         {mbYes, mbAll, mbNoToAll},
+         VK_RETURN,
+         mrYes,
+         "Warning",
          {"&Yes", "&All", "N&o to All"}},
         {mtWarning, {mbNo, mbYesToAll}, VK_ESCAPE, mrCancel, "Warning", {"&No", "Yes to &All"}},
     };
@@ -104,7 +108,8 @@ TEST_F(MessageDlgTest, SystemBoxAndOwnDialogAnswerScriptedKeys) {
         EXPECT_EQ(Title, C.Title);
         EXPECT_EQ(Owner, Form->Handle());
         EXPECT_TRUE(Contains(Texts, "Overwrite the file?"));
-        for (const std::string& Caption : C.Captions) EXPECT_TRUE(Contains(Texts, Caption));
+        for (const std::string& Caption : C.Captions)
+            EXPECT_TRUE(Contains(Texts, Caption));
         if (!C.Captions.empty()) {
             EXPECT_EQ(Texts.size(), C.Captions.size() + 2); // icon, text
         }

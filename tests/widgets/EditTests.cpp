@@ -38,7 +38,8 @@ protected:
         int End = GetWindowTextLengthA(Edit->Handle());
         SendMessageA(Edit->Handle(), EM_SETSEL, End, End);
         TInputScript Script;
-        for (char C : Keys) Script.Key(static_cast<WORD>(C));
+        for (char C : Keys)
+            Script.Key(static_cast<WORD>(C));
         ASSERT_TRUE(Script.Run());
     }
 

@@ -19,7 +19,9 @@ void Fill(TBitmap& B, const TRect& R, TColor Color) {
     B.Canvas()->FillRect(R);
 }
 
-TColor Pixel(TBitmap& B, int X, int Y) { return B.Canvas()->GetPixels(X, Y); }
+TColor Pixel(TBitmap& B, int X, int Y) {
+    return B.Canvas()->GetPixels(X, Y);
+}
 
 // A 16 x 16 red image whose mask leaves only the centre 8 x 8 opaque.
 struct TMaskedImage {

@@ -10,7 +10,8 @@
 
 namespace {
 
-TMenuItem* NewItem(TComponent* Owner, const std::string& Caption, std::vector<std::string>* Log = nullptr) {
+TMenuItem* NewItem(TComponent* Owner, const std::string& Caption,
+                   std::vector<std::string>* Log = nullptr) {
     auto* Item = new TMenuItem(Owner);
     Item->SetCaption(Caption);
     if (Log) Item->OnClick = [Log, Caption](TObject*) { Log->push_back(Caption); };
@@ -23,7 +24,9 @@ std::string MenuText(HMENU Menu, int Position) {
     return Text;
 }
 
-UINT MenuState(HMENU Menu, int Position) { return GetMenuState(Menu, Position, MF_BYPOSITION); }
+UINT MenuState(HMENU Menu, int Position) {
+    return GetMenuState(Menu, Position, MF_BYPOSITION);
+}
 
 } // namespace
 
@@ -124,10 +127,14 @@ TEST(ShortCut, TextRoundTrips) {
         const char* Text;
     };
     const TCase Cases[] = {
-        {scCtrl | 'S', "Ctrl+S"},          {scShift | scCtrl | VK_F5, "Shift+Ctrl+F5"},
-        {scAlt | 'X', "Alt+X"},            {VK_DELETE, "Del"},
-        {scCtrl | VK_INSERT, "Ctrl+Ins"},  {VK_F12, "F12"},
-        {scShift | VK_RETURN, "Shift+Enter"}, {'7', "7"},
+        {scCtrl | 'S', "Ctrl+S"},
+        {scShift | scCtrl | VK_F5, "Shift+Ctrl+F5"},
+        {scAlt | 'X', "Alt+X"},
+        {VK_DELETE, "Del"},
+        {scCtrl | VK_INSERT, "Ctrl+Ins"},
+        {VK_F12, "F12"},
+        {scShift | VK_RETURN, "Shift+Enter"},
+        {'7', "7"},
     };
     for (const TCase& C : Cases) {
         EXPECT_EQ(ShortCutToText(C.ShortCut), C.Text);
@@ -227,9 +234,15 @@ TEST_F(PopupMenuTest, AlignmentPlacesTheMenuAgainstThePoint) {
         EXPECT_TRUE(Close.Done());
         EXPECT_EQ(R.top, 300);
         switch (Alignment) {
-        case paLeft: EXPECT_EQ(R.left, 400); break;
-        case paRight: EXPECT_EQ(R.right, 400); break;
-        case paCenter: EXPECT_NEAR((R.left + R.right) / 2, 400, 1); break;
+        case paLeft:
+            EXPECT_EQ(R.left, 400);
+            break;
+        case paRight:
+            EXPECT_EQ(R.right, 400);
+            break;
+        case paCenter:
+            EXPECT_NEAR((R.left + R.right) / 2, 400, 1);
+            break;
         }
     }
 }

@@ -46,8 +46,8 @@ TEST_F(TimerTest, AThrowingHandlerGoesToTheApplicationAndTheTimerGoesOn) {
     Timer.SetInterval(10);
     int Ticks = 0;
     std::vector<std::string> Reported;
-    TExceptionEvent Previous = std::exchange(
-        Application->OnException, [&](TObject* Sender, const Exception& E) {
+    TExceptionEvent Previous =
+        std::exchange(Application->OnException, [&](TObject* Sender, const Exception& E) {
             EXPECT_EQ(Sender, &Timer);
             Reported.push_back(E.Message());
         });

@@ -29,8 +29,8 @@ namespace {
 // first use and keeps them; a menu and a box shown once here keep them out of the leak checks.
 void WarmUpSystemWindows() {
     WarmUpResources();
-    HWND Owner = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
-                                 nullptr, nullptr);
+    HWND Owner = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                                 nullptr);
     HMENU Menu = CreatePopupMenu();
     HMENU Sub = CreatePopupMenu();
     AppendMenuA(Sub, MF_STRING | MF_CHECKED, 2, "b");

@@ -9,8 +9,12 @@
 
 // The first visible window of this thread with the class name, or nullptr.
 HWND FindThreadWindow(const char* ClassName);
-inline HWND FindThreadDialog() { return FindThreadWindow("#32770"); }
-inline HWND FindThreadMenu() { return FindThreadWindow("#32768"); }
+inline HWND FindThreadDialog() {
+    return FindThreadWindow("#32770");
+}
+inline HWND FindThreadMenu() {
+    return FindThreadWindow("#32768");
+}
 
 class WidgetTest : public ::testing::Test {
 protected:

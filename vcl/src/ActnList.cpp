@@ -10,7 +10,8 @@ TBasicAction::TBasicAction(TComponent* AOwner) : TComponent(AOwner) {}
 TBasicAction::~TBasicAction() {
     Destroying();
     // Each link takes itself out of the list when it lets go of the action.
-    while (!FClients.empty()) FClients.back()->SetAction(nullptr);
+    while (!FClients.empty())
+        FClients.back()->SetAction(nullptr);
     SetActionComponent(nullptr);
 }
 
@@ -44,7 +45,9 @@ void TBasicAction::RegisterChanges(TBasicActionLink* Value) {
         FClients.push_back(Value);
 }
 
-void TBasicAction::UnRegisterChanges(TBasicActionLink* Value) { std::erase(FClients, Value); }
+void TBasicAction::UnRegisterChanges(TBasicActionLink* Value) {
+    std::erase(FClients, Value);
+}
 
 void TBasicAction::Change() {
     if (OnChange) OnChange(this);
@@ -57,7 +60,9 @@ void TBasicAction::Notification(TComponent* AComponent, TOperation Operation) {
 
 // ---- TBasicActionLink ----
 
-TBasicActionLink::TBasicActionLink(TObject* AClient) { AssignClient(AClient); }
+TBasicActionLink::TBasicActionLink(TObject* AClient) {
+    AssignClient(AClient);
+}
 
 TBasicActionLink::~TBasicActionLink() {
     if (FAction) FAction->UnRegisterChanges(this);
@@ -85,7 +90,9 @@ bool TBasicActionLink::Execute(TComponent* AComponent) {
     return Action->Execute();
 }
 
-bool TBasicActionLink::Update() { return FAction && FAction->Update(); }
+bool TBasicActionLink::Update() {
+    return FAction && FAction->Update();
+}
 
 void TBasicActionLink::Change() {
     if (OnChange) OnChange(FAction);
@@ -144,7 +151,9 @@ void TContainedAction::SetIndex(int Value) {
     FActionList->Change();
 }
 
-TComponent* TContainedAction::GetParentComponent() const { return FActionList; }
+TComponent* TContainedAction::GetParentComponent() const {
+    return FActionList;
+}
 
 void TContainedAction::SetParentComponent(TComponent* Value) {
     if (auto* List = dynamic_cast<TCustomActionList*>(Value))
@@ -181,7 +190,7 @@ bool TCustomAction::Execute() {
 
 // Every setter tells the links first, so a client can still compare its own value with the old
 // one of the action to see whether it follows the property.
-#define CUSTOM_ACTION_SETTER(Name, Type, Field)                                                     \
+#define CUSTOM_ACTION_SETTER(Name, Type, Field)                                                    \
     void TCustomAction::Set##Name(Type Value) {                                                    \
         if (Value == Field) return;                                                                \
         ForEachClient([&](TBasicActionLink* L) {                                                   \
@@ -216,16 +225,36 @@ void TCustomAction::AssignTo(TPersistent* Dest) {
 
 // ---- TActionLink ----
 
-bool TActionLink::ActionIsCustom() const { return dynamic_cast<TCustomAction*>(FAction) != nullptr; }
-bool TActionLink::IsCaptionLinked() { return ActionIsCustom(); }
-bool TActionLink::IsCheckedLinked() { return ActionIsCustom(); }
-bool TActionLink::IsEnabledLinked() { return ActionIsCustom(); }
-bool TActionLink::IsHelpContextLinked() { return ActionIsCustom(); }
-bool TActionLink::IsHintLinked() { return ActionIsCustom(); }
-bool TActionLink::IsImageIndexLinked() { return ActionIsCustom(); }
-bool TActionLink::IsShortCutLinked() { return ActionIsCustom(); }
-bool TActionLink::IsVisibleLinked() { return ActionIsCustom(); }
-bool TActionLink::IsOnExecuteLinked() { return ActionIsCustom(); }
+bool TActionLink::ActionIsCustom() const {
+    return dynamic_cast<TCustomAction*>(FAction) != nullptr;
+}
+bool TActionLink::IsCaptionLinked() {
+    return ActionIsCustom();
+}
+bool TActionLink::IsCheckedLinked() {
+    return ActionIsCustom();
+}
+bool TActionLink::IsEnabledLinked() {
+    return ActionIsCustom();
+}
+bool TActionLink::IsHelpContextLinked() {
+    return ActionIsCustom();
+}
+bool TActionLink::IsHintLinked() {
+    return ActionIsCustom();
+}
+bool TActionLink::IsImageIndexLinked() {
+    return ActionIsCustom();
+}
+bool TActionLink::IsShortCutLinked() {
+    return ActionIsCustom();
+}
+bool TActionLink::IsVisibleLinked() {
+    return ActionIsCustom();
+}
+bool TActionLink::IsOnExecuteLinked() {
+    return ActionIsCustom();
+}
 
 // ---- TCustomActionList ----
 
@@ -237,7 +266,8 @@ TCustomActionList::TCustomActionList(TComponent* AOwner)
 TCustomActionList::~TCustomActionList() {
     Destroying();
     // Each action removes itself from the list as it goes.
-    while (FActions.Count() > 0) delete FActions.Last();
+    while (FActions.Count() > 0)
+        delete FActions.Last();
     SetImages(nullptr);
 }
 

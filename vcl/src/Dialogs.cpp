@@ -31,11 +31,16 @@ std::string ProgramTitle() {
 
 std::string DialogTitle(TMsgDlgType Type) {
     switch (Type) {
-    case mtWarning: return SMsgDlgWarning;
-    case mtError: return SMsgDlgError;
-    case mtInformation: return SMsgDlgInformation;
-    case mtConfirmation: return SMsgDlgConfirm;
-    case mtCustom: break;
+    case mtWarning:
+        return SMsgDlgWarning;
+    case mtError:
+        return SMsgDlgError;
+    case mtInformation:
+        return SMsgDlgInformation;
+    case mtConfirmation:
+        return SMsgDlgConfirm;
+    case mtCustom:
+        break;
     }
     if (Application && !Application->Title().empty()) return Application->Title();
     return ProgramTitle();
@@ -43,22 +48,32 @@ std::string DialogTitle(TMsgDlgType Type) {
 
 UINT IconStyle(TMsgDlgType Type) {
     switch (Type) {
-    case mtWarning: return MB_ICONWARNING;
-    case mtError: return MB_ICONERROR;
-    case mtInformation: return MB_ICONINFORMATION;
-    case mtConfirmation: return MB_ICONQUESTION;
-    case mtCustom: break;
+    case mtWarning:
+        return MB_ICONWARNING;
+    case mtError:
+        return MB_ICONERROR;
+    case mtInformation:
+        return MB_ICONINFORMATION;
+    case mtConfirmation:
+        return MB_ICONQUESTION;
+    case mtCustom:
+        break;
     }
     return 0;
 }
 
 LPCSTR IconResource(TMsgDlgType Type) {
     switch (Type) {
-    case mtWarning: return IDI_WARNING;
-    case mtError: return IDI_ERROR;
-    case mtInformation: return IDI_INFORMATION;
-    case mtConfirmation: return IDI_QUESTION;
-    case mtCustom: break;
+    case mtWarning:
+        return IDI_WARNING;
+    case mtError:
+        return IDI_ERROR;
+    case mtInformation:
+        return IDI_INFORMATION;
+    case mtConfirmation:
+        return IDI_QUESTION;
+    case mtCustom:
+        break;
     }
     return nullptr;
 }
@@ -95,11 +110,16 @@ struct TButtonInfo {
 constexpr int HelpButtonId = 0x100;
 
 const TButtonInfo ButtonInfos[] = {
-    {mbYes, SMsgDlgYes, mrYes},          {mbNo, SMsgDlgNo, mrNo},
-    {mbOK, SMsgDlgOK, mrOk},             {mbCancel, SMsgDlgCancel, mrCancel},
-    {mbAbort, SMsgDlgAbort, mrAbort},    {mbRetry, SMsgDlgRetry, mrRetry},
-    {mbIgnore, SMsgDlgIgnore, mrIgnore}, {mbAll, SMsgDlgAll, mrAll},
-    {mbNoToAll, SMsgDlgNoToAll, mrNoToAll}, {mbYesToAll, SMsgDlgYesToAll, mrYesToAll},
+    {mbYes, SMsgDlgYes, mrYes},
+    {mbNo, SMsgDlgNo, mrNo},
+    {mbOK, SMsgDlgOK, mrOk},
+    {mbCancel, SMsgDlgCancel, mrCancel},
+    {mbAbort, SMsgDlgAbort, mrAbort},
+    {mbRetry, SMsgDlgRetry, mrRetry},
+    {mbIgnore, SMsgDlgIgnore, mrIgnore},
+    {mbAll, SMsgDlgAll, mrAll},
+    {mbNoToAll, SMsgDlgNoToAll, mrNoToAll},
+    {mbYesToAll, SMsgDlgYesToAll, mrYesToAll},
     {mbHelp, SMsgDlgHelp, HelpButtonId},
 };
 
@@ -137,7 +157,8 @@ int SystemMessageBox(const std::string& Msg, TMsgDlgType Type, UINT Buttons, int
     Params.dwContextHelpId = static_cast<DWORD_PTR>(HelpCtx);
     TPlacement Placement{X, Y, nullptr};
     if (X != -1 || Y != -1) {
-        Placement.Hook = SetWindowsHookExA(WH_CALLWNDPROCRET, PlacementHook, nullptr, GetCurrentThreadId());
+        Placement.Hook =
+            SetWindowsHookExA(WH_CALLWNDPROCRET, PlacementHook, nullptr, GetCurrentThreadId());
         ActivePlacement = &Placement;
     }
     int Result = MessageBoxIndirectA(&Params);
@@ -181,7 +202,8 @@ void LayoutDialog(HWND Dlg, const TDialogState& S) {
     SystemParametersInfoA(SPI_GETWORKAREA, 0, &Work, 0);
     RECT TextRect{0, 0, (Work.right - Work.left) / 2, 0};
     HDC DC = GetDC(Text);
-    HGDIOBJ OldFont = SelectObject(DC, reinterpret_cast<HFONT>(SendMessageA(Dlg, WM_GETFONT, 0, 0)));
+    HGDIOBJ OldFont =
+        SelectObject(DC, reinterpret_cast<HFONT>(SendMessageA(Dlg, WM_GETFONT, 0, 0)));
     DrawTextA(DC, S.Msg->c_str(), static_cast<int>(S.Msg->size()), &TextRect,
               DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
     SelectObject(DC, OldFont);
@@ -267,11 +289,13 @@ public:
     }
     void PutWord(WORD W) { Put(W); }
     void PutText(const wchar_t* Text) {
-        do PutWord(static_cast<WORD>(*Text));
+        do
+            PutWord(static_cast<WORD>(*Text));
         while (*Text++);
     }
     void Align() {
-        while (Bytes.size() % 4) Bytes.push_back(0);
+        while (Bytes.size() % 4)
+            Bytes.push_back(0);
     }
     void AddItem(DWORD Style, WORD Id, WORD Class) {
         Align();
@@ -348,8 +372,8 @@ int OwnDialog(const std::string& Msg, TMsgDlgType Type, TMsgDlgButtons Buttons, 
     }
     std::optional<TThreadWindowsDisabled> TaskModal;
     if (!Owner) TaskModal.emplace();
-    INT_PTR Result = DialogBoxIndirectParamA(GetModuleHandleA(nullptr), T.Data(), Owner,
-                                             DialogProc, reinterpret_cast<LPARAM>(&State));
+    INT_PTR Result = DialogBoxIndirectParamA(GetModuleHandleA(nullptr), T.Data(), Owner, DialogProc,
+                                             reinterpret_cast<LPARAM>(&State));
     if (Result == -1) RaiseLastOSError();
     return static_cast<int>(Result);
 }
@@ -360,12 +384,13 @@ TMessageDlgHandler SetMessageDlgHandler(TMessageDlgHandler NewHandler) {
     return std::exchange(Handler(), std::move(NewHandler));
 }
 
-int MessageDlgPos(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons,
-                  int HelpCtx, int X, int Y) {
+int MessageDlgPos(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx,
+                  int X, int Y) {
     if (Handler()) return Handler()(Msg, DlgType, Buttons);
     HWND Owner = GetActiveWindow();
     if (TCustomForm* Active = Screen ? Screen->ActiveCustomForm() : nullptr)
-        if (Active->HandleAllocated() && IsWindowVisible(Active->Handle())) Owner = Active->Handle();
+        if (Active->HandleAllocated() && IsWindowVisible(Active->Handle()))
+            Owner = Active->Handle();
     UINT Style = 0;
     if (MessageBoxButtons(Buttons, Style))
         return SystemMessageBox(Msg, DlgType, Style, HelpCtx, Owner, X, Y);
@@ -376,4 +401,6 @@ int MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Butto
     return MessageDlgPos(Msg, DlgType, Buttons, HelpCtx, -1, -1);
 }
 
-void ShowMessage(const std::string& Msg) { MessageDlg(Msg, mtCustom, {mbOK}, 0); }
+void ShowMessage(const std::string& Msg) {
+    MessageDlg(Msg, mtCustom, {mbOK}, 0);
+}

@@ -7,10 +7,9 @@
 // ---- TTimer ----
 
 TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner) {
-    FWindowHandle = AllocateHWnd(
-        [this](HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
-            return WndProc(Wnd, Msg, WParam, LParam);
-        });
+    FWindowHandle = AllocateHWnd([this](HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
+        return WndProc(Wnd, Msg, WParam, LParam);
+    });
 }
 
 TTimer::~TTimer() {
@@ -86,8 +85,8 @@ namespace {
 
 const TEnumNames AlignmentNames = {"taLeftJustify", "taRightJustify", "taCenter"};
 const TEnumNames PanelBevelNames = {"bvNone", "bvLowered", "bvRaised"};
-const TEnumNames BevelShapeNames = {"bsBox",        "bsFrame",     "bsTopLine", "bsBottomLine",
-                                    "bsLeftLine",   "bsRightLine", "bsSpacer"};
+const TEnumNames BevelShapeNames = {"bsBox",      "bsFrame",     "bsTopLine", "bsBottomLine",
+                                    "bsLeftLine", "bsRightLine", "bsSpacer"};
 const TEnumNames BevelStyleNames = {"bsLowered", "bsRaised"};
 
 void BevelColors(TPanelBevel Bevel, TColor& Top, TColor& Bottom) {
@@ -113,10 +112,10 @@ const TPropertyTable& TCustomPanel::ClassProperties() {
         TPropertyTable T(&TCustomControl::ClassProperties());
         T.Enum<C, TAlignment>("Alignment", &C::GetAlignment, &C::SetAlignment, AlignmentNames,
                               taCenter);
-        T.Enum<C, TPanelBevel>("BevelInner", &C::GetBevelInner, &C::SetBevelInner,
-                               PanelBevelNames, bvNone);
-        T.Enum<C, TPanelBevel>("BevelOuter", &C::GetBevelOuter, &C::SetBevelOuter,
-                               PanelBevelNames, bvRaised);
+        T.Enum<C, TPanelBevel>("BevelInner", &C::GetBevelInner, &C::SetBevelInner, PanelBevelNames,
+                               bvNone);
+        T.Enum<C, TPanelBevel>("BevelOuter", &C::GetBevelOuter, &C::SetBevelOuter, PanelBevelNames,
+                               bvRaised);
         T.Integer<C>("BevelWidth", &C::GetBevelWidth, &C::SetBevelWidth, 1);
         T.Integer<C>("BorderWidth", &C::GetBorderWidth, &C::SetBorderWidth, 0);
         return T;
@@ -205,10 +204,10 @@ TBevel::TBevel(TComponent* AOwner) : TGraphicControl(AOwner) {
 const TPropertyTable& TBevel::ClassProperties() {
     static const TPropertyTable Table = [] {
         TPropertyTable T(&TGraphicControl::ClassProperties());
-        T.Enum<TBevel, TBevelShape>("Shape", &TBevel::GetShape, &TBevel::SetShape,
-                                    BevelShapeNames, bsBox);
-        T.Enum<TBevel, TBevelStyle>("Style", &TBevel::GetStyle, &TBevel::SetStyle,
-                                    BevelStyleNames, bsLowered);
+        T.Enum<TBevel, TBevelShape>("Shape", &TBevel::GetShape, &TBevel::SetShape, BevelShapeNames,
+                                    bsBox);
+        T.Enum<TBevel, TBevelStyle>("Style", &TBevel::GetStyle, &TBevel::SetStyle, BevelStyleNames,
+                                    bsLowered);
         return T;
     }();
     return Table;
@@ -267,7 +266,8 @@ void TBevel::Paint() {
         Line(Dark, W - 2, 0, W - 2, H);
         Line(Light, W - 1, 0, W - 1, H);
         break;
-    case bsSpacer: break;
+    case bsSpacer:
+        break;
     }
 }
 

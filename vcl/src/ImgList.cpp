@@ -75,7 +75,8 @@ TCustomImageList::TCustomImageList(TComponent* AOwner, int AWidth, int AHeight)
 
 TCustomImageList::~TCustomImageList() {
     Destroying();
-    while (!FClients.empty()) UnRegisterChanges(FClients.back());
+    while (!FClients.empty())
+        UnRegisterChanges(FClients.back());
     FreeHandle();
 }
 
@@ -150,7 +151,9 @@ void TCustomImageList::SetHeight(int Value) {
     Recreate();
 }
 
-void TCustomImageList::SetAllocBy(int Value) { FAllocBy = std::max(Value, 1); }
+void TCustomImageList::SetAllocBy(int Value) {
+    FAllocBy = std::max(Value, 1);
+}
 
 void TCustomImageList::SetMasked(bool Value) {
     if (Value == FMasked) return;
@@ -183,7 +186,9 @@ void TCustomImageList::SetImageType(TImageType Value) {
     Change();
 }
 
-int TCustomImageList::Count() const { return FHandle ? ImageList_GetImageCount(FHandle) : 0; }
+int TCustomImageList::Count() const {
+    return FHandle ? ImageList_GetImageCount(FHandle) : 0;
+}
 
 void TCustomImageList::CheckImage(TBitmap* Image) const {
     if (!Image || Image->Width() < FWidth || Image->Height() < FHeight)
@@ -388,7 +393,8 @@ void TCustomImageList::ReadData(TStream* Stream) {
 
 void TCustomImageList::RegisterChanges(TChangeLink* Value) {
     if (!Value || std::find(FClients.begin(), FClients.end(), Value) != FClients.end()) return;
-    if (Value->GetSender() && Value->GetSender() != this) Value->GetSender()->UnRegisterChanges(Value);
+    if (Value->GetSender() && Value->GetSender() != this)
+        Value->GetSender()->UnRegisterChanges(Value);
     Value->SetSender(this);
     FClients.push_back(Value);
 }
@@ -400,7 +406,9 @@ void TCustomImageList::UnRegisterChanges(TChangeLink* Value) {
     Value->SetSender(nullptr);
 }
 
-void TCustomImageList::BeginUpdate() { ++FUpdateCount; }
+void TCustomImageList::BeginUpdate() {
+    ++FUpdateCount;
+}
 
 void TCustomImageList::EndUpdate() {
     if (FUpdateCount > 0 && --FUpdateCount == 0 && FChanged) Change();
@@ -411,7 +419,8 @@ void TCustomImageList::Change() {
     if (FUpdateCount > 0 || ComponentState().Contains(csDestroying)) return;
     FChanged = false;
     // A link may unregister itself (or another) from its handler.
-    for (std::size_t i = 0; i < FClients.size(); ++i) FClients[i]->Change();
+    for (std::size_t i = 0; i < FClients.size(); ++i)
+        FClients[i]->Change();
     if (TNotifyEvent Handler = OnChange) Handler(this);
 }
 

@@ -13,21 +13,36 @@ namespace {
 
 const char* NamedKey(WORD Key) {
     switch (Key) {
-    case VK_BACK: return "BkSp";
-    case VK_TAB: return "Tab";
-    case VK_ESCAPE: return "Esc";
-    case VK_RETURN: return "Enter";
-    case VK_SPACE: return "Space";
-    case VK_PRIOR: return "PgUp";
-    case VK_NEXT: return "PgDn";
-    case VK_END: return "End";
-    case VK_HOME: return "Home";
-    case VK_LEFT: return "Left";
-    case VK_UP: return "Up";
-    case VK_RIGHT: return "Right";
-    case VK_DOWN: return "Down";
-    case VK_INSERT: return "Ins";
-    case VK_DELETE: return "Del";
+    case VK_BACK:
+        return "BkSp";
+    case VK_TAB:
+        return "Tab";
+    case VK_ESCAPE:
+        return "Esc";
+    case VK_RETURN:
+        return "Enter";
+    case VK_SPACE:
+        return "Space";
+    case VK_PRIOR:
+        return "PgUp";
+    case VK_NEXT:
+        return "PgDn";
+    case VK_END:
+        return "End";
+    case VK_HOME:
+        return "Home";
+    case VK_LEFT:
+        return "Left";
+    case VK_UP:
+        return "Up";
+    case VK_RIGHT:
+        return "Right";
+    case VK_DOWN:
+        return "Down";
+    case VK_INSERT:
+        return "Ins";
+    case VK_DELETE:
+        return "Del";
     }
     return nullptr;
 }
@@ -39,8 +54,7 @@ std::string KeyName(WORD Key) {
     // Other keys (punctuation, keypad) carry the names of the keyboard layout.
     UINT Scan = MapVirtualKeyA(Key, MAPVK_VK_TO_VSC);
     char Name[64] = {};
-    if (Scan && GetKeyNameTextA(static_cast<LONG>(Scan << 16), Name, sizeof(Name)) > 0)
-        return Name;
+    if (Scan && GetKeyNameTextA(static_cast<LONG>(Scan << 16), Name, sizeof(Name)) > 0) return Name;
     return {};
 }
 
@@ -61,7 +75,8 @@ TShortCut TextToShortCut(const std::string& Text) {
     TShortCut Modifiers = 0;
     for (bool Found = true; Found;) {
         Found = false;
-        for (auto [Prefix, Flag] : {std::pair{"Shift+", scShift}, {"Ctrl+", scCtrl}, {"Alt+", scAlt}}) {
+        for (auto [Prefix, Flag] :
+             {std::pair{"Shift+", scShift}, {"Ctrl+", scCtrl}, {"Alt+", scAlt}}) {
             std::string_view P = Prefix;
             if (Rest.size() > P.size() && SameText(Rest.substr(0, P.size()), P)) {
                 Modifiers |= Flag;
@@ -106,7 +121,9 @@ WORD AllocateCommand() {
     return static_cast<WORD>(Command);
 }
 
-void ReleaseCommand(WORD Command) { CommandPool().Set(Command, false); }
+void ReleaseCommand(WORD Command) {
+    CommandPool().Set(Command, false);
+}
 
 } // namespace
 
@@ -230,7 +247,9 @@ TMenuItem* TMenuItem::Find(const std::string& ACaption) const {
     return nullptr;
 }
 
-void TMenuItem::Add(TMenuItem* Item) { Insert(Count(), Item); }
+void TMenuItem::Add(TMenuItem* Item) {
+    Insert(Count(), Item);
+}
 
 void TMenuItem::Insert(int Index, TMenuItem* Item) {
     if (!Item) return;
@@ -255,7 +274,8 @@ void TMenuItem::Remove(TMenuItem* Item) {
 }
 
 void TMenuItem::Clear() {
-    while (!FItems.empty()) delete FItems.back();
+    while (!FItems.empty())
+        delete FItems.back();
 }
 
 HMENU TMenuItem::GetHandle() {
@@ -319,7 +339,8 @@ void TMenuItem::AppendTo(HMENU Menu) {
 void TMenuItem::FillHandle() {
     if (!FHandle) return;
     // RemoveMenu, not DeleteMenu: the submenus belong to the child items.
-    while (GetMenuItemCount(FHandle) > 0) RemoveMenu(FHandle, 0, MF_BYPOSITION);
+    while (GetMenuItemCount(FHandle) > 0)
+        RemoveMenu(FHandle, 0, MF_BYPOSITION);
     for (TMenuItem* Item : FItems)
         if (Item->FVisible) Item->AppendTo(FHandle);
 }
@@ -332,7 +353,8 @@ void TMenuItem::RebuildHandle() {
 }
 
 void TMenuItem::RebuildTree() {
-    for (TMenuItem* Item : FItems) Item->RebuildTree();
+    for (TMenuItem* Item : FItems)
+        Item->RebuildTree();
     FillHandle();
 }
 
@@ -347,14 +369,16 @@ void TMenuItem::MenuChanged() {
 
 void TMenuItem::DestroyHandle() {
     if (!FHandle) return;
-    while (GetMenuItemCount(FHandle) > 0) RemoveMenu(FHandle, 0, MF_BYPOSITION);
+    while (GetMenuItemCount(FHandle) > 0)
+        RemoveMenu(FHandle, 0, MF_BYPOSITION);
     DestroyMenu(FHandle);
     FHandle = nullptr;
 }
 
 TMenu* TMenuItem::GetParentMenu() const {
     const TMenuItem* Item = this;
-    while (Item->FParent) Item = Item->FParent;
+    while (Item->FParent)
+        Item = Item->FParent;
     return Item->FMenu;
 }
 
@@ -394,7 +418,8 @@ void TMenuItem::GetChildren(const std::function<void(TComponent*)>& Proc, TCompo
 
 TMenu::TMenu(TComponent* AOwner) : TMenu(AOwner, false) {}
 
-TMenu::TMenu(TComponent* AOwner, bool MenuBar) : TComponent(AOwner), FItems(new TMenuItem(nullptr)) {
+TMenu::TMenu(TComponent* AOwner, bool MenuBar)
+    : TComponent(AOwner), FItems(new TMenuItem(nullptr)) {
     FItems->FMenu = this;
     FItems->FMenuBar = MenuBar;
 }
@@ -473,8 +498,10 @@ bool TMenu::IsShortCut(TShortCut ShortCut) {
     TMenuItem* Item = FindShortCut(FItems, ShortCut);
     if (!Item) return false;
     std::vector<TMenuItem*> Chain;
-    for (TMenuItem* P = Item->Parent(); P && P != FItems; P = P->Parent()) Chain.push_back(P);
-    for (auto It = Chain.rbegin(); It != Chain.rend(); ++It) (*It)->Click();
+    for (TMenuItem* P = Item->Parent(); P && P != FItems; P = P->Parent())
+        Chain.push_back(P);
+    for (auto It = Chain.rbegin(); It != Chain.rend(); ++It)
+        (*It)->Click();
     // A parent's handler may have freed or changed the item; look it up again.
     Item = FindShortCut(FItems, ShortCut);
     if (!Item || !Item->GetEnabled()) return Item != nullptr;
@@ -490,7 +517,9 @@ void TMenu::GetChildren(const std::function<void(TComponent*)>& Proc, TComponent
 
 TMainMenu::TMainMenu(TComponent* AOwner) : TMenu(AOwner, true) {}
 
-void TMainMenu::SetWindowHandle(HWND Value) { FWindowHandle = Value; }
+void TMainMenu::SetWindowHandle(HWND Value) {
+    FWindowHandle = Value;
+}
 
 void TMainMenu::MenuChanged() {
     if (FWindowHandle && IsWindow(FWindowHandle)) DrawMenuBar(FWindowHandle);

@@ -51,8 +51,8 @@ void RegisterUtilClass() {
 
 HWND AllocateHWnd(TUtilWndProc Proc) {
     RegisterUtilClass();
-    HWND Wnd = CreateWindowExA(WS_EX_TOOLWINDOW, UtilWindowClass, "", WS_POPUP, 0, 0, 0, 0,
-                               nullptr, nullptr, ModuleInstance(), nullptr);
+    HWND Wnd = CreateWindowExA(WS_EX_TOOLWINDOW, UtilWindowClass, "", WS_POPUP, 0, 0, 0, 0, nullptr,
+                               nullptr, ModuleInstance(), nullptr);
     if (!Wnd) throw EOutOfResources(SWindowCreate);
     auto* Holder = new THolder(std::make_shared<TUtilWndProc>(std::move(Proc)));
     SetWindowLongPtrA(Wnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(Holder));

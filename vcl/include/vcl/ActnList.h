@@ -44,7 +44,8 @@ protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
     // Calls Proc for every registered link; a link may unregister itself meanwhile.
     template <class F> void ForEachClient(F Proc) {
-        for (std::size_t i = 0; i < FClients.size(); ++i) Proc(FClients[i]);
+        for (std::size_t i = 0; i < FClients.size(); ++i)
+            Proc(FClients[i]);
     }
 
 private:
