@@ -96,8 +96,7 @@ void TDemoForm::BuildMenus() {
         Item->SetImageIndex(3 + i);
     }
     AddItem(Items, "-");
-    TMenuItem* All = AddItem(Items, "Select &all", [this](TObject*) { FNameEdit->SelectAll(); });
-    All->SetShortCut(scCtrl | 'A');
+    AddItem(Items, "Select &all", [this](TObject*) { FNameEdit->SelectAll(); });
     SetPopupMenu(FEditMenu);
 }
 
