@@ -1,5 +1,6 @@
 #pragma once
 // Docks along the edges of a form and the tool windows (bars) they hold in numbered rows.
+#include "Kel/FrameGeometry.h"
 #include "Kel/Types.h"
 #include "KelCmn.h"
 #include "KelVers.h"
@@ -29,17 +30,39 @@ TCustomForm* ValidToolWindowParentForm(const TCustomToolWindowKel* ToolWindow);
 // Makes a window recalculate and repaint its frame.
 void UpdateFrame(HWND Wnd);
 
-// The hidden form that parents a floating bar; ParentForm is the application's form it
-// belongs to.
+// The hidden per-bar form that parents a floating bar; ParentForm is the application's form the
+// bar belongs to. Its own window is a zero-size, borderless tool window, shown only while the
+// bar decides to show.
 class TFloatingWindowParent : public TCustomForm {
 public:
     explicit TFloatingWindowParent(TComponent* AOwner);
     TCustomForm* ParentForm() const { return FParentForm; }
     void SetParentForm(TCustomForm* Value) { FParentForm = Value; }
+    bool ShouldShow() const { return FShouldShow; }
+    void SetShouldShow(bool Value) { FShouldShow = Value; }
+
+protected:
+    void CreateParams(TCreateParams& Params) override;
+    void CMShowingChanged(TMessage& Message) override;
+    void CMDialogKey(TCMDialogKey& Message) override;
 
 private:
     TCustomForm* FParentForm = nullptr;
+    bool FShouldShow = false;
 };
+
+// The bars whose parent is a floating parent; nil while there is none.
+TList<TCustomToolWindowKel>* FloatingToolWindows();
+
+// Frame of Form's MDI frame when Form is an MDI child listed by one, else Form itself.
+TCustomForm* MDIParentFormOf(TCustomForm* Form);
+// A visible, enabled window of this thread other than Exclude and the application's window,
+// non-topmost ones first; 0 when there is none.
+HWND FindFallbackActiveWindow(HWND Exclude);
+// The window to place a window after so that it lies above FormWnd and all it owns.
+HWND FindInsertAfterWindow(HWND FormWnd);
+TRect WorkAreaOfRect(const TRect& R);
+TRect WorkAreaOfPoint(TPoint P);
 
 // ---- the dock ----
 
@@ -164,12 +187,23 @@ private:
 
 // ---- the bar ----
 
+// The callbacks through which position data is saved and loaded.
+using TLoadIntegerFunc = int (*)(const std::string& BarName, const std::string& EntryName,
+                                 int Default, void* Context);
+using TLoadStringFunc = std::string (*)(const std::string& BarName, const std::string& EntryName,
+                                        const std::string& Default, void* Context);
+using TSaveIntegerProc = void (*)(const std::string& BarName, const std::string& EntryName,
+                                  int Value, void* Context);
+using TSaveStringProc = void (*)(const std::string& BarName, const std::string& EntryName,
+                                 const std::string& Value, void* Context);
+
 // The base of toolbars and tool windows: docked on a TDockKel or floating in a hidden form.
 class TCustomToolWindowKel : public TCustomControl {
 public:
     explicit TCustomToolWindowKel(TComponent* AOwner);
     ~TCustomToolWindowKel() override;
 
+    // ---- where the bar is ----
     TDockKel* DockedTo() const { return FDockedTo; }
     void SetDockedTo(TDockKel* Value);
     bool IsDocked() const { return FDockedTo != nullptr; }
@@ -177,26 +211,144 @@ public:
     void SetDockRow(int Value);
     int DockPos() const { return FDockPos; }
     void SetDockPos(int Value);
-    bool FullSize() const { return FFullSize; }
-    void SetFullSize(bool Value);
-    bool UseLastDock() const { return FUseLastDock; }
-    void SetUseLastDock(bool Value);
+    TDockKel* DefaultDock() const { return FDefaultDock; }
+    void SetDefaultDock(TDockKel* Value);
     TDockKel* LastDock() const { return FLastDock; }
     void SetLastDock(TDockKel* Value);
+    bool UseLastDock() const { return FUseLastDock; }
+    void SetUseLastDock(bool Value);
+    TPoint FloatPosition() const { return FFloatPosition; }
+    void SetFloatPosition(TPoint Value) { FFloatPosition = Value; }
+    TFloatingWindowParent* FloatParent() const { return FFloatParent; }
+    TDockType LastDockType() const { return FLastDockType; }
+    bool LastDockTypeValid() const { return FLastDockTypeValid; }
+    // Further forms whose docks the bar may be dropped on; nil while there are none.
+    const TList<TCustomForm>* ExtraDockForms() const { return FExtraDockForms.get(); }
+    void AddDockForm(TCustomForm* Form);
+    void RemoveDockForm(TCustomForm* Form);
+
+    // ---- options ----
+    bool ActivateParent() const { return FActivateParent; }
+    void SetActivateParent(bool Value) { FActivateParent = Value; }
+    bool HideWhenInactive() const { return FHideWhenInactive; }
+    void SetHideWhenInactive(bool Value) { FHideWhenInactive = Value; }
+    bool CloseButton() const { return FCloseButton; }
+    void SetCloseButton(bool Value);
+    bool CloseButtonWhenDocked() const { return FCloseButtonWhenDocked; }
+    void SetCloseButtonWhenDocked(bool Value);
+    bool FullSize() const { return FFullSize; }
+    void SetFullSize(bool Value);
+    bool Resizable() const { return FResizable; }
+    void SetResizable(bool Value);
+    bool ShowCaption() const { return FShowCaption; }
+    void SetShowCaption(bool Value);
+    TBorderStyle BorderStyle() const { return FBorderStyle; }
+    void SetBorderStyle(TBorderStyle Value);
+    TToolWindowDockMode DockMode() const { return FDockMode; }
+    void SetDockMode(TToolWindowDockMode Value) { FDockMode = Value; }
+    TDragHandleStyle DragHandleStyle() const { return FDragHandleStyle; }
+    void SetDragHandleStyle(TDragHandleStyle Value);
+    TDockableTo DockableTo() const { return FDockableTo; }
+    void SetDockableTo(TDockableTo Value) { FDockableTo = Value; }
+    TToolWindowFloatingMode FloatingMode() const { return FFloatingMode; }
+    void SetFloatingMode(TToolWindowFloatingMode Value);
+    TToolbarKelVersion GetVersion() const { return KelVersionText; }
+    void SetVersion(const TToolbarKelVersion&) {}
+
+    // Filled once, by GetParams, when first needed after construction (a constructor cannot
+    // reach the subclass's GetParams).
+    const TToolWindowParams& Params() const;
+
+    // ---- counters and state ----
     int BoundsLockCount() const { return FBoundsLockCount; }
     // Raised while the system itself (a dock's arrangement) sets the bar's bounds.
     void LockBounds() { ++FBoundsLockCount; }
     void UnlockBounds() { --FBoundsLockCount; }
-    TToolbarKelVersion GetVersion() const { return KelVersionText; }
-    void SetVersion(const TToolbarKelVersion&) {}
+    int ArrangeControlsLockCount() const { return FArrangeControlsLockCount; }
+    bool ArrangeControlsPending() const { return FArrangeControlsPending; }
+    int MoveEventLockCount() const { return FMoveEventLockCount; }
+    int HideLockCount() const { return FHideLockCount; }
+    bool InactiveCaption() const { return FInactiveCaption; }
+    bool SavedAtRunTime() const { return FSavedAtRunTime; }
+    // The frame totals of the last non-client calculation.
+    int FrameWidth() const { return FFrameWidth; }
+    int FrameHeight() const { return FFrameHeight; }
+    bool CloseButtonPressed() const { return FCloseButtonPressed; }
 
+    // ---- arrangement ----
+    void BeginUpdate() { ++FArrangeControlsLockCount; }
+    void EndUpdate();
+    void ArrangeControls();
+    void CustomArrangeControls(TDockType DockType, TDockKel* DockingTo, bool Resize);
+    void GetDockRowSize(int& AHeight);
+
+    // ---- frame geometry ----
+    void GetDockedNCArea(TPoint& TopLeft, TPoint& BottomRight, bool LeftRight) const;
+    void AddDockedNCAreaToSize(TPoint& Size, bool LeftRight) const;
+    TPoint GetFloatingBorderSize() const;
+    void GetFloatingNCArea(TPoint& TopLeft, TPoint& BottomRight) const;
+    void AddFloatingNCAreaToSize(TPoint& Size) const;
+    TFrameOptions FrameOptions() const;
+
+    // ---- visibility and place on screen ----
+    bool GetShowingState();
+    void UpdateVisibility();
+    void UpdateTopmostFlag();
+    void SetInactiveCaption(bool Value);
+    void MoveOnScreen(bool OnlyIfFullyOffscreen);
+
+    // ---- deferred frame painting ----
+    void InvalidateDockedNCArea();
+    void InvalidateFloatingNCArea(TToolWindowNCRedrawWhat RedrawWhat);
+    void ValidateDockedNCArea();
+    TToolWindowNCRedrawWhat ValidateFloatingNCArea();
+
+    // ---- operations of the subclasses ----
     // The bar's client thickness across a row of a dock of this type.
     virtual void GetBarSize(int& ASize, TDockType DockType) = 0;
+    virtual void GetMinimumSize(int& AClientWidth, int& AClientHeight) = 0;
+    // Lays out the children for DockingTo (nil: floating), moving them when CanMoveControls,
+    // and answers the client size they need.
+    virtual TPoint OrderControls(bool CanMoveControls, TDockType WrapDockType,
+                                 TDockKel* DockingTo) = 0;
+    // Told before a size change that does not come from the system.
+    virtual void SizeChanging(int AWidth, int AHeight);
+
+    virtual bool ChildControlTransparent(TControl* Ctl);
+    virtual void DoDockChangingHidden(TDockKel* DockingTo);
+    virtual void DoMove();
+    virtual void GetParams(TToolWindowParams& AParams);
+    virtual void InitializeOrdering();
+    virtual void ResizeBegin(TToolWindowSizeHandle SizeHandle);
+    virtual void ResizeEnd(bool Accept);
+    virtual void ResizeTrack(TRect& Rect, const TRect& OrigRect);
+    virtual void DoneReadingPositionData(TLoadIntegerFunc ReadInt, TLoadStringFunc ReadString,
+                                         void* Context);
+    virtual void ReadPositionData(TLoadIntegerFunc ReadInt, TLoadStringFunc ReadString,
+                                  void* Context);
+    virtual void WritePositionData(TSaveIntegerProc WriteInt, TSaveStringProc WriteString,
+                                   void* Context);
 
     void SetParent(TWinControl* AParent) override;
     void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+    // A floating bar is streamed as a component of its form, not of its hidden parent.
+    bool HasParent() const override;
+    TComponent* GetParentComponent() const override;
+    void Loaded() override;
+    void DefineProperties(TFiler* Filer) override;
+    void Dispatch(TMessage& Message) override;
+    // The dock's background palette while the bar shows that background.
+    HPALETTE GetPalette() override;
 
+    TNotifyEvent OnClose;
+    TCloseQueryEvent OnCloseQuery;
     TNotifyEvent OnDockChanged;
+    TNotifyEvent OnDockChanging;
+    TDockChangingExEvent OnDockChangingEx;
+    TDockChangingExEvent OnDockChangingHidden;
+    TNotifyEvent OnMove;
+    TNotifyEvent OnRecreated;
+    TNotifyEvent OnRecreating;
     TNotifyEvent OnVisibleChanged;
 
     static const TPropertyTable& ClassProperties();
@@ -204,18 +356,86 @@ public:
 
 protected:
     bool IsLastDockStored() const;
+    void Moved();
+    void AlignControls(TControl* AControl, TRect& Rect) override;
+    void CreateParams(TCreateParams& Params) override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
+    void Paint() override;
+    // OnResize comes from WMSize alone.
+    void Resize() override {}
+    void WMMove(TWMMove& Message) override;
+    void WMSize(TWMSize& Message) override;
+    void WMClose(TWMClose& Message) override;
+    void WMNCCalcSize(TWMNCCalcSize& Message) override;
+    void WMNCPaint(TWMNCPaint& Message) override;
+    void WMPrint(TWMPrint& Message) override;
+    void WMPrintClient(TWMPrintClient& Message) override;
+    void CMShowingChanged(TMessage& Message) override;
     void CMVisibleChanged(TMessage& Message) override;
+    void CMColorChanged(TMessage& Message) override;
+    void CMTextChanged(TMessage& Message) override;
+    virtual void WMKelPaintDockedNCArea(TMessage& Message);
+    virtual void WMKelPaintFloatingNCArea(TMessage& Message);
+
+    void DrawDockedNCArea(bool DrawToDC, HDC DC, HRGN Clip);
+    void DrawFloatingNCArea(bool DrawToDC, HDC DC, HRGN Clip, TToolWindowNCRedrawWhat RedrawWhat);
 
 private:
     friend class TDockKel;
     friend struct TDockBarAccess;
 
-    TDockKel* FDockedTo = nullptr;
-    TDockKel* FLastDock = nullptr;
-    int FDockRow = 0;
+    // Keeps FloatingToolWindows in step with the parent; a floating bar goes to FloatPosition.
+    void UpdateFloatingList();
+    void RemoveFromFloatingList();
+    void DrawCaptionFallback(HDC DC, TRect R);
+    static void PaintNCArea(HWND Wnd, HDC DC, LPARAM Bar);
+
     int FDockPos = -1;
+    int FDockRow = 0;
+    TDockKel* FDockedTo = nullptr;
+    TDockKel* FDefaultDock = nullptr;
+    TDockKel* FLastDock = nullptr;
+    bool FActivateParent = true;
+    bool FHideWhenInactive = true;
+    bool FCloseButton = true;
+    bool FCloseButtonWhenDocked = false;
     bool FFullSize = false;
+    bool FResizable = true;
+    bool FShowCaption = true;
     bool FUseLastDock = true;
+    TBorderStyle FBorderStyle = bsSingle;
+    TToolWindowDockMode FDockMode = dmCanFloat;
+    TDragHandleStyle FDragHandleStyle = dhDouble;
+    TDockableTo FDockableTo{dpTop, dpBottom, dpLeft, dpRight};
+    TToolWindowFloatingMode FFloatingMode = fmOnTopOfParentForm;
+    TDockType FLastDockType = dtNotDocked;
+    bool FLastDockTypeValid = false;
+    mutable TToolWindowParams FParams;
+    mutable bool FParamsFilled = false;
     int FBoundsLockCount = 0;
+    int FArrangeControlsLockCount = 0;
+    int FMoveEventLockCount = 0;
+    int FHideLockCount = 0;
+    bool FArrangeControlsPending = false;
+    bool FInactiveCaption = false;
+    TPoint FFloatPosition;
+    std::unique_ptr<TList<TCustomForm>> FExtraDockForms;
+    bool FSavedAtRunTime = false;
+    int FFrameWidth = 0;
+    int FFrameHeight = 0;
+    // Owned; a form of the library, so a plain pointer that the parent change frees.
+    TFloatingWindowParent* FFloatParent = nullptr;
+    bool FCloseButtonPressed = false;
 };
+
+void ToolWindowHookProc(THookProcCode Code, HWND Wnd, WPARAM WParam, LPARAM LParam);
+
+// The caption band of a floating bar; AdjustForBorder gives window coordinates.
+TRect CaptionBandRect(const TCustomToolWindowKel* ToolWindow, bool AdjustForBorder,
+                      bool MinusCloseButton);
+TRect FloatingCloseRect(const TCustomToolWindowKel* ToolWindow, bool AdjustForBorder);
+TRect DockedCloseRect(const TCustomToolWindowKel* ToolWindow, bool LeftRight);
+
+// Private messages a bar posts to itself to paint its frame later, once per burst.
+inline constexpr UINT WM_KELPAINTDOCKEDNCAREA = 6063;
+inline constexpr UINT WM_KELPAINTFLOATINGNCAREA = 6064;

@@ -17,6 +17,13 @@ public:
     bool FailPlacement = false;
 
     void GetBarSize(int& ASize, TDockType) override { ASize = Thickness; }
+    void GetMinimumSize(int& AClientWidth, int& AClientHeight) override {
+        AClientWidth = AClientHeight = 0;
+    }
+    // Keeps the bar's own size: only the dock places it.
+    TPoint OrderControls(bool, TDockType, TDockKel*) override {
+        return {Width() - FrameWidth(), Height() - FrameHeight()};
+    }
     void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override {
         if (BoundsLockCount() > 0) {
             ++Placements;
@@ -203,7 +210,7 @@ TEST_F(DockTest, InsertRemoveEventComesAfterTheCollapse) {
 TEST_F(DockTest, FloatingWithUseLastDockKeepsMembership) {
     TTestBar* A = Dock1(40, 0, 0);
     A->SetDockedTo(nullptr);
-    EXPECT_EQ(A->Parent(), Form);
+    EXPECT_EQ(GetToolWindowParentForm(A), Form);
     EXPECT_EQ(A->LastDock(), Dock);
     EXPECT_EQ(Dock->BarList().Count(), 1);
     EXPECT_EQ(Dock->VisibleBarList().Count(), 0);

@@ -1,0 +1,344 @@
+// The bar paints its own frame: docked, a thin border with grips and an optional close button;
+// floating, a raised border with a small caption. Requests to repaint are posted to the bar
+// itself and collapse, so that bursts of changes paint once.
+#include "Kel.h"
+
+#include <optional>
+
+namespace {
+
+struct TGdiObject {
+    HGDIOBJ Handle;
+    ~TGdiObject() {
+        if (Handle) DeleteObject(Handle);
+    }
+};
+
+// The whole-window context of a paint that is not into a given DC.
+struct TWindowDC {
+    HWND Wnd;
+    HDC DC = nullptr;
+    ~TWindowDC() {
+        if (DC) ReleaseDC(Wnd, DC);
+    }
+};
+
+const TToolWindowNCRedrawWhat AllElements{twrdBorder, twrdCaption, twrdCloseButton};
+
+bool IsLeftRight(const TDockKel* Dock) { return GetDockTypeOf(Dock) == dtLeftRight; }
+
+RECT ToRECT(const TRect& R) { return {R.Left, R.Top, R.Right, R.Bottom}; }
+
+TRect Shrunk(const TRect& R, int By) {
+    return {R.Left + By, R.Top + By, R.Right - By, R.Bottom - By};
+}
+
+void Exclude(HDC DC, const TRect& R) { ExcludeClipRect(DC, R.Left, R.Top, R.Right, R.Bottom); }
+
+// The window rectangle at (0, 0), and where the client area lies in it.
+TRect WindowExtent(HWND Wnd) {
+    RECT R;
+    GetWindowRect(Wnd, &R);
+    return {0, 0, R.right - R.left, R.bottom - R.top};
+}
+
+TPoint WindowOrigin(HWND Wnd) {
+    RECT R;
+    GetWindowRect(Wnd, &R);
+    return {R.left, R.top};
+}
+
+bool GradientCaptionsEnabled() {
+    BOOL On = FALSE;
+    return SystemParametersInfoA(SPI_GETGRADIENTCAPTIONS, 0, &On, 0) && On;
+}
+
+// Removes this window's queued requests of one kind, answering the union of their element sets.
+TToolWindowNCRedrawWhat DrainRequests(HWND Wnd, UINT Msg) {
+    TToolWindowNCRedrawWhat Pending;
+    MSG M;
+    while (PeekMessageA(&M, Wnd, Msg, Msg, PM_REMOVE | PM_NOYIELD)) {
+        if (M.message == WM_QUIT) {
+            PostQuitMessage(static_cast<int>(M.wParam));
+            break;
+        }
+        Pending = Pending + TToolWindowNCRedrawWhat::FromBits(M.lParam & 0xFF);
+    }
+    return Pending;
+}
+
+} // namespace
+
+// ---- deferred requests ----
+
+void TCustomToolWindowKel::InvalidateDockedNCArea() {
+    ValidateDockedNCArea();
+    if (HandleAllocated() && IsWindowVisible(Handle()))
+        PostMessageA(Handle(), WM_KELPAINTDOCKEDNCAREA, 0, 0);
+}
+
+void TCustomToolWindowKel::InvalidateFloatingNCArea(TToolWindowNCRedrawWhat RedrawWhat) {
+    const TToolWindowNCRedrawWhat Pending = ValidateFloatingNCArea();
+    if (HandleAllocated() && IsWindowVisible(Handle()))
+        PostMessageA(Handle(), WM_KELPAINTFLOATINGNCAREA, 0,
+                     static_cast<LPARAM>((RedrawWhat + Pending).ToBits()));
+}
+
+void TCustomToolWindowKel::ValidateDockedNCArea() {
+    if (HandleAllocated()) DrainRequests(Handle(), WM_KELPAINTDOCKEDNCAREA);
+}
+
+TToolWindowNCRedrawWhat TCustomToolWindowKel::ValidateFloatingNCArea() {
+    if (!HandleAllocated()) return {};
+    return DrainRequests(Handle(), WM_KELPAINTFLOATINGNCAREA);
+}
+
+void TCustomToolWindowKel::WMKelPaintDockedNCArea(TMessage&) {
+    DrawDockedNCArea(false, nullptr, nullptr);
+}
+
+void TCustomToolWindowKel::WMKelPaintFloatingNCArea(TMessage& Message) {
+    DrawFloatingNCArea(false, nullptr, nullptr,
+                       TToolWindowNCRedrawWhat::FromBits(Message.LParam & 0xFF));
+}
+
+// ---- the system's requests ----
+
+void TCustomToolWindowKel::WMNCPaint(TWMNCPaint& Message) {
+    if (FDockedTo)
+        DrawDockedNCArea(false, nullptr, Message.Rgn());
+    else
+        DrawFloatingNCArea(false, nullptr, Message.Rgn(), AllElements);
+}
+
+void TCustomToolWindowKel::PaintNCArea(HWND, HDC DC, LPARAM Bar) {
+    auto* Self = reinterpret_cast<TCustomToolWindowKel*>(Bar);
+    if (Self->FDockedTo)
+        Self->DrawDockedNCArea(true, DC, nullptr);
+    else
+        Self->DrawFloatingNCArea(true, DC, nullptr, AllElements);
+}
+
+void TCustomToolWindowKel::WMPrint(TWMPrint& Message) {
+    HandleWMPrint(Handle(), Message.Message, PaintNCArea, reinterpret_cast<LPARAM>(this));
+}
+
+void TCustomToolWindowKel::WMPrintClient(TWMPrintClient& Message) {
+    HandleWMPrintClient(this, Message.Message);
+}
+
+void TCustomToolWindowKel::CMColorChanged(TMessage& Message) {
+    InvalidateDockedNCArea();
+    TCustomControl::CMColorChanged(Message);
+}
+
+void TCustomToolWindowKel::CMTextChanged(TMessage& Message) {
+    TCustomControl::CMTextChanged(Message);
+    InvalidateFloatingNCArea({twrdCaption});
+}
+
+HPALETTE TCustomToolWindowKel::GetPalette() {
+    if (FDockedTo && FDockedTo->UsingBackground()) return FDockedTo->Background()->Palette();
+    return nullptr;
+}
+
+// ---- the docked frame ----
+
+void TCustomToolWindowKel::DrawDockedNCArea(bool DrawToDC, HDC DC, HRGN Clip) {
+    if (!DrawToDC) ValidateDockedNCArea();
+    if (!FDockedTo || !HandleAllocated()) return;
+    const HWND Wnd = Handle();
+    TWindowDC Own{Wnd};
+    if (!DrawToDC) {
+        Own.DC = DC = GetWindowDC(Wnd);
+        if (!DC) return;
+        SelectNCUpdateRgn(Wnd, DC, Clip);
+    }
+    const TRect W = WindowExtent(Wnd);
+    const bool LeftRight = IsLeftRight(FDockedTo);
+    TGdiObject Brush{CreateSolidBrush(ColorToRGB(Color()))};
+    auto* Fill = static_cast<HBRUSH>(Brush.Handle);
+    const bool UseBackground = FDockedTo->UsingBackground() && FDockedTo->BackgroundOnToolbars();
+
+    RECT Outer = ToRECT(W);
+    if (FBorderStyle == bsSingle)
+        DrawEdge(DC, &Outer, BDR_RAISEDINNER, BF_RECT);
+    else
+        FrameRect(DC, &Outer, Fill);
+    if (!UseBackground) {
+        RECT Second = ToRECT(Shrunk(W, 1));
+        FrameRect(DC, &Second, Fill);
+    }
+
+    const TPoint Origin = WindowOrigin(Wnd);
+    const TPoint ClientAt = ClientOrigin();
+    const TRect Client = Bounds(ClientAt.X - Origin.X, ClientAt.Y - Origin.Y, ClientWidth(),
+                                ClientHeight());
+    if (UseBackground && FDockedTo->Parent()) {
+        // One tiling grid for all docks and bars of the form, anchored at its client origin.
+        const TPoint ParentAt = FDockedTo->Parent()->ClientOrigin();
+        const TRect Draw{ParentAt.X - Origin.X, ParentAt.Y - Origin.Y, W.Right, W.Bottom};
+        FDockedTo->DrawBackground(DC, Shrunk(W, 1), &Client, Draw);
+    }
+
+    if (!FDockedTo->AllowDrag()) return;
+    TSavedDC Saved(DC);
+    const int Length = 2 + (LeftRight ? Client.Width() : Client.Height());
+    const int H = HandleThickness(FCloseButtonWhenDocked, FDragHandleStyle);
+    if (FDragHandleStyle != dhNone) {
+        int Across = GripOffsetTable[FCloseButtonWhenDocked][FDragHandleStyle] + 2;
+        int Start = 2, End = Length;
+        // The grips leave room for the close button.
+        if (FCloseButtonWhenDocked) {
+            if (LeftRight)
+                End = Length - (H - 2);
+            else
+                Start = H;
+        }
+        const COLORREF Highlight = ColorToRGB(clBtnHighlight);
+        for (int N = FDragHandleStyle == dhDouble ? 2 : 1; N > 0; --N) {
+            const TRect Grip = LeftRight ? TRect{Start, Across, End, Across + 3}
+                                         : TRect{Across, Start, Across + 3, End};
+            RECT G = ToRECT(Grip);
+            DrawEdge(DC, &G, BDR_RAISEDINNER, BF_RECT | BF_MIDDLE);
+            if (LeftRight)
+                SetPixel(DC, End - 1, Across, Highlight);
+            else
+                SetPixel(DC, Across, End - 1, Highlight);
+            Exclude(DC, Grip);
+            Across += 3;
+        }
+    }
+    if (FCloseButtonWhenDocked) {
+        const TRect Close = DockedCloseRect(this, LeftRight);
+        RECT C = ToRECT(Close);
+        DrawFrameControl(DC, &C, DFC_CAPTION,
+                         DFCS_CAPTIONCLOSE | (FCloseButtonPressed ? DFCS_PUSHED : 0));
+        Exclude(DC, Close);
+    }
+    if (!UseBackground) {
+        RECT Strip = LeftRight ? RECT{2, 2, Length, H + 2} : RECT{2, 2, H + 2, Length};
+        FillRect(DC, &Strip, Fill);
+    }
+}
+
+// ---- the floating frame ----
+
+void TCustomToolWindowKel::DrawFloatingNCArea(bool DrawToDC, HDC DC, HRGN Clip,
+                                              TToolWindowNCRedrawWhat RedrawWhat) {
+    if (!DrawToDC) RedrawWhat = RedrawWhat + ValidateFloatingNCArea();
+    if (FDockedTo || !HandleAllocated()) return;
+    const HWND Wnd = Handle();
+    TWindowDC Own{Wnd};
+    if (!DrawToDC) {
+        Own.DC = DC = GetWindowDC(Wnd);
+        if (!DC) return;
+        SelectNCUpdateRgn(Wnd, DC, Clip);
+    }
+    const bool Gradient = GradientCaptionsEnabled();
+    const TRect W = WindowExtent(Wnd);
+
+    if (RedrawWhat.Contains(twrdBorder)) {
+        RECT Edge = ToRECT(W);
+        DrawEdge(DC, &Edge, EDGE_RAISED, BF_RECT);
+        TSavedDC Saved(DC);
+        TPoint TopLeft, BottomRight;
+        GetFloatingNCArea(TopLeft, BottomRight);
+        Exclude(DC, {TopLeft.X, TopLeft.Y, W.Right - BottomRight.X, W.Bottom - BottomRight.Y});
+        RECT Inside = ToRECT(Shrunk(W, 2));
+        FillRect(DC, &Inside, GetSysColorBrush(COLOR_BTNFACE));
+    }
+    if (!FShowCaption) return;
+
+    const bool Caption = RedrawWhat.Contains(twrdCaption);
+    const bool CloseElement = RedrawWhat.Contains(twrdCloseButton);
+    {
+        // The caption painting stays off the button when both are painted.
+        std::optional<TSavedDC> Saved;
+        if (Caption && CloseElement && FCloseButton) {
+            Saved.emplace(DC);
+            Exclude(DC, FloatingCloseRect(this, true));
+        }
+        if (Caption) {
+            RECT Band = ToRECT(CaptionBandRect(this, true, FCloseButton));
+            using TDrawCaption = BOOL(WINAPI*)(HWND, HDC, const RECT*, UINT);
+            HMODULE User32 = GetModuleHandleA("user32.dll");
+            auto Draw = User32 ? reinterpret_cast<TDrawCaption>(reinterpret_cast<void*>(
+                                     GetProcAddress(User32, "DrawCaption")))
+                               : nullptr;
+            if (Draw)
+                Draw(Wnd, DC, &Band,
+                     DC_TEXT | DC_SMALLCAP | (FInactiveCaption ? 0 : DC_ACTIVE) |
+                         (Gradient ? DC_GRADIENT : 0));
+            else
+                DrawCaptionFallback(DC, {Band.left, Band.top, Band.right, Band.bottom});
+            // The caption's last row is a separator in the face colour.
+            const TRect Whole = CaptionBandRect(this, true, false);
+            RECT Line{Whole.Left, Whole.Bottom, Whole.Right, Whole.Bottom + 1};
+            FillRect(DC, &Line, GetSysColorBrush(COLOR_BTNFACE));
+        }
+    }
+    if (!FCloseButton) return;
+    const TRect Close = FloatingCloseRect(this, true);
+    if (CloseElement) {
+        RECT Button = ToRECT(Shrunk(Close, 1));
+        DrawFrameControl(DC, &Button, DFC_CAPTION,
+                         DFCS_CAPTIONCLOSE | (FCloseButtonPressed ? DFCS_PUSHED : 0));
+    }
+    if (Caption) {
+        // The ring around the button continues the end of the caption band.
+        const int Index = Gradient ? (FInactiveCaption ? COLOR_GRADIENTINACTIVECAPTION
+                                                       : COLOR_GRADIENTACTIVECAPTION)
+                                   : (FInactiveCaption ? COLOR_INACTIVECAPTION : COLOR_ACTIVECAPTION);
+        RECT Ring = ToRECT(Close);
+        FrameRect(DC, &Ring, GetSysColorBrush(Index));
+    }
+}
+
+void TCustomToolWindowKel::DrawCaptionFallback(HDC DC, TRect R) {
+    const COLORREF Back = GetSysColor(FInactiveCaption ? COLOR_INACTIVECAPTION : COLOR_ACTIVECAPTION);
+    const COLORREF Fore =
+        GetSysColor(FInactiveCaption ? COLOR_INACTIVECAPTIONTEXT : COLOR_CAPTIONTEXT);
+    RECT Band = ToRECT(R);
+    TGdiObject BackBrush{CreateSolidBrush(Back)};
+    FillRect(DC, &Band, static_cast<HBRUSH>(BackBrush.Handle));
+    R.Left += 1;
+    R.Right -= 1;
+    TGdiObject Font{CreateFontA(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                                OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                DEFAULT_PITCH | FF_DONTCARE, "MS Sans Serif")};
+    HGDIOBJ OldFont = SelectObject(DC, Font.Handle);
+    auto Width = [DC](const std::string& S) {
+        SIZE Size{};
+        GetTextExtentPoint32A(DC, S.c_str(), static_cast<int>(S.size()), &Size);
+        return static_cast<int>(Size.cx);
+    };
+    std::string Text = Caption();
+    if (Width(Text) > R.Width()) {
+        // Shortened before an ellipsis, down to one character.
+        Text += "...";
+        while (Width(Text) > R.Width() && Text.size() > 4) Text.erase(Text.size() - 4, 1);
+    }
+    const COLORREF OldText = SetTextColor(DC, Fore);
+    const COLORREF OldBack = SetBkColor(DC, Back);
+    RECT T = ToRECT(R);
+    DrawTextA(DC, Text.c_str(), static_cast<int>(Text.size()), &T,
+              DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
+    SetTextColor(DC, OldText);
+    SetBkColor(DC, OldBack);
+    SelectObject(DC, OldFont);
+}
+
+// ---- the client area ----
+
+void TCustomToolWindowKel::Paint() {
+    TCustomControl::Paint();
+    if (!FDockedTo || !FDockedTo->UsingBackground() || !FDockedTo->BackgroundOnToolbars() ||
+        !FDockedTo->Parent())
+        return;
+    const TRect Client = ClientRect();
+    const TPoint Origin = ClientOrigin();
+    const TPoint ParentAt = FDockedTo->Parent()->ClientOrigin();
+    const TRect Draw{ParentAt.X - Origin.X, ParentAt.Y - Origin.Y, Client.Right, Client.Bottom};
+    FDockedTo->DrawBackground(Canvas()->Handle(), Client, nullptr, Draw);
+}
