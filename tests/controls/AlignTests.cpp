@@ -59,7 +59,8 @@ TEST_F(Alignment, ChildrenStackAgainstTheEdges) {
         {Bottom, Rect(0, 175, 300, 200)}, {Left, Rect(0, 50, 40, 175)},
         {Right, Rect(250, 50, 300, 175)}, {Client, Rect(40, 50, 250, 175)},
     };
-    for (auto& Row : Table) EXPECT_EQ(Row.Box->BoundsRect(), Row.Expected) << Row.Box->Align();
+    for (auto& Row : Table)
+        EXPECT_EQ(Row.Box->BoundsRect(), Row.Expected) << Row.Box->Align();
 
     // The parent grows: everything follows; a hidden child gives its room away.
     Form->SetClientWidth(400);

@@ -166,8 +166,8 @@ TEST_F(Dispatch, ExceptionsInHandlersGoToTheApplication) {
 
 TEST_F(Dispatch, UnhandledExceptionIsShownInAMessageBox) {
     std::string Text, Caption;
-    TMessageBoxHandler Saved = Application->SetMessageBoxHandler(
-        [&](const std::string& T, const std::string& C, UINT) {
+    TMessageBoxHandler Saved =
+        Application->SetMessageBoxHandler([&](const std::string& T, const std::string& C, UINT) {
             Text = T;
             Caption = C;
             return IDOK;
@@ -205,9 +205,11 @@ TEST_F(Dispatch, ObjectInstanceSubclassesAWindowAndIsRemoved) {
             ++Calls[I];
             M.Result = I;
         }));
-    for (int I = 0; I < 300; ++I) EXPECT_EQ(CallWindowProcA(Many[I], nullptr, WM_NULL, 0, 0), I);
+    for (int I = 0; I < 300; ++I)
+        EXPECT_EQ(CallWindowProcA(Many[I], nullptr, WM_NULL, 0, 0), I);
     EXPECT_EQ(std::count(Calls.begin(), Calls.end(), 1), 300);
-    for (WNDPROC P : Many) FreeObjectInstance(P);
+    for (WNDPROC P : Many)
+        FreeObjectInstance(P);
 
     SetWindowLongPtrA(Wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(OldProc));
     FreeObjectInstance(Instance);

@@ -141,12 +141,16 @@ TEST_F(Forms, WindowProcReplacedAndRestored) {
             Held = reinterpret_cast<const char*>(M.LParam);
             M.Result = 1;
             return;
-        case WM_GETTEXTLENGTH: M.Result = static_cast<LRESULT>(Held.size()); return;
+        case WM_GETTEXTLENGTH:
+            M.Result = static_cast<LRESULT>(Held.size());
+            return;
         case WM_GETTEXT:
             M.Result = lstrlenA(lstrcpynA(reinterpret_cast<char*>(M.LParam), Held.c_str(),
                                           static_cast<int>(M.WParam)));
             return;
-        default: ++Passed; Old(M);
+        default:
+            ++Passed;
+            Old(M);
         }
     });
     Form->SetCaption("Document 1");

@@ -103,7 +103,8 @@ TEST_F(KeyboardTest, TabAndArrowsMoveTheFocusInTabOrder) {
     PressKey(VK_TAB);
     EXPECT_TRUE(B->Focused());
     PressKey(VK_TAB);
-    EXPECT_TRUE(C->Focused()) << "past the last it starts again, and skips controls without a tab stop";
+    EXPECT_TRUE(C->Focused())
+        << "past the last it starts again, and skips controls without a tab stop";
     TInputScript Back;
     Back.KeyDown(VK_SHIFT).Key(VK_TAB).KeyUp(VK_SHIFT);
     Back.Run();
@@ -136,7 +137,9 @@ TEST_F(KeyboardTest, DialogKeysAndAcceleratorsReachWindowlessControls) {
 
 TEST_F(KeyboardTest, KeyPreviewLetsTheFormSeeAndEatKeysFirst) {
     TFocusable* A = Focusable(Form, "A", 10);
-    A->OnKeyDown = [&](TObject*, WORD& Key, TShiftState) { Log.push_back("control " + std::to_string(Key)); };
+    A->OnKeyDown = [&](TObject*, WORD& Key, TShiftState) {
+        Log.push_back("control " + std::to_string(Key));
+    };
     Form->OnKeyDown = [&](TObject*, WORD& Key, TShiftState) {
         Log.push_back("form " + std::to_string(Key));
         if (Key == 'E') Key = 0;

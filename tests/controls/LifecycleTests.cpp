@@ -127,7 +127,8 @@ TEST_F(Lifecycle, ParentDestroysItsChildrenAndLeavesNoWindows) {
     auto* Grand = new TPanelish(nullptr);
     Grand->SetParent(Child);
     Grand->Destroyed = &GrandChildGone;
-    for (int I = 0; I < 30; ++I) MakeChild<TPanelish>(Panel, I, I, 10, 10);
+    for (int I = 0; I < 30; ++I)
+        MakeChild<TPanelish>(Panel, I, I, 10, 10);
     Panel->Repaint();
     PumpMessages();
     EXPECT_EQ(ThreadWindowCount(), Windows + 33);

@@ -88,9 +88,10 @@ TEST_F(NotificationTest, ControlListChangeComesBeforeInsertionAndBeforeRemoval) 
     Log.clear();
     Child->SetParent(Parent);
     Child->SetParent(nullptr);
-    EXPECT_EQ(Log, (std::vector<std::string>{
-                       "Parent inserting Child (not a child)", "Child showing 1", "Parent added Child",
-                       "Parent losing Child", "Parent removing Child (child)"}));
+    EXPECT_EQ(Log,
+              (std::vector<std::string>{"Parent inserting Child (not a child)", "Child showing 1",
+                                        "Parent added Child", "Parent losing Child",
+                                        "Parent removing Child (child)"}));
     // Deleting a child tells its parent in the same way.
     Child->SetParent(Parent);
     Log.clear();
@@ -106,13 +107,15 @@ TEST_F(NotificationTest, VisibleAndShowingChanges) {
     Inner->SetParent(Outer);
     Log.clear();
     Outer->SetVisible(false);
-    EXPECT_EQ(Log, (std::vector<std::string>{"Outer visible 0", "Outer showing 0", "Inner showing 0"}));
+    EXPECT_EQ(Log,
+              (std::vector<std::string>{"Outer visible 0", "Outer showing 0", "Inner showing 0"}));
     EXPECT_TRUE(Inner->Visible());
     EXPECT_FALSE(Inner->Showing());
     EXPECT_FALSE(IsWindowVisible(Inner->Handle()));
     Log.clear();
     Outer->SetVisible(true);
-    EXPECT_EQ(Log, (std::vector<std::string>{"Outer visible 1", "Inner showing 1", "Outer showing 1"}));
+    EXPECT_EQ(Log,
+              (std::vector<std::string>{"Outer visible 1", "Inner showing 1", "Outer showing 1"}));
     EXPECT_TRUE(IsWindowVisible(Inner->Handle()));
     // Hiding the form makes the controls stop showing without changing their Visible.
     Log.clear();

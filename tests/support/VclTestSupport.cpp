@@ -10,7 +10,9 @@
 
 // ---- pumping ----
 
-void PumpMessages() { Application->ProcessMessages(); }
+void PumpMessages() {
+    Application->ProcessMessages();
+}
 
 bool PumpUntil(const std::function<bool()>& Done, DWORD TimeoutMs) {
     DWORD Start = GetTickCount();
@@ -65,7 +67,9 @@ void SetThreadKey(BYTE Key, bool Down) {
     SetKeyboardState(State);
 }
 
-bool OurWindow(HWND Wnd) { return Wnd && GetWindowThreadProcessId(Wnd, nullptr) == GetCurrentThreadId(); }
+bool OurWindow(HWND Wnd) {
+    return Wnd && GetWindowThreadProcessId(Wnd, nullptr) == GetCurrentThreadId();
+}
 
 } // namespace
 
@@ -200,8 +204,8 @@ void TInputScript::Mouse(UINT ClientMsg, UINT NonClientMsg, bool Double) {
     WPARAM Keys = FButtons;
     if (GetKeyState(VK_SHIFT) < 0) Keys |= MK_SHIFT;
     if (GetKeyState(VK_CONTROL) < 0) Keys |= MK_CONTROL;
-    LRESULT Hit = Capture ? HTCLIENT
-                          : SendMessageA(Target, WM_NCHITTEST, 0, MAKELPARAM(FPos.X, FPos.Y));
+    LRESULT Hit =
+        Capture ? HTCLIENT : SendMessageA(Target, WM_NCHITTEST, 0, MAKELPARAM(FPos.X, FPos.Y));
     if (Hit == HTCLIENT) {
         // The system turns a second press into a double click only for classes that ask.
         if (Double && !(GetClassLongA(Target, GCL_STYLE) & CS_DBLCLKS))
@@ -237,7 +241,9 @@ void TInputScript::Keyboard(WORD VirtualKey, bool Down) {
     }
     SetThreadKey(static_cast<BYTE>(VirtualKey), Down);
     if (VirtualKey == VK_SHIFT || VirtualKey == VK_CONTROL || VirtualKey == VK_MENU) {
-        BYTE Left = VirtualKey == VK_SHIFT ? VK_LSHIFT : VirtualKey == VK_CONTROL ? VK_LCONTROL : VK_LMENU;
+        BYTE Left = VirtualKey == VK_SHIFT     ? VK_LSHIFT
+                    : VirtualKey == VK_CONTROL ? VK_LCONTROL
+                                               : VK_LMENU;
         SetThreadKey(Left, Down);
     }
     HWND Target = GetFocus();
@@ -256,7 +262,9 @@ TPoint ScreenPointOf(TControl* Control) {
     return ScreenPointOf(Control, {Control->Width() / 2, Control->Height() / 2});
 }
 
-TPoint ScreenPointOf(TControl* Control, TPoint Client) { return Control->ClientToScreen(Client); }
+TPoint ScreenPointOf(TControl* Control, TPoint Client) {
+    return Control->ClientToScreen(Client);
+}
 
 void ClickAt(TPoint ScreenPos, TMouseButton Button) {
     TInputScript Script;
@@ -264,7 +272,9 @@ void ClickAt(TPoint ScreenPos, TMouseButton Button) {
     Script.Run();
 }
 
-void ClickControl(TControl* Control, TMouseButton Button) { ClickAt(ScreenPointOf(Control), Button); }
+void ClickControl(TControl* Control, TMouseButton Button) {
+    ClickAt(ScreenPointOf(Control), Button);
+}
 
 void ClickControl(TControl* Control, TPoint Client, TMouseButton Button) {
     ClickAt(ScreenPointOf(Control, Client), Button);
@@ -272,7 +282,10 @@ void ClickControl(TControl* Control, TPoint Client, TMouseButton Button) {
 
 void DragControl(TControl* Control, TPoint FromClient, TPoint ToScreen, int Steps) {
     TInputScript Script;
-    Script.MoveTo(ScreenPointOf(Control, FromClient)).Press().MoveSmoothly(ToScreen, Steps).Release();
+    Script.MoveTo(ScreenPointOf(Control, FromClient))
+        .Press()
+        .MoveSmoothly(ToScreen, Steps)
+        .Release();
     Script.Run();
 }
 
@@ -322,10 +335,11 @@ constexpr std::size_t PebGdiHandleTable = 0xF8;
 int GdiObjectCount() {
     if (DWORD N = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS)) return static_cast<int>(N);
     using TQuery = NTSTATUS(NTAPI*)(HANDLE, PROCESSINFOCLASS, PVOID, ULONG, PULONG);
-    static const auto Query = reinterpret_cast<TQuery>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQueryInformationProcess")));
+    static const auto Query = reinterpret_cast<TQuery>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQueryInformationProcess")));
     PROCESS_BASIC_INFORMATION Info{};
-    if (!Query || Query(GetCurrentProcess(), ProcessBasicInformation, &Info, sizeof Info, nullptr) != 0)
+    if (!Query ||
+        Query(GetCurrentProcess(), ProcessBasicInformation, &Info, sizeof Info, nullptr) != 0)
         return -1;
     auto* Peb = reinterpret_cast<std::uint8_t*>(Info.PebBaseAddress);
     auto* Table = *reinterpret_cast<const THandleEntry**>(Peb + PebGdiHandleTable);
@@ -405,8 +419,11 @@ void WarmUpResources() {
     PumpFor(20);
 }
 
-TResourceCount TResourceCount::Now() { return {GdiObjectCount(), ThreadWindowCount()}; }
+TResourceCount TResourceCount::Now() {
+    return {GdiObjectCount(), ThreadWindowCount()};
+}
 
 std::string ToString(const TResourceCount& Count) {
-    return "GDI objects " + std::to_string(Count.Gdi) + ", windows " + std::to_string(Count.Windows);
+    return "GDI objects " + std::to_string(Count.Gdi) + ", windows " +
+           std::to_string(Count.Windows);
 }

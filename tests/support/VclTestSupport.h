@@ -32,8 +32,9 @@ void PumpFor(DWORD Ms);
 // the capture, else to the window under the cursor, as client messages where that window's hit
 // test answers HTCLIENT and as non-client messages elsewhere; button and key state follow the
 // script (GetKeyState sees the pressed keys). The system adds mouse moves of its own when the
-// cursor moves or the capture changes, so a window may see a move twice. SendInput mode hands the same steps to the
-// system's input queue instead, which adds activation and the system's double clicks.
+// cursor moves or the capture changes, so a window may see a move twice. SendInput mode hands the
+// same steps to the system's input queue instead, which adds activation and the system's double
+// clicks.
 class TInputScript {
 public:
     enum TMode { imPosted, imSendInput };

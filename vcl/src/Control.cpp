@@ -17,9 +17,9 @@ const TEnumNames AnchorNames = {"akLeft", "akTop", "akRight", "akBottom"};
 } // namespace
 
 #if VCL_EDITION >= 4
-const TAnchors AnchorAlign[6] = {{akLeft, akTop},           {akLeft, akTop, akRight},
-                                 {akLeft, akRight, akBottom}, {akLeft, akTop, akBottom},
-                                 {akRight, akTop, akBottom},  {akLeft, akTop, akRight, akBottom}};
+const TAnchors AnchorAlign[6] = {
+    {akLeft, akTop},           {akLeft, akTop, akRight},   {akLeft, akRight, akBottom},
+    {akLeft, akTop, akBottom}, {akRight, akTop, akBottom}, {akLeft, akTop, akRight, akBottom}};
 #endif
 
 TShiftState KeysToShiftState(WPARAM Keys) {
@@ -250,7 +250,9 @@ void TControl::Resize() {
 }
 
 #if VCL_EDITION >= 4
-bool TControl::IsAnchorsStored() const { return FAnchors != AnchorAlign[FAlign]; }
+bool TControl::IsAnchorsStored() const {
+    return FAnchors != AnchorAlign[FAlign];
+}
 
 void TControl::SetAnchors(TAnchors Value) {
     if (FAnchors == Value) return;

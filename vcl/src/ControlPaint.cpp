@@ -9,9 +9,10 @@ namespace {
 // Canvases holding a window context. Window contexts are a shared resource: few are kept at a
 // time, and each goes back when its window does.
 constexpr std::size_t CanvasCacheSize = 4;
+// Never freed: controls that the application frees at unloading still use it.
 std::vector<TControlCanvas*>& CanvasList() {
-    static std::vector<TControlCanvas*> List;
-    return List;
+    static auto* List = new std::vector<TControlCanvas*>;
+    return *List;
 }
 
 } // namespace

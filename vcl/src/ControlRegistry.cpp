@@ -22,16 +22,18 @@ struct TClassKey {
 };
 
 std::mutex ClassLock;
+// Never freed, like the name below: windows of forms that the application frees at unloading
+// still need them.
 std::map<TClassKey, std::string>& RegisteredClasses() {
-    static std::map<TClassKey, std::string> Classes;
-    return Classes;
+    static auto* Classes = new std::map<TClassKey, std::string>;
+    return *Classes;
 }
 
 // Each build of the library loaded in a process finds only its own objects.
 const std::string& ControlPropName() {
-    static const std::string Name =
-        Format("VclControl%p_%u", {static_cast<const void*>(VclInstance()), GetCurrentProcessId()});
-    return Name;
+    static const auto* Name = new std::string(Format(
+        "VclControl%p_%u", {static_cast<const void*>(VclInstance()), GetCurrentProcessId()}));
+    return *Name;
 }
 
 TControl* GCaptureControl = nullptr;

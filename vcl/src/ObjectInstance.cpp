@@ -65,19 +65,24 @@ constexpr std::size_t PageSize = 4096;
 constexpr std::size_t ThunksPerPage = PageSize / sizeof(TThunk);
 
 std::mutex ThunkLock;
-std::vector<TThunk*> FreeThunks;
+// Never freed: components freed at unloading give their instances back.
+std::vector<TThunk*>& FreeThunks() {
+    static auto* List = new std::vector<TThunk*>;
+    return *List;
+}
 
 TThunk* AllocateThunk() {
-    if (FreeThunks.empty()) {
+    std::vector<TThunk*>& Free = FreeThunks();
+    if (Free.empty()) {
         void* Page =
             VirtualAlloc(nullptr, PageSize, MEM_COMMIT | MEM_RESERVE, PAGE_EXECUTE_READWRITE);
         if (!Page) throw EOutOfResources(SObjectInstanceError);
         auto* Thunks = static_cast<TThunk*>(Page);
         for (std::size_t I = ThunksPerPage; I > 0; --I)
-            FreeThunks.push_back(&Thunks[I - 1]);
+            Free.push_back(&Thunks[I - 1]);
     }
-    TThunk* T = FreeThunks.back();
-    FreeThunks.pop_back();
+    TThunk* T = Free.back();
+    Free.pop_back();
     return T;
 }
 
@@ -112,5 +117,5 @@ void FreeObjectInstance(WNDPROC ObjectInstance) {
     std::lock_guard Guard(ThunkLock);
     delete T->Method;
     T->Method = nullptr;
-    FreeThunks.push_back(T);
+    FreeThunks().push_back(T);
 }

@@ -765,7 +765,8 @@ void TWinControl::UpdateShowing() {
         }
     }
     if (!ShowControl)
-        for (int I = 0; I < FWinControls.Count(); ++I) FWinControls[I]->StopShowing();
+        for (int I = 0; I < FWinControls.Count(); ++I)
+            FWinControls[I]->StopShowing();
 }
 
 void TWinControl::StopShowing() {
@@ -774,7 +775,8 @@ void TWinControl::StopShowing() {
     if (!FShowing) return;
     FShowing = false;
     if (FHandle) Perform(CM_SHOWINGCHANGED, 0, 0);
-    for (int I = 0; I < FWinControls.Count(); ++I) FWinControls[I]->StopShowing();
+    for (int I = 0; I < FWinControls.Count(); ++I)
+        FWinControls[I]->StopShowing();
 }
 
 void TWinControl::UpdateControlState() {

@@ -86,8 +86,8 @@ inline constexpr TCursor crSizeAll = -22;
 const TIdentMap& CursorIdents();
 
 using TWndMethod = std::function<void(TMessage& Message)>;
-using TMouseEvent = std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift,
-                                       int X, int Y)>;
+using TMouseEvent =
+    std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
 using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
 using TKeyEvent = std::function<void(TObject* Sender, WORD& Key, TShiftState Shift)>;
 using TKeyPressEvent = std::function<void(TObject* Sender, char& Key)>;
@@ -196,65 +196,123 @@ public:
     TAlign Align() const { return FAlign; }
     void SetAlign(TAlign Value);
 #if VCL_EDITION >= 4
-    TAnchors Anchors() const { return FAnchors; }
+    TAnchors Anchors() const {
+        return FAnchors;
+    }
     void SetAnchors(TAnchors Value);
-    TSizeConstraints* Constraints() const { return FConstraints.get(); }
-    void SetConstraints(TSizeConstraints* Value) { FConstraints->Assign(Value); }
+    TSizeConstraints* Constraints() const {
+        return FConstraints.get();
+    }
+    void SetConstraints(TSizeConstraints* Value) {
+        FConstraints->Assign(Value);
+    }
 #endif
 
     // ---- state ----
-    bool Visible() const { return FVisible; }
+    bool Visible() const {
+        return FVisible;
+    }
     void SetVisible(bool Value);
     void Show();
-    void Hide() { SetVisible(false); }
-    bool Enabled() const { return FEnabled; }
+    void Hide() {
+        SetVisible(false);
+    }
+    bool Enabled() const {
+        return FEnabled;
+    }
     virtual void SetEnabled(bool Value);
-    TColor Color() const { return FColor; }
+    TColor Color() const {
+        return FColor;
+    }
     void SetColor(TColor Value);
-    bool ParentColor() const { return FParentColor; }
+    bool ParentColor() const {
+        return FParentColor;
+    }
     void SetParentColor(bool Value);
-    TFont* Font() const { return FFont.get(); }
-    void SetFont(TFont* Value) { FFont->Assign(Value); }
-    bool ParentFont() const { return FParentFont; }
+    TFont* Font() const {
+        return FFont.get();
+    }
+    void SetFont(TFont* Value) {
+        FFont->Assign(Value);
+    }
+    bool ParentFont() const {
+        return FParentFont;
+    }
     void SetParentFont(bool Value);
     // The control's text; windowed controls keep it in their window while it exists, and it
     // travels through WindowProc as WM_GETTEXT / WM_SETTEXT.
-    std::string Caption() const { return GetText(); }
-    void SetCaption(const std::string& Value) { SetText(Value); }
-    std::string Text() const { return GetText(); }
+    std::string Caption() const {
+        return GetText();
+    }
+    void SetCaption(const std::string& Value) {
+        SetText(Value);
+    }
+    std::string Text() const {
+        return GetText();
+    }
     void SetText(const std::string& Value);
-    bool ShowHint() const { return FShowHint; }
+    bool ShowHint() const {
+        return FShowHint;
+    }
     void SetShowHint(bool Value);
-    bool ParentShowHint() const { return FParentShowHint; }
+    bool ParentShowHint() const {
+        return FParentShowHint;
+    }
     void SetParentShowHint(bool Value);
-    const std::string& Hint() const { return FHint; }
-    void SetHint(const std::string& Value) { FHint = Value; }
-    TPopupMenu* PopupMenu() const { return FPopupMenu; }
+    const std::string& Hint() const {
+        return FHint;
+    }
+    void SetHint(const std::string& Value) {
+        FHint = Value;
+    }
+    TPopupMenu* PopupMenu() const {
+        return FPopupMenu;
+    }
     void SetPopupMenu(TPopupMenu* Value);
-    TCursor Cursor() const { return FCursor; }
+    TCursor Cursor() const {
+        return FCursor;
+    }
     void SetCursor(TCursor Value);
-    TControlStyle ControlStyle() const { return FControlStyle; }
-    void SetControlStyle(TControlStyle Value) { FControlStyle = Value; }
-    TControlState ControlState() const { return FControlState; }
-    void SetControlState(TControlState Value) { FControlState = Value; }
+    TControlStyle ControlStyle() const {
+        return FControlStyle;
+    }
+    void SetControlStyle(TControlStyle Value) {
+        FControlStyle = Value;
+    }
+    TControlState ControlState() const {
+        return FControlState;
+    }
+    void SetControlState(TControlState Value) {
+        FControlState = Value;
+    }
     bool MouseCapture() const;
     void SetMouseCapture(bool Value);
-    virtual HPALETTE GetPalette() { return nullptr; }
+    virtual HPALETTE GetPalette() {
+        return nullptr;
+    }
 
     // ---- painting ----
     virtual void Invalidate();
     virtual void Update();
     virtual void Repaint();
-    void Refresh() { Repaint(); }
-    void BringToFront() { SetZOrder(true); }
-    void SendToBack() { SetZOrder(false); }
+    void Refresh() {
+        Repaint();
+    }
+    void BringToFront() {
+        SetZOrder(true);
+    }
+    void SendToBack() {
+        SetZOrder(false);
+    }
 
     // ---- messages ----
     // Sends a message through WindowProc and returns its result.
     LRESULT Perform(UINT Msg, WPARAM WParam = 0, LPARAM LParam = 0);
     // The entry of every message: WndProc unless replaced. A component that replaces it keeps
     // the previous value, passes on what it does not consume, and puts it back when it goes.
-    const TWndMethod& WindowProc() const { return FWindowProc; }
+    const TWndMethod& WindowProc() const {
+        return FWindowProc;
+    }
     void SetWindowProc(TWndMethod Value);
     // Common preprocessing (mouse state, double clicks), then Dispatch.
     virtual void WndProc(TMessage& Message);
@@ -271,7 +329,9 @@ public:
 #if VCL_EDITION >= 4
     TBasicAction* Action() const;
     void SetAction(TBasicAction* Value);
-    TControlActionLink* ActionLink() const { return FActionLink.get(); }
+    TControlActionLink* ActionLink() const {
+        return FActionLink.get();
+    }
 #endif
 
     TNotifyEvent OnClick;
@@ -284,7 +344,9 @@ public:
     void SetName(const std::string& NewName) override;
     void Loaded() override;
     static const TPropertyTable& ClassProperties();
-    const TPropertyTable& Properties() const override { return ClassProperties(); }
+    const TPropertyTable& Properties() const override {
+        return ClassProperties();
+    }
 
 protected:
     friend class TWinControl;
@@ -367,9 +429,15 @@ private:
     void DoMouseDown(TWMMouse& Message, TMouseButton Button, TShiftState Shift);
     void DoMouseUp(TWMMouse& Message, TMouseButton Button);
     void FontChanged(TObject* Sender);
-    bool IsColorStored() const { return !FParentColor; }
-    bool IsFontStored() const { return !FParentFont; }
-    bool IsShowHintStored() const { return !FParentShowHint; }
+    bool IsColorStored() const {
+        return !FParentColor;
+    }
+    bool IsFontStored() const {
+        return !FParentFont;
+    }
+    bool IsShowHintStored() const {
+        return !FParentShowHint;
+    }
 #if VCL_EDITION >= 4
     void DoActionChange(TObject* Sender);
 #endif
@@ -460,8 +528,12 @@ public:
 
     TBrush* Brush() const { return FBrush.get(); }
 #if VCL_EDITION >= 4
-    bool DoubleBuffered() const { return FDoubleBuffered; }
-    void SetDoubleBuffered(bool Value) { FDoubleBuffered = Value; }
+    bool DoubleBuffered() const {
+        return FDoubleBuffered;
+    }
+    void SetDoubleBuffered(bool Value) {
+        FDoubleBuffered = Value;
+    }
 #endif
 
     void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
@@ -482,7 +554,9 @@ public:
     TKeyPressEvent OnKeyPress;
 
     static const TPropertyTable& ClassProperties();
-    const TPropertyTable& Properties() const override { return ClassProperties(); }
+    const TPropertyTable& Properties() const override {
+        return ClassProperties();
+    }
 
 protected:
     friend class TControl;
@@ -503,12 +577,16 @@ protected:
     // The window procedure's entry: WindowProc, with exceptions handed to the application.
     void MainWndProc(TMessage& Message);
     // The window the messages go to by default (the superclassed system procedure, ...).
-    WNDPROC DefWndProc() const { return FDefWndProc; }
+    WNDPROC DefWndProc() const {
+        return FDefWndProc;
+    }
 
     // ---- alignment seams ----
     // Positions the aligned (and anchored) children inside Rect, which shrinks to what remains.
     virtual void AlignControls(TControl* AControl, TRect& Rect);
-    virtual void AdjustClientRect(TRect& Rect) { (void)Rect; }
+    virtual void AdjustClientRect(TRect& Rect) {
+        (void)Rect;
+    }
     void AlignControl(TControl* AControl);
 
     // ---- painting ----

@@ -209,8 +209,7 @@ struct TWMPaint : TMessageView {
 };
 
 struct TWMEraseBkgnd : TMessageView {
-    explicit TWMEraseBkgnd(TMessage& M)
-        : TMessageView(M), DC(reinterpret_cast<HDC>(M.WParam)) {}
+    explicit TWMEraseBkgnd(TMessage& M) : TMessageView(M), DC(reinterpret_cast<HDC>(M.WParam)) {}
     const HDC DC;
 };
 
@@ -400,8 +399,8 @@ class TWinControl;
 // CM_CONTROLLISTCHANGE and CM_CONTROLCHANGE: a child about to be inserted or removed.
 struct TCMControlListChange : TMessageView {
     explicit TCMControlListChange(TMessage& M)
-        : TMessageView(M), Control(reinterpret_cast<TControl*>(M.WParam)), Inserting(M.LParam != 0) {
-    }
+        : TMessageView(M), Control(reinterpret_cast<TControl*>(M.WParam)),
+          Inserting(M.LParam != 0) {}
     TControl* const Control;
     const bool Inserting;
 };
