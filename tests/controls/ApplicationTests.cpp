@@ -71,3 +71,27 @@ TEST_F(ApplicationTest, RunEndsWhenTheMainFormCloses) {
     Application->Run();
     EXPECT_FALSE(Application->Terminated());
 }
+
+namespace {
+class TPainted : public TCustomControl {
+public:
+    using TCustomControl::TCustomControl;
+
+protected:
+    void Paint() override { Canvas()->TextOut(0, 0, "left behind"); }
+};
+} // namespace
+
+// The application frees the forms it owns when the library unloads: the program must end
+// cleanly with one still there, its window, its canvas context and an object instance alive.
+TEST(ApplicationUnloading, FormsLeftToTheApplicationGoWithIt) {
+    auto* Left = new TForm(Application);
+    Left->SetBounds(-500, -500, 100, 100);
+    auto* Child = new TPainted(Left);
+    Child->SetBounds(0, 0, 50, 50);
+    Child->SetParent(Left);
+    Child->Canvas()->TextOut(0, 0, "held");
+    EXPECT_TRUE(Child->Canvas()->HandleAllocated());
+    WNDPROC Instance = MakeObjectInstance([](TMessage&) {});
+    EXPECT_NE(Instance, nullptr);
+}

@@ -96,6 +96,9 @@ TEST_F(Forms, ScreenKeepsTheFormsFrontToBack) {
 
 TEST_F(Forms, CloseFollowsOnCloseQueryAndOnClose) {
     TForm* F = NewForm("F", 50);
+    int Shows = 0, Hides = 0;
+    F->OnShow = [&](TObject*) { ++Shows; };
+    F->OnHide = [&](TObject*) { ++Hides; };
     F->Show();
     bool Allow = false;
     TCloseAction Action = caHide;
@@ -111,6 +114,8 @@ TEST_F(Forms, CloseFollowsOnCloseQueryAndOnClose) {
     F->Close();
     EXPECT_FALSE(F->Visible());
     EXPECT_FALSE(IsWindowVisible(F->Handle()));
+    EXPECT_EQ(Shows, 1);
+    EXPECT_EQ(Hides, 1);
     // The system's close request closes the same way; caFree releases the form.
     F->Show();
     Action = caFree;
@@ -248,4 +253,22 @@ end
     EXPECT_EQ(Text.find("ParentColor"), std::string::npos) << "defaults are not written";
     EXPECT_EQ(Text.find("Anchors"), std::string::npos) << "nor anchors that follow the alignment";
     delete F;
+}
+
+TEST_F(Forms, ScreenCursorOverridesTheControls) {
+    Form->SetCursor(crCross);
+    TPoint P = Form->ClientToScreen({50, 50});
+    SetCursorPos(P.X, P.Y);
+    auto Ask = [&] {
+        SendMessageA(Form->Handle(), WM_SETCURSOR, reinterpret_cast<WPARAM>(Form->Handle()),
+                     MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        return GetCursor();
+    };
+    EXPECT_EQ(Ask(), Screen->Cursors(crCross));
+    Screen->SetCursor(crHourGlass);
+    EXPECT_EQ(Ask(), Screen->Cursors(crHourGlass));
+    EXPECT_EQ(Screen->Cursors(crHourGlass),
+              LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_WAIT)));
+    Screen->SetCursor(crDefault);
+    EXPECT_EQ(Ask(), Screen->Cursors(crCross));
 }

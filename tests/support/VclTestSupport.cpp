@@ -405,6 +405,9 @@ void WarmUpResources() {
     PumpFor(50);
     CaptureWindow(Form->Handle());
     CaptureScreen(Rect(0, 0, 10, 10));
+    // So do the system's cursors, loaded when first asked for.
+    for (const TIdentMapEntry& C : CursorIdents())
+        Screen->Cursors(static_cast<TCursor>(C.Value));
     // Menus keep their fonts and bitmaps from the first one shown.
     {
         TPopupMenu Menu(nullptr);
