@@ -238,7 +238,8 @@ struct TWMMove : TMessageView {
     const int YPos;
 };
 
-// WM_WINDOWPOSCHANGING and WM_WINDOWPOSCHANGED; the record may be changed while changing.
+// WM_WINDOWPOSCHANGING and WM_WINDOWPOSCHANGED; the record may be changed while changing. A
+// graphic control's own notice of new bounds comes without a record (WindowPos is nil).
 struct TWMWindowPosMsg : TMessageView {
     explicit TWMWindowPosMsg(TMessage& M)
         : TMessageView(M), WindowPos(reinterpret_cast<WINDOWPOS*>(M.LParam)) {}
