@@ -7,6 +7,9 @@ namespace qv2 {
 
 namespace {
 
+// Yields before a wait sleeps: about as long as a chunk takes to compress.
+constexpr int spins = 64;
+
 void checkChunkSize(std::size_t size) {
     if (size == 0 || size > kChunkSize)
         throw std::invalid_argument("a chunk holds 1 to 16384 bytes");
@@ -46,11 +49,8 @@ ThreadedChunkCompressor::ThreadedChunkCompressor(CompressionLevel level, unsigne
 }
 
 ThreadedChunkCompressor::~ThreadedChunkCompressor() {
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
-    queued_.notify_all();
+    stopping_ = true;
+    queued_.wakeAll();
     for (auto& worker : workers_)
         worker.join();
 }
@@ -83,19 +83,22 @@ void ThreadedChunkCompressor::submit(std::size_t size) {
     next.error = nullptr;
     next.done.store(false, std::memory_order_relaxed);
     submitted_.store(sequence + 1); // publishes the chunk to the workers
-    // A worker that counted itself asleep checks the queue under the mutex before it sleeps.
-    if (sleepers_.load() != 0) {
-        { std::lock_guard lock(mutex_); }
-        queued_.notify_one();
-    }
+    // A worker counts itself asleep before it checks the queue for the last time.
+    if (sleepers_ != 0) queued_.wakeOne();
 }
 
 const EncodedBlock& ThreadedChunkCompressor::take() {
     releaseTaken();
     if (taken_ == submitted_.load()) throw std::logic_error("no chunk submitted");
     Slot& head = slot(taken_);
-    while (!head.done.load(std::memory_order_acquire))
+    const auto done = [&] { return head.done.load(); };
+    for (int spin = 0; spin < spins && !done(); ++spin)
         std::this_thread::yield();
+    if (!done()) {
+        callerAsleep_ = true;
+        finished_.wait(done);
+        callerAsleep_ = false;
+    }
     holding_ = true;
     if (head.error) std::rethrow_exception(head.error);
     return head.block;
@@ -123,7 +126,6 @@ bool ThreadedChunkCompressor::claim(std::uint64_t& sequence) {
 }
 
 void ThreadedChunkCompressor::work() {
-    constexpr int spins = 2000; // a few milliseconds of yielding before a sleep
     for (;;) {
         std::uint64_t sequence = 0;
         bool claimed = false;
@@ -133,10 +135,7 @@ void ThreadedChunkCompressor::work() {
         }
         if (!claimed) {
             ++sleepers_;
-            {
-                std::unique_lock lock(mutex_);
-                queued_.wait(lock, [&] { return stopping_ || started_ < submitted_; });
-            }
+            queued_.wait([&] { return stopping_ || started_ < submitted_; });
             --sleepers_;
             if (stopping_) return;
             continue;
@@ -147,8 +146,9 @@ void ThreadedChunkCompressor::work() {
         } catch (...) {
             job.error = std::current_exception();
         }
-        job.done.store(true, std::memory_order_release);
+        job.done.store(true, std::memory_order_seq_cst);
         --running_;
+        if (callerAsleep_) finished_.wakeOne();
     }
 }
 

@@ -4,14 +4,13 @@
 
 #include "qv2/Block.h"
 #include "qv2/Io.h"
+#include "qv2/Parking.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <memory>
-#include <mutex>
 #include <span>
 #include <thread>
 #include <vector>
@@ -83,17 +82,18 @@ private:
     std::vector<std::unique_ptr<Slot>> slots_;
     // Sequence numbers of chunks: handed out below taken_, claimed by workers below started_,
     // queued below submitted_. Handing out and queueing happen on the caller's thread only.
-    // Waits for a chunk or for work spin and yield before they sleep: where a sleep and a wake
-    // cost a round trip to a server (Wine), a wait per chunk would cost more than the chunk.
+    // Waits for a chunk or for work yield a little before they sleep, and only sleepers are
+    // woken: a wait and a wake per chunk would cost more than the chunk where they are slow.
     std::uint64_t taken_ = 0;
     bool holding_ = false; // the block at taken_ is out with the caller
     std::atomic<std::uint64_t> submitted_{0};
     std::atomic<std::uint64_t> started_{0};
     std::atomic<unsigned> running_{0};
-    std::atomic<unsigned> sleepers_{0};
+    std::atomic<unsigned> sleepers_{0};     // workers asleep in queued_
+    std::atomic<bool> callerAsleep_{false}; // the caller asleep in finished_
     std::atomic<bool> stopping_{false};
-    std::mutex mutex_; // only for workers that sleep
-    std::condition_variable queued_;
+    Parking queued_;
+    Parking finished_;
     std::vector<std::thread> workers_;
 };
 
