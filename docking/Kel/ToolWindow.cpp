@@ -490,6 +490,8 @@ void TCustomToolWindowKel::Loaded() {
         SetBounds(Left() + Origin.X, Top() + Origin.Y, Width(), Height());
         MoveOnScreen(false);
     }
+    // Bounds read from the stream are where the bar floats from now on.
+    if (!FDockedTo && !ComponentState().Contains(csDesigning)) FFloatPosition = {Left(), Top()};
     InitializeOrdering();
     ArrangeControls();
 }

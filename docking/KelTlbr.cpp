@@ -1,0 +1,428 @@
+// The toolbar's layout of its children and the separator control.
+#include "KelTlbr.h"
+#include "KelCnst.h"
+
+#include <algorithm>
+#include <climits>
+
+int kelTopMargin[2] = {2, 0};
+int kelBottomMargin[2] = {1, 0};
+int kelLeftMargin[2] = {4, 0};
+int kelRightMargin[2] = {4, 0};
+
+namespace {
+
+[[maybe_unused]] const bool Registered = (RegisterClasses<TToolbarKel, TToolbarSepKel>(), true);
+
+struct TOrderContext {
+    const TList<TControl>* ControlOrder;
+    bool ByPosition;
+    TDockType DockType;
+};
+
+int CompareControlOrder(TControl* Item1, TControl* Item2, void* ExtraData) {
+    const auto* C = static_cast<const TOrderContext*>(ExtraData);
+    if (C->ByPosition)
+        return C->DockType == dtLeftRight ? Item1->Top() - Item2->Top()
+                                          : Item1->Left() - Item2->Left();
+    return C->ControlOrder->IndexOf(Item1) - C->ControlOrder->IndexOf(Item2);
+}
+
+bool IsControlShown(const TControl* Control) {
+    return Control->Visible() || Control->ComponentState().Contains(csDesigning);
+}
+
+bool IsSeparator(const TControl* Control) {
+    return dynamic_cast<const TToolbarSepKel*>(Control) != nullptr;
+}
+
+} // namespace
+
+// ---- construction ----
+
+TCustomToolbarKel::TCustomToolbarKel(TComponent* AOwner) : TCustomToolWindowKel(AOwner) {}
+
+TCustomToolbarKel::~TCustomToolbarKel() { Destroying(); }
+
+const TToolbarParams& TCustomToolbarKel::ToolbarParams() const {
+    if (!FToolbarParamsFilled) {
+        const_cast<TCustomToolbarKel*>(this)->GetToolbarParams(FToolbarParams);
+        FToolbarParamsFilled = true;
+    }
+    return FToolbarParams;
+}
+
+void TCustomToolbarKel::GetToolbarParams(TToolbarParams& AParams) {
+    AParams.SortOnLoad = true;
+    AParams.SortInDesigner = true;
+}
+
+void TCustomToolbarKel::GetParams(TToolWindowParams& AParams) {
+    TCustomToolWindowKel::GetParams(AParams);
+    // The toolbar places every child itself and sizes only by its edges.
+    AParams.RunInheritedAlign = false;
+    AParams.CornerSizing = false;
+    AParams.ClipCursorToWorkArea = false;
+}
+
+void TCustomToolbarKel::GetMinimumSize(int& AClientWidth, int& AClientHeight) {
+    AClientWidth = 0;
+    AClientHeight = 0;
+}
+
+bool TCustomToolbarKel::ChildControlTransparent(TControl* Ctl) { return IsSeparator(Ctl); }
+
+// ---- the layout order ----
+
+void TCustomToolbarKel::CMControlListChange(TCMControlListChange& Message) {
+    TCustomToolWindowKel::CMControlListChange(Message);
+    while (FControlOrder.Remove(Message.Control) >= 0) {
+    }
+    // A new child comes last; the notice arrives before it is parented, hence the flag.
+    if (Message.Inserting) {
+        FControlOrder.Add(Message.Control);
+        FControlOrderDirty = true;
+    }
+}
+
+void TCustomToolbarKel::CleanOrderList() {
+    if (!FControlOrderDirty) return;
+    for (int i = 0; i < FControlOrder.Count();)
+        if (FControlOrder[i]->Parent() != this)
+            FControlOrder.Delete(i);
+        else
+            ++i;
+    FControlOrderDirty = false;
+}
+
+void TCustomToolbarKel::SortOrderByPosition(TDockType DockType) {
+    CleanOrderList();
+    TOrderContext Context{&FControlOrder, true, DockType};
+    ListSortEx<TControl>(&FControlOrder, CompareControlOrder, &Context);
+}
+
+int TCustomToolbarKel::GetOrderIndex(TControl* Control) {
+    CleanOrderList();
+    int Index = FControlOrder.IndexOf(Control);
+    if (Index < 0)
+        throw EInvalidOperation(SKelToolbarControlNotChildOfToolbar,
+                                {Control ? Control->Name() : std::string()});
+    return Index;
+}
+
+void TCustomToolbarKel::SetOrderIndex(TControl* Control, int NewIndex) {
+    const int Index = GetOrderIndex(Control);
+    NewIndex = std::clamp(NewIndex, 0, FControlOrder.Count() - 1);
+    if (NewIndex == Index) return;
+    FControlOrder.Delete(Index);
+    FControlOrder.Insert(NewIndex, Control);
+    ArrangeControls();
+}
+
+void TCustomToolbarKel::InitializeOrdering() {
+    TCustomToolWindowKel::InitializeOrdering();
+    // Children arrive in the order of the form file; their stored places tell the layout's.
+    if (ToolbarParams().SortOnLoad) SortOrderByPosition(GetDockTypeOf(DockedTo()));
+}
+
+// ---- slave pairs ----
+
+void TCustomToolbarKel::SetSlaveControl(TControl* ATopBottom, TControl* ALeftRight) {
+    FSlavePairs.push_back({ATopBottom, ALeftRight});
+    // A control of a pair that goes must not be shown or hidden later.
+    if (ATopBottom) ATopBottom->FreeNotification(this);
+    if (ALeftRight) ALeftRight->FreeNotification(this);
+    ArrangeControls();
+}
+
+void TCustomToolbarKel::SetControlVisible(TControl* Control, bool LeftOrRight) {
+    for (const TSlavePair& Pair : FSlavePairs) {
+        if (Pair.TopBottomControl != Control && Pair.LeftRightControl != Control) continue;
+        if (Pair.TopBottomControl) Pair.TopBottomControl->SetVisible(!LeftOrRight);
+        if (Pair.LeftRightControl) Pair.LeftRightControl->SetVisible(LeftOrRight);
+        return;
+    }
+}
+
+bool TCustomToolbarKel::ShouldControlBeVisible(TControl* Control, bool LeftOrRight) const {
+    for (const TSlavePair& Pair : FSlavePairs) {
+        if (Pair.TopBottomControl == Control) return !LeftOrRight;
+        if (Pair.LeftRightControl == Control) return LeftOrRight;
+    }
+    return IsControlShown(Control);
+}
+
+void TCustomToolbarKel::Notification(TComponent* AComponent, TOperation Operation) {
+    TCustomToolWindowKel::Notification(AComponent, Operation);
+    if (Operation != opRemove) return;
+    for (TSlavePair& Pair : FSlavePairs) {
+        if (static_cast<TComponent*>(Pair.TopBottomControl) == AComponent)
+            Pair.TopBottomControl = nullptr;
+        if (static_cast<TComponent*>(Pair.LeftRightControl) == AComponent)
+            Pair.LeftRightControl = nullptr;
+    }
+}
+
+// ---- measuring and placing ----
+
+void TCustomToolbarKel::GetBarSize(int& ASize, TDockType DockType) {
+    const bool LeftRight = DockType == dtLeftRight;
+    ASize = 8;
+    for (int i = 0; i < ControlCount(); ++i) {
+        TControl* C = Controls(i);
+        if (IsSeparator(C) || !ShouldControlBeVisible(C, LeftRight)) continue;
+        ASize = std::max(ASize, LeftRight ? C->Width() : C->Height());
+    }
+}
+
+void TCustomToolbarKel::BuildGroupInfo(TControlGroupList& List, bool TranslateSlave,
+                                       TDockType PosSortDockType, TDockType VisibilityDockType) {
+    FreeGroupInfo(List);
+    if (ControlCount() == 0) return;
+    TList<TControl> Shown;
+    for (int i = 0; i < ControlCount(); ++i) {
+        TControl* C = Controls(i);
+        if (TranslateSlave ? ShouldControlBeVisible(C, VisibilityDockType == dtLeftRight)
+                           : IsControlShown(C))
+            Shown.Add(C);
+    }
+    const bool ByPosition =
+        ComponentState().Contains(csDesigning) && ToolbarParams().SortInDesigner;
+    if (ByPosition) SortOrderByPosition(PosSortDockType);
+    TOrderContext Context{&FControlOrder, ByPosition, PosSortDockType};
+    ListSortEx<TControl>(&Shown, CompareControlOrder, &Context);
+    bool StartGroup = true;
+    for (TControl* C : Shown) {
+        if (StartGroup) List.emplace_back();
+        TControlGroup& G = List.back();
+        G.Members.push_back(C);
+        StartGroup = IsSeparator(C);
+        if (!StartGroup) {
+            G.SumWidth += C->Width();
+            G.SumHeight += C->Height();
+        }
+    }
+}
+
+TPoint TCustomToolbarKel::OrderControls(bool CanMoveControls, TDockType WrapDockType,
+                                        TDockKel* DockingTo) {
+    const TDockType DockType = GetDockTypeOf(DockingTo);
+    const bool LeftRight = DockType == dtLeftRight;
+    const int D = DockingTo != nullptr;
+
+    // A floating toolbar is never narrower than its widest control and the side margins.
+    int WrapLimit = INT_MAX;
+    if (DockType == dtNotDocked && FFloatingWidth != 0) {
+        WrapLimit = FFloatingWidth;
+        for (int i = 0; i < ControlCount(); ++i)
+            if (TControl* C = Controls(i); !IsSeparator(C))
+                WrapLimit = std::max(WrapLimit, C->Width() + 8);
+    }
+
+    if (CanMoveControls && !FSlavePairs.empty())
+        for (int i = 0; i < ControlCount(); ++i)
+            if (TControl* C = Controls(i); !IsSeparator(C)) SetControlVisible(C, LeftRight);
+
+    int BarSize = 0;
+    GetBarSize(BarSize, DockType);
+    // Controls centre in the whole row, which a thicker bar beside this one may widen.
+    int RowSize = BarSize;
+    if (DockingTo && DockingTo == DockedTo()) GetDockRowSize(RowSize);
+
+    TControlGroupList Measured;
+    TControlGroupList& Groups = CanMoveControls ? FControlGroups : Measured;
+    BuildGroupInfo(Groups, !CanMoveControls, WrapDockType, DockType);
+    if (CanMoveControls) FRowSeparators.clear();
+
+    int CrossPos = kelTopMargin[D];
+    int MaxAlong = kelLeftMargin[D];
+    if (Groups.empty()) {
+        MaxAlong += 8;
+    } else {
+        const bool CanWrap = !D;
+        int AlongPos = kelLeftMargin[D];
+        bool NeedBreak = false;
+        TToolbarSepKel* LastSep = nullptr;
+        int PrevMaxAlong = 0;
+        for (std::size_t G = 0; G < Groups.size(); ++G) {
+            const TControlGroup& Group = Groups[G];
+            const int GroupSize = LeftRight ? Group.SumHeight : Group.SumWidth;
+            if (CanWrap && (NeedBreak || AlongPos + GroupSize + kelRightMargin[D] > WrapLimit)) {
+                // A new row at the group boundary: the separator before it becomes a line.
+                NeedBreak = false;
+                AlongPos = kelLeftMargin[D];
+                if (G != 0) {
+                    CrossPos += BarSize + 6;
+                    if (LastSep) {
+                        MaxAlong = PrevMaxAlong;
+                        if (CanMoveControls) {
+                            LastSep->SetWidth(0);
+                            FRowSeparators.push_back(
+                                {static_cast<std::int16_t>(CrossPos), LastSep->Blank()});
+                        }
+                    }
+                }
+            }
+            MaxAlong = std::max(MaxAlong, AlongPos);
+            for (TControl* M : Group.Members) {
+                auto* Sep = dynamic_cast<TToolbarSepKel*>(M);
+                const int Size = Sep ? (LeftRight ? Sep->SizeVert() : Sep->SizeHorz())
+                                     : (LeftRight ? M->Height() : M->Width());
+                if (CanWrap && !Sep && AlongPos + Size + kelRightMargin[D] > WrapLimit) {
+                    // The group is too long for a row: break before this control, no line.
+                    AlongPos = kelLeftMargin[D];
+                    CrossPos += BarSize;
+                    NeedBreak = true;
+                }
+                if (CanMoveControls) {
+                    if (!LeftRight) {
+                        if (Sep)
+                            M->SetBounds(AlongPos, CrossPos, Size, RowSize);
+                        else
+                            M->SetBounds(AlongPos, CrossPos + (RowSize - M->Height()) / 2,
+                                         M->Width(), M->Height());
+                    } else {
+                        if (Sep)
+                            M->SetBounds(CrossPos, AlongPos, RowSize, Size);
+                        else
+                            M->SetBounds(CrossPos + (RowSize - M->Width()) / 2, AlongPos,
+                                         M->Width(), M->Height());
+                    }
+                }
+                AlongPos += Size;
+                PrevMaxAlong = MaxAlong;
+                LastSep = Sep;
+                MaxAlong = std::max(MaxAlong, AlongPos);
+            }
+        }
+    }
+    if (ComponentState().Contains(csDesigning)) Invalidate();
+
+    const int Along = MaxAlong + kelRightMargin[D];
+    const int Across = CrossPos + BarSize + kelBottomMargin[D];
+    return LeftRight ? TPoint{Across, Along} : TPoint{Along, Across};
+}
+
+void TCustomToolbarKel::SetFloatingWidth(int Value) {
+    if (FFloatingWidth == Value) return;
+    FFloatingWidth = Value;
+    ArrangeControls();
+}
+
+// ---- painting ----
+
+void TCustomToolbarKel::Paint() {
+    TCustomToolWindowKel::Paint();
+    if (DockedTo()) return;
+    TCanvas* C = Canvas();
+    const int Right = ClientWidth() - 1;
+    for (const TRowSeparator& Line : FRowSeparators) {
+        if (Line.Blank) continue;
+        const int Y = Line.Y;
+        C->Pen()->SetColor(clBtnShadow);
+        C->MoveTo(1, Y - 4);
+        C->LineTo(Right, Y - 4);
+        C->Pen()->SetColor(clBtnHighlight);
+        C->MoveTo(1, Y - 3);
+        C->LineTo(Right, Y - 3);
+    }
+}
+
+void TCustomToolbarKel::WMWindowPosChanging(TWMWindowPosChanging& Message) {
+    TCustomToolWindowKel::WMWindowPosChanging(Message);
+    // The row lines span the client width: a resized floating toolbar repaints whole.
+    if (DockedTo() || !HandleAllocated()) return;
+    const WINDOWPOS* Pos = Message.WindowPos;
+    if (Pos->flags & SWP_FRAMECHANGED) {
+        Invalidate();
+        return;
+    }
+    if (Pos->flags & SWP_NOSIZE) return;
+    RECT R;
+    GetWindowRect(Handle(), &R);
+    if (Pos->cx != R.right - R.left || Pos->cy != R.bottom - R.top) Invalidate();
+}
+
+// ---- the separator ----
+
+TToolbarSepKel::TToolbarSepKel(TComponent* AOwner) : TGraphicControl(AOwner) {
+    SetControlStyle(ControlStyle() - TControlStyle{csCaptureMouse, csOpaque});
+}
+
+const TPropertyTable& TToolbarSepKel::ClassProperties() {
+    static const TPropertyTable Table = [] {
+        using C = TToolbarSepKel;
+        TPropertyTable T(&TGraphicControl::ClassProperties());
+        T.Boolean<C>("Blank", &C::Blank, &C::SetBlank, false);
+        T.Integer<C>("SizeHorz", &C::SizeHorz, &C::SetSizeHorz, 6);
+        T.Integer<C>("SizeVert", &C::SizeVert, &C::SetSizeVert, 6);
+        // The toolbar's layout gives the separator its size.
+        T.Integer<C>("Width", &C::Width, &C::SetWidth).NeverStored();
+        T.Integer<C>("Height", &C::Height, &C::SetHeight).NeverStored();
+        return T;
+    }();
+    return Table;
+}
+
+void TToolbarSepKel::SetParent(TWinControl* AParent) {
+    if (AParent && !dynamic_cast<TCustomToolbarKel*>(AParent))
+        throw EInvalidOperation(SKelSepParentNotAllowed);
+    TGraphicControl::SetParent(AParent);
+}
+
+void TToolbarSepKel::SetBlank(bool Value) {
+    if (FBlank == Value) return;
+    FBlank = Value;
+    Invalidate();
+}
+
+void TToolbarSepKel::SetSizeHorz(TToolbarSepSize Value) {
+    if (FSizeHorz == Value) return;
+    FSizeHorz = Value;
+    if (auto* Toolbar = dynamic_cast<TCustomToolbarKel*>(Parent())) Toolbar->ArrangeControls();
+}
+
+void TToolbarSepKel::SetSizeVert(TToolbarSepSize Value) {
+    if (FSizeVert == Value) return;
+    FSizeVert = Value;
+    if (auto* Toolbar = dynamic_cast<TCustomToolbarKel*>(Parent())) Toolbar->ArrangeControls();
+}
+
+void TToolbarSepKel::Paint() {
+    TGraphicControl::Paint();
+    auto* Toolbar = dynamic_cast<TCustomToolbarKel*>(Parent());
+    if (!Toolbar) return;
+    TCanvas* C = Canvas();
+    if (ComponentState().Contains(csDesigning)) {
+        // Visible in the designer even when blank.
+        C->Pen()->SetStyle(psDot);
+        C->Pen()->SetColor(clBtnShadow);
+        C->Brush()->SetStyle(bsClear);
+        C->Rectangle(ClientRect());
+        C->Pen()->SetStyle(psSolid);
+    }
+    if (FBlank) return;
+    auto Line = [C](TColor Color, int X1, int Y1, int X2, int Y2) {
+        C->Pen()->SetColor(Color);
+        C->MoveTo(X1, Y1);
+        C->LineTo(X2, Y2);
+    };
+    if (GetDockTypeOf(Toolbar->DockedTo()) == dtLeftRight) {
+        const int M = Height() / 2;
+        Line(clBtnShadow, 0, M - 1, Width(), M - 1);
+        Line(clBtnHighlight, 0, M, Width(), M);
+    } else {
+        const int M = Width() / 2;
+        Line(clBtnShadow, M - 1, 0, M - 1, Height());
+        Line(clBtnHighlight, M, 0, M, Height());
+    }
+}
+
+void TToolbarSepKel::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    TGraphicControl::MouseDown(Button, Shift, X, Y);
+    // The toolbar treats the separator as transparent: a press here may start its drag.
+    if (auto* Toolbar = dynamic_cast<TCustomToolbarKel*>(Parent())) {
+        const TPoint P = Toolbar->ScreenToClient(ClientToScreen({X, Y}));
+        Toolbar->MouseDown(Button, Shift, P.X, P.Y);
+    }
+}

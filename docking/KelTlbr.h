@@ -1,0 +1,143 @@
+#pragma once
+// Toolbars: bars that place their child controls in a row along the dock, stacked on left and
+// right docks and wrapped into rows when floating; and the separator that groups them.
+#include "Kel.h"
+
+#include <cstdint>
+#include <vector>
+
+class TToolbarSepKel;
+
+struct TToolbarParams {
+    // After loading, the layout order follows the children's stored positions.
+    bool SortOnLoad = true;
+    // In the designer, dragging a child changes the layout order.
+    bool SortInDesigner = true;
+};
+
+// Two controls that replace each other: one for horizontal rows, one for vertical ones.
+struct TSlavePair {
+    TControl* TopBottomControl = nullptr;
+    TControl* LeftRightControl = nullptr;
+};
+
+// A run of shown children in layout order that ends with a separator (the last may not).
+struct TControlGroup {
+    int SumWidth = 0; // of the members that are not separators
+    int SumHeight = 0;
+    std::vector<TControl*> Members;
+};
+using TControlGroupList = std::vector<TControlGroup>;
+
+// A line between two wrapped rows of a floating toolbar; Y is the top of the row below it.
+struct TRowSeparator {
+    std::int16_t Y = 0;
+    bool Blank = false;
+};
+
+// Margins around the controls in client pixels, indexed by the docked state (false: floating).
+// Applications may change them; every layout pass reads them.
+extern int kelTopMargin[2];
+extern int kelBottomMargin[2];
+extern int kelLeftMargin[2];
+extern int kelRightMargin[2];
+
+class TCustomToolbarKel : public TCustomToolWindowKel {
+public:
+    explicit TCustomToolbarKel(TComponent* AOwner);
+    ~TCustomToolbarKel() override;
+
+    // The position of Control in the layout order; EInvalidOperation when it is no child.
+    int GetOrderIndex(TControl* Control);
+    // Moves Control to NewIndex of the layout order (clamped to the list).
+    void SetOrderIndex(TControl* Control, int NewIndex);
+    // ATopBottom shows floating and on top and bottom docks, ALeftRight on left and right ones.
+    void SetSlaveControl(TControl* ATopBottom, TControl* ALeftRight);
+    // The client width at which a floating toolbar wraps; 0 keeps one row.
+    int FloatingWidth() const { return FFloatingWidth; }
+    void SetFloatingWidth(int Value);
+
+    // Filled once, by GetToolbarParams, when first needed after construction.
+    const TToolbarParams& ToolbarParams() const;
+    const TList<TControl>& ControlOrder() const { return FControlOrder; }
+    bool ControlOrderDirty() const { return FControlOrderDirty; }
+    const std::vector<TSlavePair>& SlavePairs() const { return FSlavePairs; }
+    // The groups and row lines of the last pass that placed the controls.
+    const TControlGroupList& ControlGroups() const { return FControlGroups; }
+    const std::vector<TRowSeparator>& RowSeparators() const { return FRowSeparators; }
+
+    TPoint OrderControls(bool CanMoveControls, TDockType WrapDockType, TDockKel* DockingTo) override;
+    void GetBarSize(int& ASize, TDockType DockType) override;
+    void GetMinimumSize(int& AClientWidth, int& AClientHeight) override;
+    void GetParams(TToolWindowParams& AParams) override;
+    virtual void GetToolbarParams(TToolbarParams& AParams);
+    void InitializeOrdering() override;
+    // Separators let a press through, so that the toolbar can be dragged by them.
+    bool ChildControlTransparent(TControl* Ctl) override;
+
+protected:
+    void Paint() override;
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+    void CMControlListChange(TCMControlListChange& Message) override;
+    void WMWindowPosChanging(TWMWindowPosChanging& Message) override;
+
+private:
+    friend class TToolbarSepKel;
+
+    void CleanOrderList();
+    void SortOrderByPosition(TDockType DockType);
+    void SetControlVisible(TControl* Control, bool LeftOrRight);
+    bool ShouldControlBeVisible(TControl* Control, bool LeftOrRight) const;
+    void BuildGroupInfo(TControlGroupList& List, bool TranslateSlave, TDockType PosSortDockType,
+                        TDockType VisibilityDockType);
+    static void FreeGroupInfo(TControlGroupList& List) { List.clear(); }
+
+    mutable TToolbarParams FToolbarParams;
+    mutable bool FToolbarParamsFilled = false;
+    int FFloatingWidth = 0;
+    std::vector<TSlavePair> FSlavePairs;
+    TControlGroupList FControlGroups;
+    std::vector<TRowSeparator> FRowSeparators;
+    TList<TControl> FControlOrder;
+    bool FControlOrderDirty = false;
+};
+
+// The published toolbar: the bar's properties (all but Resizable, which stays True so that a
+// floating toolbar can be sized) and the layout of TCustomToolbarKel.
+class TToolbarKel : public TCustomToolbarKel {
+public:
+    using TCustomToolbarKel::TCustomToolbarKel;
+};
+
+// 1 .. 2147483647; the property editor keeps it in range, the setters do not.
+using TToolbarSepSize = int;
+
+// A windowless divider between groups of a toolbar's controls: an etched line across its
+// middle unless Blank. Its length along the row is SizeHorz, or SizeVert on left and right docks.
+class TToolbarSepKel : public TGraphicControl {
+public:
+    explicit TToolbarSepKel(TComponent* AOwner);
+
+    bool Blank() const { return FBlank; }
+    void SetBlank(bool Value);
+    TToolbarSepSize SizeHorz() const { return FSizeHorz; }
+    void SetSizeHorz(TToolbarSepSize Value);
+    TToolbarSepSize SizeVert() const { return FSizeVert; }
+    void SetSizeVert(TToolbarSepSize Value);
+
+    // Only a toolbar (or nil) can parent a separator.
+    void SetParent(TWinControl* AParent) override;
+
+    static const TPropertyTable& ClassProperties();
+    const TPropertyTable& Properties() const override { return ClassProperties(); }
+
+protected:
+    void Paint() override;
+    // Passed on to the toolbar, in its coordinates.
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+
+private:
+    bool FBlank = false;
+    TToolbarSepSize FSizeHorz = 6;
+    TToolbarSepSize FSizeVert = 6;
+};

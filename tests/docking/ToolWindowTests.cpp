@@ -1,0 +1,367 @@
+// The bar's parent change, its floating parent, streaming and frame on real forms and docks.
+#include "BarTestSupport.h"
+#include "KelCnst.h"
+#include "vcl/ExtCtrls.h"
+
+#include <cstdint>
+
+namespace {
+
+const TLog Closing{"Move", "Recreated", "DockChanged"};
+
+TLog ChangeEvents(const TDockKel* To) {
+    TLog Log{"DockChanging", "DockChangingEx " + DockName(To), "Recreating", "Hidden " + DockName(To),
+             "Create " + DockName(To)};
+    Log.insert(Log.end(), Closing.begin(), Closing.end());
+    return Log;
+}
+
+bool Listed(const TList<TCustomToolWindowKel>& List, const TCustomToolWindowKel* Bar) {
+    return List.IndexOf(Bar) >= 0;
+}
+
+} // namespace
+
+TEST_F(BarTest, ParentChangeEventsAndArrangementsInEveryDirection) {
+    Form->Show();
+    TLoggingBar* TopWitness = Bar(Top);
+    TLoggingBar* BottomWitness = Bar(Bottom);
+    TLog Log;
+    TLoggingBar* Moving = Bar(Top, &Log);
+    struct Step {
+        const char* Name;
+        TDockKel* To;
+        int TopArrangements;
+        int BottomArrangements;
+    };
+    const Step Steps[] = {
+        {"dock to dock", Bottom, 1, 1},
+        {"dock to floating", nullptr, 0, 1},
+        {"floating to dock", Top, 1, 0},
+    };
+    for (const Step& S : Steps) {
+        Log.clear();
+        TopWitness->Placements = BottomWitness->Placements = 0;
+        Moving->SetDockedTo(S.To);
+        // The window is hidden from before OnDockChangingHidden and made with DockedTo set.
+        EXPECT_EQ(Log, ChangeEvents(S.To)) << S.Name;
+        EXPECT_EQ(Moving->DockedTo(), S.To) << S.Name;
+        EXPECT_EQ(Moving->IsDocked(), S.To != nullptr) << S.Name;
+        EXPECT_TRUE(IsWindowVisible(Moving->Handle())) << S.Name;
+        EXPECT_EQ((GetWindowLongA(Moving->Handle(), GWL_STYLE) & WS_POPUP) != 0, S.To == nullptr)
+            << S.Name;
+        EXPECT_EQ(TopWitness->Placements, S.TopArrangements) << S.Name;
+        EXPECT_EQ(BottomWitness->Placements, S.BottomArrangements) << S.Name;
+        EXPECT_EQ(Moving->LastDockType(), GetDockTypeOf(S.To)) << S.Name;
+    }
+
+    // Floating for the form it already floats for changes nothing.
+    Moving->SetDockedTo(nullptr);
+    TFloatingWindowParent* Floating = Moving->FloatParent();
+    Log.clear();
+    Moving->SetParent(Form);
+    EXPECT_TRUE(Log.empty());
+    EXPECT_EQ(Moving->FloatParent(), Floating);
+    EXPECT_EQ(Moving->Parent(), Floating);
+}
+
+TEST_F(BarTest, FloatingParentIsMadePerFormAndFreedWithTheChange) {
+    TLoggingBar* B = Bar(Top);
+    const int Forms = Screen->CustomFormCount();
+    B->SetDockedTo(nullptr);
+    TFloatingWindowParent* Floating = B->FloatParent();
+    ASSERT_TRUE(Floating);
+    EXPECT_EQ(B->Parent(), Floating);
+    EXPECT_EQ(Floating->ParentForm(), Form);
+    EXPECT_EQ(Floating->Name(),
+              Format("KelFloatingWindowParent_%.8x", {reinterpret_cast<std::uintptr_t>(Floating)}));
+    EXPECT_EQ(Floating->Owner(), nullptr);
+    EXPECT_EQ(Floating->BorderStyle(), bsNone);
+    EXPECT_EQ(Floating->BoundsRect(), TRect{});
+    EXPECT_TRUE(Floating->ShowHint());
+    EXPECT_TRUE(Floating->Visible());
+    EXPECT_TRUE(GetWindowLongA(Floating->Handle(), GWL_EXSTYLE) & WS_EX_TOOLWINDOW);
+    EXPECT_EQ(Screen->CustomFormCount(), Forms + 1);
+    ASSERT_TRUE(FloatingToolWindows());
+    EXPECT_EQ(FloatingToolWindows()->IndexOf(B), 0);
+    // Streamed as a component of its form, not of the hidden parent.
+    EXPECT_FALSE(B->HasParent());
+    EXPECT_EQ(B->GetParentComponent(), nullptr);
+    EXPECT_EQ(GetToolWindowParentForm(B), Form);
+
+    // Floating for another form takes a parent of that form; the first one goes.
+    auto* Other = new TForm(nullptr);
+    B->SetParent(Other);
+    ASSERT_TRUE(B->FloatParent());
+    EXPECT_EQ(B->FloatParent()->ParentForm(), Other);
+    EXPECT_EQ(Screen->CustomFormCount(), Forms + 2);
+    EXPECT_EQ(GetToolWindowParentForm(B), Other);
+
+    B->SetDockedTo(Top);
+    EXPECT_EQ(B->FloatParent(), nullptr);
+    EXPECT_EQ(Screen->CustomFormCount(), Forms + 1);
+    EXPECT_EQ(FloatingToolWindows(), nullptr);
+    EXPECT_TRUE(B->HasParent());
+    EXPECT_EQ(B->GetParentComponent(), Top);
+    delete Other;
+}
+
+TEST_F(BarTest, FloatingKeepsTheLastDockAsRememberedMember) {
+    for (bool UseLastDock : {true, false}) {
+        TLoggingBar* Witness = Bar(Bottom);
+        TLoggingBar* B = Bar(Top);
+        B->SetUseLastDock(UseLastDock);
+        B->SetDockedTo(nullptr);
+        EXPECT_EQ(Listed(Top->BarList(), B), UseLastDock);
+        EXPECT_FALSE(Listed(Top->VisibleBarList(), B));
+        EXPECT_EQ(B->LastDock(), UseLastDock ? Top : nullptr);
+        EXPECT_EQ(Top->Height(), 0); // its only shown bar left
+
+        // A floating bar keeps a new row for later, without any dock arranging.
+        Witness->Placements = 0;
+        B->SetDockRow(3);
+        EXPECT_EQ(B->DockRow(), 3);
+        EXPECT_EQ(Witness->Placements, 0);
+        delete B;
+        delete Witness;
+    }
+
+    // Naming a last dock turns UseLastDock on and makes the bar a member there.
+    TLoggingBar* B = Bar(Top);
+    B->SetUseLastDock(false);
+    B->SetDockedTo(nullptr);
+    B->SetLastDock(Bottom);
+    EXPECT_TRUE(B->UseLastDock());
+    EXPECT_EQ(B->LastDock(), Bottom);
+    EXPECT_TRUE(Listed(Bottom->BarList(), B));
+    EXPECT_FALSE(Listed(Bottom->VisibleBarList(), B));
+
+    // Docked with UseLastDock, the last dock is the current one whatever is asked.
+    B->SetDockedTo(Top);
+    B->SetLastDock(Bottom);
+    EXPECT_EQ(B->LastDock(), Top);
+    EXPECT_FALSE(Listed(Bottom->BarList(), B));
+}
+
+TEST_F(BarTest, FailingParentChangeRestoresLocksWithoutClosingEvents) {
+    Form->Show();
+    TLog Log;
+    TLoggingBar* B = Bar(Top, &Log);
+    B->FailCreate = true;
+    Log.clear();
+    EXPECT_THROW(B->SetDockedTo(Bottom), Exception);
+    EXPECT_EQ(Log, (TLog{"DockChanging", "DockChangingEx Bottom", "Recreating", "Hidden Bottom"}));
+    EXPECT_EQ(B->Parent(), nullptr);
+    EXPECT_EQ(B->DockedTo(), nullptr);
+    EXPECT_EQ(B->BoundsLockCount(), 0);
+    EXPECT_EQ(B->HideLockCount(), 0);
+    EXPECT_EQ(B->MoveEventLockCount(), 0);
+    EXPECT_EQ(B->ArrangeControlsLockCount(), 0);
+    EXPECT_EQ(Top->ArrangeLockCount(), 0);
+    EXPECT_EQ(Bottom->ArrangeLockCount(), 0);
+    EXPECT_FALSE(Listed(Bottom->BarList(), B));
+    EXPECT_FALSE(Listed(Top->VisibleBarList(), B));
+    EXPECT_EQ(Top->Height(), 0); // arranged without it on the way out
+
+    B->FailCreate = false;
+    Log.clear();
+    B->SetDockedTo(Bottom);
+    EXPECT_EQ(Log, ChangeEvents(Bottom));
+    EXPECT_TRUE(IsWindowVisible(B->Handle()));
+    EXPECT_EQ(Bottom->Height(), B->Height());
+}
+
+TEST_F(BarTest, ParentMustBeADockOrAForm) {
+    TLoggingBar* B = Bar(Top);
+    auto* Panel = new TPanel(Form);
+    Panel->SetParent(Form);
+    try {
+        B->SetParent(Panel);
+        FAIL();
+    } catch (const EInvalidOperation& E) {
+        EXPECT_EQ(E.Message(), "A tool window can only be placed on a TDockKel or directly on the form");
+    }
+    EXPECT_EQ(B->Parent(), Top);
+    EXPECT_EQ(B->DockedTo(), Top);
+}
+
+TEST_F(BarTest, DestroyedFormUnderAFloatingBar) {
+    for (TToolWindowFloatingMode Mode : {fmOnTopOfParentForm, fmOnTopOfAllForms}) {
+        auto* Other = new TForm(nullptr);
+        auto* B = new TLoggingBar(nullptr);
+        B->SetHideWhenInactive(false);
+        B->SetFloatingMode(Mode);
+        B->SetParent(Other);
+        HWND Wnd = B->Handle();
+        delete Other;
+        if (Mode == fmOnTopOfParentForm) {
+            EXPECT_EQ(B->Parent(), nullptr);
+            EXPECT_EQ(B->FloatParent(), nullptr);
+            EXPECT_EQ(FloatingToolWindows(), nullptr);
+        } else {
+            // It floats on, for no form.
+            ASSERT_TRUE(B->FloatParent());
+            EXPECT_EQ(B->Parent(), B->FloatParent());
+            EXPECT_EQ(B->FloatParent()->ParentForm(), nullptr);
+            EXPECT_TRUE(IsWindow(Wnd));
+        }
+        delete B;
+        EXPECT_EQ(FloatingToolWindows(), nullptr);
+    }
+}
+
+TEST_F(BarTest, FloatingBarFollowsItsFormsWindow) {
+    Form->Show();
+    TLoggingBar* B = Bar(nullptr);
+    HWND Wnd = B->Handle();
+    EXPECT_EQ(GetWindow(Wnd, GW_OWNER), Form->Handle());
+    EXPECT_TRUE(IsWindowVisible(Wnd));
+    Form->Hide();
+    EXPECT_FALSE(IsWindowVisible(Wnd));
+    Form->Show();
+    EXPECT_TRUE(IsWindowVisible(Wnd));
+    // A new window for the form keeps the bar's window and owns it again.
+    HWND OldForm = Form->Handle();
+    Form->RecreateWnd();
+    ASSERT_NE(Form->Handle(), OldForm);
+    EXPECT_TRUE(IsWindow(Wnd));
+    EXPECT_EQ(B->Handle(), Wnd);
+    EXPECT_EQ(GetWindow(Wnd, GW_OWNER), Form->Handle());
+    EXPECT_TRUE(IsWindowVisible(Wnd));
+}
+
+TEST_F(BarTest, DesignerMoveSnapsToTheRowUnderTheCentre) {
+    TLoggingBar* Still = Bar(Top);
+    TLoggingBar* Moved = Bar(Top);
+    Moved->SetDockPos(100);
+    Form->SetDesigning(true);
+    Top->ArrangeToolbars(false);
+    ASSERT_EQ(Moved->Height(), 26);
+    ASSERT_EQ(Top->RowSizeList(), std::vector<int>{22});
+    struct Case {
+        int Left, Top;
+        int Row, ShownTop;
+    };
+    // Rows of value 22 are 26 pixels apart; the centre picks the row.
+    const Case Cases[] = {{120, 12, 0, 0}, {120, 13, 1, 26}, {90, 12, 0, 0}, {60, 40, 1, 26}};
+    for (const Case& C : Cases) {
+        Moved->SetBounds(C.Left, C.Top, Moved->Width(), Moved->Height());
+        EXPECT_EQ(Moved->DockRow(), C.Row) << C.Top;
+        EXPECT_EQ(Moved->DockPos(), C.Left) << C.Top;
+        EXPECT_EQ(Moved->BoundsRect(), Bounds(C.Left, C.ShownTop, Moved->Width(), 26)) << C.Top;
+    }
+    EXPECT_EQ(Still->DockRow(), 0);
+}
+
+TEST_F(BarTest, LoadedPutsDesignedFloatingBoundsOnTheScreen) {
+    delete Form;
+    Form = nullptr;
+    const TRect Work = WorkAreaOfRect({0, 0, 1, 1});
+    struct Case {
+        const char* Name;
+        int Left;
+        bool SavedAtRunTime;
+    };
+    const Case Cases[] = {{"inside", 10, false}, {"beyond the right edge", 5000, false},
+                          {"written at run time", 10, true}};
+    for (const Case& C : Cases) {
+        auto* F = new TForm(nullptr);
+        F->ReadFromText(Format("object Form1: TForm\n"
+                               "  Left = 100\n"
+                               "  Top = 200\n"
+                               "  object Bar1: TToolbarKel\n"
+                               "    Left = %d\n"
+                               "    Top = 20\n"
+                               "    HideWhenInactive = False\n"
+                               "%s"
+                               "  end\n"
+                               "end\n",
+                               {C.Left, C.SavedAtRunTime ? "    SavedAtRunTime = True\n" : ""}));
+        auto* B = dynamic_cast<TToolbarKel*>(F->FindComponent("Bar1"));
+        ASSERT_TRUE(B);
+        ASSERT_TRUE(B->FloatParent());
+        EXPECT_EQ(B->SavedAtRunTime(), C.SavedAtRunTime);
+        const TPoint Origin = F->ClientOrigin();
+        TPoint Expected{Origin.X + C.Left, Origin.Y + 20};
+        if (C.SavedAtRunTime) Expected = {C.Left, 20};
+        if (Expected.X + B->Width() > Work.Right) Expected.X = Work.Right - B->Width();
+        EXPECT_EQ(B->BoundsRect().TopLeft(), Expected) << C.Name;
+        EXPECT_EQ(B->FloatPosition(), Expected) << C.Name;
+        delete F;
+    }
+}
+
+TEST_F(BarTest, StreamsSavedAtRunTimeOnlyOutsideTheDesigner) {
+    TLoggingBar* B = Bar(Top);
+    EXPECT_NE(ComponentToObjectText(B).find("SavedAtRunTime = True"), std::string::npos);
+    Form->SetDesigning(true);
+    const std::string Designed = ComponentToObjectText(B);
+    EXPECT_EQ(Designed.find("SavedAtRunTime"), std::string::npos) << Designed;
+    // Stored defaults stay out of the text.
+    for (const char* Name : {"DockedTo", "UseLastDock", "BorderStyle", "DockableTo",
+                             "Version", " Color", "CloseButton", "LastDock"})
+        EXPECT_EQ(Designed.find(Name), std::string::npos) << Name << Designed;
+}
+
+TEST_F(BarTest, CloseMessageClosesTheFormNotTheBar) {
+    TLoggingBar* B = Bar(Top);
+    int Asked = 0;
+    Form->OnCloseQuery = [&](TObject*, bool& CanClose) {
+        ++Asked;
+        CanClose = false;
+    };
+    SendMessageA(B->Handle(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(Asked, 1);
+    EXPECT_TRUE(IsWindow(B->Handle()));
+    EXPECT_EQ(B->Parent(), Top);
+}
+
+TEST_F(BarTest, FrameTotalsFollowThePlaceAndTheOptions) {
+    Form->Show();
+    TLoggingBar* B = Bar(Top);
+    const TFrameMetrics M = SystemFrameMetrics();
+    struct Step {
+        const char* Name;
+        std::function<void()> Change;
+        int FrameWidth, FrameHeight;
+    };
+    const Step Steps[] = {
+        {"top dock", [] {}, 13, 4},
+        {"single grip", [&] { B->SetDragHandleStyle(dhSingle); }, 10, 4},
+        {"no grip", [&] { B->SetDragHandleStyle(dhNone); }, 4, 4},
+        {"close button", [&] { B->SetCloseButtonWhenDocked(true); }, 18, 4},
+        {"left dock", [&] { B->SetDockedTo(Left); }, 4, 18},
+        {"no dragging", [&] { Left->SetAllowDrag(false); }, 4, 4},
+        {"floating", [&] { B->SetDockedTo(nullptr); }, 2 * M.SizingFrame.X,
+         2 * M.SizingFrame.Y + M.SmallCaptionHeight},
+        {"no caption", [&] { B->SetShowCaption(false); }, 2 * M.SizingFrame.X, 2 * M.SizingFrame.Y},
+        {"fixed size", [&] { B->SetResizable(false); }, 2 * M.FixedFrame.X, 2 * M.FixedFrame.Y},
+    };
+    for (const Step& S : Steps) {
+        S.Change();
+        EXPECT_EQ(B->FrameWidth(), S.FrameWidth) << S.Name;
+        EXPECT_EQ(B->FrameHeight(), S.FrameHeight) << S.Name;
+        EXPECT_EQ(B->Width() - B->ClientWidth(), S.FrameWidth) << S.Name;
+        EXPECT_EQ(B->Height() - B->ClientHeight(), S.FrameHeight) << S.Name;
+    }
+    // The drag loop's measure counts the handle even where the dock draws none.
+    TPoint Size{0, 0};
+    B->AddDockedNCAreaToSize(Size, true);
+    EXPECT_EQ(Size, (TPoint{4, 18}));
+    EXPECT_EQ(B->GetFloatingBorderSize(), M.FixedFrame);
+}
+
+TEST_F(BarTest, CaptionAndCloseRectanglesWithTheSystemsMetrics) {
+    TLoggingBar* B = Bar(nullptr);
+    const TFrameMetrics M = SystemFrameMetrics();
+    const int Width = B->ClientWidth(), S = M.SmallCaptionHeight - 1;
+    const TPoint Border = M.SizingFrame;
+    EXPECT_EQ(CaptionBandRect(B, true, true),
+              (TRect{Border.X, Border.Y, Border.X + Width - S, Border.Y + S}));
+    EXPECT_EQ(CaptionBandRect(B, false, false), (TRect{0, 0, Width, S}));
+    EXPECT_EQ(FloatingCloseRect(B, true),
+              (TRect{Border.X + Width - S, Border.Y, Border.X + Width, Border.Y + S}));
+    B->SetCloseButtonWhenDocked(true);
+    EXPECT_EQ(DockedCloseRect(B, false), (TRect{3, 2, 14, 13}));
+    EXPECT_EQ(DockedCloseRect(B, true), Bounds(Width + 2 - 11, 3, 11, 11));
+}
