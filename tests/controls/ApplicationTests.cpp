@@ -62,7 +62,9 @@ TEST_F(ApplicationTest, RunEndsWhenTheMainFormCloses) {
     Script.Call([&] { EXPECT_TRUE(IsWindowVisible(Main->Handle())) << "Run shows the main form"; })
         .Call([&] { Main->Close(); });
     Script.Start();
+    TDeadline Deadline(10000, [] { Application->Terminate(); });
     Application->Run();
+    EXPECT_FALSE(Deadline.Expired());
     EXPECT_TRUE(Script.Done());
     EXPECT_TRUE(Application->Terminated());
     delete Main;

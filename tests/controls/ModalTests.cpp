@@ -35,6 +35,7 @@ TEST_F(Modal, ShowModalReturnsTheResultAClickSets) {
     });
     Script.MoveTo(ScreenPointOf(Ok)).Press().Release();
     Script.Start();
+    TDeadline Deadline(10000, [&] { Dialog.SetModalResult(mrAbort); });
     EXPECT_EQ(Dialog.ShowModal(), mrYes);
     EXPECT_TRUE(Script.Done());
     EXPECT_TRUE(OwnerDisabled);
@@ -56,6 +57,7 @@ TEST_F(Modal, CloseEndsWithCancelUnlessTheQueryRefuses) {
         .Call([&] { EXPECT_TRUE(IsWindowVisible(Dialog.Handle())) << "refused once"; })
         .Call([&] { Dialog.Close(); });
     Script.Start();
+    TDeadline Deadline(10000, [&] { Dialog.SetModalResult(mrAbort); });
     EXPECT_EQ(Dialog.ShowModal(), mrCancel);
     EXPECT_EQ(Queries, 2);
     EXPECT_EQ(Closes, (std::vector<TCloseAction>{caHide}));
@@ -82,6 +84,7 @@ TEST_F(Modal, ExceptionInsideTheLoopIsReportedAndTheLoopGoesOn) {
     Script.MoveTo(ScreenPointOf(Ok)).Press().Release();
     Script.Call([&] { Ok->OnMouseDown = nullptr; }).Press().Release();
     Script.Start();
+    TDeadline Deadline(10000, [&] { Dialog.SetModalResult(mrAbort); });
     EXPECT_EQ(Dialog.ShowModal(), mrOk);
     Application->OnException = Saved;
     EXPECT_EQ(Reported, "pressed too hard");

@@ -53,6 +53,7 @@ TEST_F(ControlExtras, RightClickShowsThePopupMenuForTheControl) {
     };
     TInputScript Script;
     Script.MoveTo(ScreenPointOf(Spot)).Press(mbRight).Release(mbRight).Call([] { EndMenu(); });
+    TDeadline Deadline(10000, [] { EndMenu(); });
     ASSERT_TRUE(Script.Run());
     EXPECT_EQ(Popups, 1);
     EXPECT_EQ(For, Spot);

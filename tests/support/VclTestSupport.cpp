@@ -258,6 +258,35 @@ void TInputScript::Keyboard(WORD VirtualKey, bool Down) {
     PostMessageA(Target, Msg, VirtualKey, Data);
 }
 
+namespace {
+std::map<UINT_PTR, TDeadline*>& Deadlines() {
+    static std::map<UINT_PTR, TDeadline*> Map;
+    return Map;
+}
+} // namespace
+
+TDeadline::TDeadline(DWORD Ms, std::function<void()> Rescue) : FRescue(std::move(Rescue)) {
+    FTimer = SetTimer(nullptr, 0, Ms, TimerProc);
+    Deadlines()[FTimer] = this;
+}
+
+TDeadline::~TDeadline() {
+    if (!FTimer) return;
+    KillTimer(nullptr, FTimer);
+    Deadlines().erase(FTimer);
+}
+
+void CALLBACK TDeadline::TimerProc(HWND, UINT, UINT_PTR Id, DWORD) {
+    auto It = Deadlines().find(Id);
+    if (It == Deadlines().end()) return;
+    TDeadline* D = It->second;
+    KillTimer(nullptr, Id);
+    Deadlines().erase(It);
+    D->FTimer = 0;
+    D->FExpired = true;
+    D->FRescue();
+}
+
 TPoint ScreenPointOf(TControl* Control) {
     return ScreenPointOf(Control, {Control->Width() / 2, Control->Height() / 2});
 }

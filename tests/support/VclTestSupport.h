@@ -81,6 +81,23 @@ private:
     WPARAM FButtons = 0; // MK_ flags of the pressed buttons
 };
 
+// Runs Rescue once, from a thread timer inside whatever loop runs then, if it has not been
+// destroyed Ms after it was made: a test of a modal loop ends even when its input went astray.
+class TDeadline {
+public:
+    TDeadline(DWORD Ms, std::function<void()> Rescue);
+    ~TDeadline();
+    TDeadline(const TDeadline&) = delete;
+    TDeadline& operator=(const TDeadline&) = delete;
+    bool Expired() const { return FExpired; }
+
+private:
+    static void CALLBACK TimerProc(HWND, UINT, UINT_PTR Id, DWORD);
+    UINT_PTR FTimer = 0;
+    bool FExpired = false;
+    std::function<void()> FRescue;
+};
+
 // The screen point of a control's client point (its centre when Client is omitted).
 TPoint ScreenPointOf(TControl* Control);
 TPoint ScreenPointOf(TControl* Control, TPoint Client);
