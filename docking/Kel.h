@@ -366,6 +366,7 @@ protected:
     void WMMove(TWMMove& Message) override;
     void WMSize(TWMSize& Message) override;
     void WMClose(TWMClose& Message) override;
+    void WMGetMinMaxInfo(TWMGetMinMaxInfo& Message) override;
     void WMNCCalcSize(TWMNCCalcSize& Message) override;
     void WMNCPaint(TWMNCPaint& Message) override;
     void WMPrint(TWMPrint& Message) override;

@@ -254,6 +254,13 @@ void TCustomToolWindowKel::CMVisibleChanged(TMessage& Message) {
     if (OnVisibleChanged) OnVisibleChanged(this);
 }
 
+void TCustomToolWindowKel::WMGetMinMaxInfo(TWMGetMinMaxInfo& Message) {
+    TCustomControl::WMGetMinMaxInfo(Message);
+    // A floating bar with a sizing frame may be as small as its contents; the bar sizes itself.
+    Message.MinMaxInfo->ptMinTrackSize = {1, 1};
+    Message.MinMaxInfo->ptMaxTrackSize = {32767, 32767};
+}
+
 void TCustomToolWindowKel::CreateParams(TCreateParams& Params) {
     TCustomControl::CreateParams(Params);
     if (!IsDesigning(this)) Params.WindowClass.style &= ~(CS_HREDRAW | CS_VREDRAW);
