@@ -6,6 +6,12 @@ set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
 add_subdirectory(${GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 include(GoogleTest)
 
+# Test programs that show windows share one virtual desktop: focus, activation and scripted
+# input belong to whichever program is in front, so such programs run one at a time.
+function(lock_desktop test)
+    set_tests_properties(${test} PROPERTIES RESOURCE_LOCK desktop)
+endfunction()
+
 # One CTest entry per test program: each start of a program under Wine costs time.
 function(add_project_test name)
     add_executable(${name} ${ARGN})
@@ -13,4 +19,7 @@ function(add_project_test name)
     target_link_libraries(${name} PRIVATE GTest::gtest_main GTest::gmock)
     add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
     set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+    if(WIN32)
+        lock_desktop(${name})
+    endif()
 endfunction()
