@@ -367,6 +367,9 @@ protected:
     void WMSize(TWMSize& Message) override;
     void WMClose(TWMClose& Message) override;
     void WMGetMinMaxInfo(TWMGetMinMaxInfo& Message) override;
+    void WMActivate(TWMActivate& Message) override;
+    void WMMouseActivate(TWMMouseActivate& Message) override;
+    void WMEnable(TWMEnable& Message) override;
     void WMNCCalcSize(TWMNCCalcSize& Message) override;
     void WMNCPaint(TWMNCPaint& Message) override;
     void WMPrint(TWMPrint& Message) override;

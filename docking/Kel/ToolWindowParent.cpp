@@ -254,6 +254,47 @@ void TCustomToolWindowKel::CMVisibleChanged(TMessage& Message) {
     if (OnVisibleChanged) OnVisibleChanged(this);
 }
 
+// ---- activation: a floating bar never keeps it ----
+
+void TCustomToolWindowKel::WMActivate(TWMActivate& Message) {
+    if (FDockedTo || IsDesigning(this)) {
+        TCustomControl::WMActivate(Message);
+        return;
+    }
+    TCustomForm* M = MDIParentFormOf(GetToolWindowParentForm(this));
+    const bool Activating = Message.Active != WA_INACTIVE;
+    // The form's caption follows the bar's activation.
+    if (M && M->HandleAllocated())
+        SendMessageA(M->Handle(), WM_NCACTIVATE, Activating ? TRUE : FALSE, 0);
+    if (!Activating) return;
+    if (!IsWindowVisible(Handle())) {
+        if (HWND Fallback = FindFallbackActiveWindow(Handle())) SetActiveWindow(Fallback);
+    } else if (M && M->HandleAllocated() && M->Handle() != Message.ActiveWindow) {
+        SetActiveWindow(M->Handle());
+    }
+}
+
+void TCustomToolWindowKel::WMMouseActivate(TWMMouseActivate& Message) {
+    if (FDockedTo || IsDesigning(this)) {
+        TCustomControl::WMMouseActivate(Message);
+        return;
+    }
+    Message.Result = MA_NOACTIVATE;
+    SetWindowPos(Handle(), HWND_TOP, 0, 0, 0, 0, QuietFlags);
+    if (FFloatingMode != fmOnTopOfParentForm || !FActivateParent) return;
+    TCustomForm* F = GetToolWindowParentForm(this);
+    TCustomForm* M = MDIParentFormOf(F);
+    if (!M || GetActiveWindow() == Handle()) return;
+    if (M->HandleAllocated()) SetActiveWindow(M->Handle());
+    if (F != M && F->HandleAllocated()) BringWindowToTop(F->Handle());
+}
+
+void TCustomToolWindowKel::WMEnable(TWMEnable& Message) {
+    TCustomControl::WMEnable(Message);
+    // Disabled by a modal dialog, a bar above all forms gives up its topmost place meanwhile.
+    if (FFloatingMode == fmOnTopOfAllForms) UpdateTopmostFlag();
+}
+
 void TCustomToolWindowKel::WMGetMinMaxInfo(TWMGetMinMaxInfo& Message) {
     TCustomControl::WMGetMinMaxInfo(Message);
     // A floating bar with a sizing frame may be as small as its contents; the bar sizes itself.

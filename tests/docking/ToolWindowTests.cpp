@@ -230,6 +230,24 @@ TEST_F(BarTest, FloatingBarFollowsItsFormsWindow) {
     EXPECT_TRUE(IsWindowVisible(Wnd));
 }
 
+TEST_F(BarTest, FloatingBarHandsTheActivationToItsForm) {
+    Form->Show();
+    TLoggingBar* B = Bar(nullptr);
+    auto* Other = new TForm(nullptr);
+    Other->Show();
+    ASSERT_EQ(GetActiveWindow(), Other->Handle());
+    // A click brings the bar up without activating it, and activates its form.
+    EXPECT_EQ(SendMessageA(B->Handle(), WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(B->Handle()),
+                           MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN)),
+              MA_NOACTIVATE);
+    EXPECT_EQ(GetActiveWindow(), Form->Handle());
+    // Activated from another window anyway, it passes the activation to its form.
+    SetActiveWindow(Other->Handle());
+    SetActiveWindow(B->Handle());
+    EXPECT_EQ(GetActiveWindow(), Form->Handle());
+    delete Other;
+}
+
 TEST_F(BarTest, DesignerMoveSnapsToTheRowUnderTheCentre) {
     TLoggingBar* Still = Bar(Top);
     TLoggingBar* Moved = Bar(Top);
