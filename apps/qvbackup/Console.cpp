@@ -19,7 +19,13 @@ BOOL WINAPI OnConsoleControl(DWORD Event) {
 }
 
 constexpr int BarWidth = 30;
-constexpr int LineWidth = 79;
+constexpr std::size_t LineWidth = 79;
+
+// stderr is unbuffered: one write per line, or a console redraws character by character.
+void Write(const std::string& Text) {
+    std::fwrite(Text.data(), 1, Text.size(), stderr);
+    std::fflush(stderr);
+}
 
 } // namespace
 
@@ -50,15 +56,14 @@ void TProgressBar::Show(int Percent, const std::string& Name) {
     const std::size_t Room = LineWidth - Line.size();
     // The end of a long name tells more than its start.
     Line += Name.size() <= Room ? Name : "..." + Name.substr(Name.size() - (Room - 3));
-    std::fprintf(stderr, "\r%-*s", LineWidth, Line.c_str());
-    std::fflush(stderr);
+    Line.resize(LineWidth, ' ');
+    Write("\r" + Line);
     FDrawn = true;
 }
 
 void TProgressBar::Clear() {
     if (!FDrawn) return;
-    std::fprintf(stderr, "\r%*s\r", LineWidth, "");
-    std::fflush(stderr);
+    Write("\r" + std::string(LineWidth, ' ') + "\r");
     FDrawn = false;
     FPercent = -1;
 }
