@@ -1,5 +1,7 @@
 #include "Screenshots.h"
 
+#include "DockingForm.h"
+
 #include "vcl/PngImage.h"
 #include "vcl/SysUtils.h"
 
@@ -143,6 +145,20 @@ std::vector<std::string> TakeScreenshots(TDemoForm& Form, const std::string& Fol
         });
         Form.SayHello();
         Shoot.RethrowError();
+    }
+
+    // The docking window with its floating toolbar.
+    {
+        TDockingForm Docking(nullptr);
+        Docking.Show();
+        PumpFor(600);
+        RECT Area, Floating;
+        GetWindowRect(Docking.Handle(), &Area);
+        GetWindowRect(Docking.GetFloatingBar()->Handle(), &Floating);
+        UnionRect(&Area, &Area, &Floating);
+        TBitmap Shot;
+        CaptureScreen(Area, Shot);
+        Save(Shot, "kel-demo-docking.png");
     }
     return Written;
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The demo's scripted run: it shows the form, opens its popup menu and its dialog, and saves
-// a picture of each into a folder.
+// The demo's scripted run: it shows the form, opens its popup menu and its dialog, shows the
+// docking window, and saves a picture of each into a folder.
 #include "DemoForm.h"
 
 #include <string>

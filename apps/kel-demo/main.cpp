@@ -1,6 +1,7 @@
 // The demo: a form of the class library's controls for a person to try, or, with
 // --screenshots FOLDER, a scripted run that saves pictures of it and exits.
 #include "DemoForm.h"
+#include "DockingForm.h"
 #include "Screenshots.h"
 
 #include <cstdio>
@@ -11,9 +12,9 @@ namespace {
 
 void Usage(std::FILE* To) {
     std::fputs("usage: kel-demo [--screenshots FOLDER]\n"
-               "  without arguments  opens the demo form\n"
-               "  --screenshots      renders the form, its popup menu and its dialog into PNG\n"
-               "                     files in FOLDER, prints their paths and exits\n",
+               "  without arguments  opens the demo form and the docking window\n"
+               "  --screenshots      renders the form, its popup menu, its dialog and the docking\n"
+               "                     window into PNG files in FOLDER, prints their paths and exits\n",
                To);
 }
 
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
         Application->SetTitle("Kel demo");
         TDemoForm* Form = Application->CreateForm<TDemoForm>();
         if (Folder.empty()) {
+            Application->CreateForm<TDockingForm>()->Show();
             Application->Run();
             return 0;
         }

@@ -1,0 +1,74 @@
+#include "DockingForm.h"
+
+#include "Glyphs.h"
+
+#include "vcl/Buttons.h"
+#include "vcl/ExtCtrls.h"
+#include "vcl/StdCtrls.h"
+
+TDockingForm::TDockingForm(TComponent* AOwner) : TForm(AOwner) {
+    SetCaption("Kel demo: docks and toolbars");
+    SetBounds(660, 100, 560, 380);
+    SetPosition(poDesigned);
+
+    auto* Body = new TPanel(this);
+    Body->SetParent(this);
+    Body->SetAlign(alClient);
+    Body->SetCaption("Bars dock on every edge, wrap when floating");
+
+    TDockKel* TopDock = AddDock(dpTop);
+    TDockKel* BottomDock = AddDock(dpBottom);
+    TDockKel* LeftDock = AddDock(dpLeft);
+    TDockKel* RightDock = AddDock(dpRight);
+    TopDock->SetBoundLines({blTop, blBottom});
+
+    // A letter per button (its glyph, in the order of TDemoGlyph: n o s l m r b x c p), a bar
+    // for a separator.
+    AddToolbar("Standard", TopDock, 0, "nos|xcp");
+    AddToolbar("Format", TopDock, 0, "b|lmr");
+    TToolbarKel* Address = AddToolbar("Address", TopDock, 1, "o|");
+    auto* Edit = new TEdit(this);
+    Edit->SetBounds(0, 0, 160, 21);
+    Edit->SetText("C:\\Projects\\Kel");
+    Edit->SetParent(Address);
+    AddToolbar("Align", LeftDock, 0, "lmr|b");
+    AddToolbar("Clipboard", RightDock, 0, "xcp");
+    AddToolbar("Files", BottomDock, 0, "nos|lmr|b");
+
+    // Floating over the window's body, wrapped into two rows with a line between them.
+    FFloatingBar = AddToolbar("Tools", nullptr, 0, "xc|pb");
+    FFloatingBar->SetHideWhenInactive(false);
+    FFloatingBar->SetFloatingWidth(60);
+    FFloatingBar->SetBounds(Left() + 400, Top() + 230, FFloatingBar->Width(),
+                            FFloatingBar->Height());
+}
+
+TDockKel* TDockingForm::AddDock(TDockPosition Position) {
+    auto* Dock = new TDockKel(this);
+    Dock->SetParent(this);
+    Dock->SetPosition(Position);
+    return Dock;
+}
+
+TToolbarKel* TDockingForm::AddToolbar(const std::string& Caption, TDockKel* Dock, int Row,
+                                      const char* Glyphs) {
+    auto* Bar = new TToolbarKel(this);
+    Bar->SetCaption(Caption);
+    Bar->SetDockRow(Row);
+    for (const char* G = Glyphs; *G; ++G) {
+        if (*G == '|') {
+            (new TToolbarSepKel(this))->SetParent(Bar);
+            continue;
+        }
+        static const std::string Codes = "noslmrbxcp";
+        auto* Button = new TSpeedButton(this);
+        Button->SetFlat(true);
+        Button->SetGlyph(MakeGlyph(static_cast<TDemoGlyph>(Codes.find(*G))).get());
+        Button->SetParent(Bar);
+    }
+    if (Dock)
+        Bar->SetDockedTo(Dock);
+    else
+        Bar->SetParent(this);
+    return Bar;
+}

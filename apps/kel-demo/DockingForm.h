@@ -1,0 +1,20 @@
+#pragma once
+// The demo's docking window: docks on all four edges holding toolbars of buttons and
+// separators, a toolbar with an edit, and one toolbar floating beside the window.
+#include "KelTlbr.h"
+#include "vcl/Forms.h"
+
+#include <string>
+
+class TDockingForm : public TForm {
+public:
+    explicit TDockingForm(TComponent* AOwner);
+
+    TToolbarKel* GetFloatingBar() const { return FFloatingBar; }
+
+private:
+    TDockKel* AddDock(TDockPosition Position);
+    TToolbarKel* AddToolbar(const std::string& Caption, TDockKel* Dock, int Row, const char* Glyphs);
+
+    TToolbarKel* FFloatingBar = nullptr;
+};
