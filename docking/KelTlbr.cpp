@@ -42,7 +42,9 @@ bool IsSeparator(const TControl* Control) {
 
 TCustomToolbarKel::TCustomToolbarKel(TComponent* AOwner) : TCustomToolWindowKel(AOwner) {}
 
-TCustomToolbarKel::~TCustomToolbarKel() { Destroying(); }
+TCustomToolbarKel::~TCustomToolbarKel() {
+    Destroying();
+}
 
 const TToolbarParams& TCustomToolbarKel::ToolbarParams() const {
     if (!FToolbarParamsFilled) {
@@ -70,7 +72,9 @@ void TCustomToolbarKel::GetMinimumSize(int& AClientWidth, int& AClientHeight) {
     AClientHeight = 0;
 }
 
-bool TCustomToolbarKel::ChildControlTransparent(TControl* Ctl) { return IsSeparator(Ctl); }
+bool TCustomToolbarKel::ChildControlTransparent(TControl* Ctl) {
+    return IsSeparator(Ctl);
+}
 
 // ---- the layout order ----
 

@@ -66,7 +66,8 @@ public:
     const TControlGroupList& ControlGroups() const { return FControlGroups; }
     const std::vector<TRowSeparator>& RowSeparators() const { return FRowSeparators; }
 
-    TPoint OrderControls(bool CanMoveControls, TDockType WrapDockType, TDockKel* DockingTo) override;
+    TPoint OrderControls(bool CanMoveControls, TDockType WrapDockType,
+                         TDockKel* DockingTo) override;
     void GetBarSize(int& ASize, TDockType DockType) override;
     void GetMinimumSize(int& AClientWidth, int& AClientHeight) override;
     void GetParams(TToolWindowParams& AParams) override;

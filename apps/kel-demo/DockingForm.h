@@ -14,7 +14,8 @@ public:
 
 private:
     TDockKel* AddDock(TDockPosition Position);
-    TToolbarKel* AddToolbar(const std::string& Caption, TDockKel* Dock, int Row, const char* Glyphs);
+    TToolbarKel* AddToolbar(const std::string& Caption, TDockKel* Dock, int Row,
+                            const char* Glyphs);
 
     TToolbarKel* FFloatingBar = nullptr;
 };

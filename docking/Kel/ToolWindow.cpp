@@ -10,8 +10,9 @@ namespace {
 TGetToolbarDockPosType ToolbarDockPos(TControl* Ctl) {
     for (TControl* C = Ctl; C; C = C->Parent())
         if (auto* Bar = dynamic_cast<TCustomToolWindowKel*>(C))
-            return Bar->DockedTo() ? static_cast<TGetToolbarDockPosType>(Bar->DockedTo()->Position())
-                                   : gtpNone;
+            return Bar->DockedTo()
+                       ? static_cast<TGetToolbarDockPosType>(Bar->DockedTo()->Position())
+                       : gtpNone;
     return gtpNone;
 }
 
@@ -46,7 +47,9 @@ const TEnumNames DockModeNames = {"dmCanFloat", "dmCannotFloat", "dmCannotFloatO
 const TEnumNames DragHandleStyleNames = {"dhDouble", "dhNone", "dhSingle"};
 const TEnumNames FloatingModeNames = {"fmOnTopOfParentForm", "fmOnTopOfAllForms"};
 
-bool IsLeftRight(const TDockKel* Dock) { return GetDockTypeOf(Dock) == dtLeftRight; }
+bool IsLeftRight(const TDockKel* Dock) {
+    return GetDockTypeOf(Dock) == dtLeftRight;
+}
 
 } // namespace
 
@@ -89,8 +92,8 @@ const TPropertyTable& TCustomToolWindowKel::ClassProperties() {
                      &C::SetCloseButtonWhenDocked, false);
         T.Integer<C>("Color", &C::Color, &C::SetColor, clBtnFace, &ColorIdents());
         T.Reference<C, TDockKel>("DefaultDock", &C::DefaultDock, &C::SetDefaultDock);
-        T.Set<C, TDockPosition>("DockableTo", &C::DockableTo, &C::SetDockableTo,
-                                DockPositionNames, TDockableTo{dpTop, dpBottom, dpLeft, dpRight});
+        T.Set<C, TDockPosition>("DockableTo", &C::DockableTo, &C::SetDockableTo, DockPositionNames,
+                                TDockableTo{dpTop, dpBottom, dpLeft, dpRight});
         T.Reference<C, TDockKel>("DockedTo", &C::DockedTo, &C::SetDockedTo).NeverStored();
         T.Enum<C, TToolWindowDockMode>("DockMode", &C::DockMode, &C::SetDockMode, DockModeNames,
                                        dmCanFloat);
@@ -123,7 +126,9 @@ const TToolWindowParams& TCustomToolWindowKel::Params() const {
 // ---- the subclasses' operations: empty or neutral here ----
 
 void TCustomToolWindowKel::SizeChanging(int, int) {}
-bool TCustomToolWindowKel::ChildControlTransparent(TControl*) { return false; }
+bool TCustomToolWindowKel::ChildControlTransparent(TControl*) {
+    return false;
+}
 
 void TCustomToolWindowKel::DoDockChangingHidden(TDockKel* DockingTo) {
     if (!ComponentState().Contains(csDestroying) && OnDockChangingHidden)
@@ -134,7 +139,9 @@ void TCustomToolWindowKel::DoMove() {
     if (OnMove) OnMove(this);
 }
 
-void TCustomToolWindowKel::GetParams(TToolWindowParams& AParams) { AParams = {}; }
+void TCustomToolWindowKel::GetParams(TToolWindowParams& AParams) {
+    AParams = {};
+}
 void TCustomToolWindowKel::InitializeOrdering() {}
 void TCustomToolWindowKel::ResizeBegin(TToolWindowSizeHandle) {}
 void TCustomToolWindowKel::ResizeEnd(bool) {}
@@ -239,7 +246,9 @@ void TCustomToolWindowKel::SetFloatingMode(TToolWindowFloatingMode Value) {
     if (HandleAllocated()) Perform(CM_SHOWINGCHANGED, 0, 0);
 }
 
-bool TCustomToolWindowKel::IsLastDockStored() const { return FDockedTo == nullptr; }
+bool TCustomToolWindowKel::IsLastDockStored() const {
+    return FDockedTo == nullptr;
+}
 
 void TCustomToolWindowKel::AddDockForm(TCustomForm* Form) {
     if (!Form) return;
@@ -538,9 +547,15 @@ void TCustomToolWindowKel::Notification(TComponent* AComponent, TOperation Opera
 
 void TCustomToolWindowKel::Dispatch(TMessage& Message) {
     switch (Message.Msg) {
-    case WM_KELPAINTDOCKEDNCAREA: WMKelPaintDockedNCArea(Message); break;
-    case WM_KELPAINTFLOATINGNCAREA: WMKelPaintFloatingNCArea(Message); break;
-    default: TCustomControl::Dispatch(Message); break;
+    case WM_KELPAINTDOCKEDNCAREA:
+        WMKelPaintDockedNCArea(Message);
+        break;
+    case WM_KELPAINTFLOATINGNCAREA:
+        WMKelPaintFloatingNCArea(Message);
+        break;
+    default:
+        TCustomControl::Dispatch(Message);
+        break;
     }
 }
 

@@ -6,7 +6,9 @@
 
 namespace {
 
-bool IsLeftRight(const TDockKel* Dock) { return GetDockTypeOf(Dock) == dtLeftRight; }
+bool IsLeftRight(const TDockKel* Dock) {
+    return GetDockTypeOf(Dock) == dtLeftRight;
+}
 
 } // namespace
 

@@ -25,15 +25,21 @@ struct TWindowDC {
 
 const TToolWindowNCRedrawWhat AllElements{twrdBorder, twrdCaption, twrdCloseButton};
 
-bool IsLeftRight(const TDockKel* Dock) { return GetDockTypeOf(Dock) == dtLeftRight; }
+bool IsLeftRight(const TDockKel* Dock) {
+    return GetDockTypeOf(Dock) == dtLeftRight;
+}
 
-RECT ToRECT(const TRect& R) { return {R.Left, R.Top, R.Right, R.Bottom}; }
+RECT ToRECT(const TRect& R) {
+    return {R.Left, R.Top, R.Right, R.Bottom};
+}
 
 TRect Shrunk(const TRect& R, int By) {
     return {R.Left + By, R.Top + By, R.Right - By, R.Bottom - By};
 }
 
-void Exclude(HDC DC, const TRect& R) { ExcludeClipRect(DC, R.Left, R.Top, R.Right, R.Bottom); }
+void Exclude(HDC DC, const TRect& R) {
+    ExcludeClipRect(DC, R.Left, R.Top, R.Right, R.Bottom);
+}
 
 // The window rectangle at (0, 0), and where the client area lies in it.
 TRect WindowExtent(HWND Wnd) {
@@ -172,8 +178,8 @@ void TCustomToolWindowKel::DrawDockedNCArea(bool DrawToDC, HDC DC, HRGN Clip) {
 
     const TPoint Origin = WindowOrigin(Wnd);
     const TPoint ClientAt = ClientOrigin();
-    const TRect Client = Bounds(ClientAt.X - Origin.X, ClientAt.Y - Origin.Y, ClientWidth(),
-                                ClientHeight());
+    const TRect Client =
+        Bounds(ClientAt.X - Origin.X, ClientAt.Y - Origin.Y, ClientWidth(), ClientHeight());
     if (UseBackground && FDockedTo->Parent()) {
         // One tiling grid for all docks and bars of the form, anchored at its client origin.
         const TPoint ParentAt = FDockedTo->Parent()->ClientOrigin();
@@ -263,8 +269,8 @@ void TCustomToolWindowKel::DrawFloatingNCArea(bool DrawToDC, HDC DC, HRGN Clip,
             RECT Band = ToRECT(CaptionBandRect(this, true, FCloseButton));
             using TDrawCaption = BOOL(WINAPI*)(HWND, HDC, const RECT*, UINT);
             HMODULE User32 = GetModuleHandleA("user32.dll");
-            auto Draw = User32 ? reinterpret_cast<TDrawCaption>(reinterpret_cast<void*>(
-                                     GetProcAddress(User32, "DrawCaption")))
+            auto Draw = User32 ? reinterpret_cast<TDrawCaption>(
+                                     reinterpret_cast<void*>(GetProcAddress(User32, "DrawCaption")))
                                : nullptr;
             if (Draw)
                 Draw(Wnd, DC, &Band,
@@ -287,16 +293,18 @@ void TCustomToolWindowKel::DrawFloatingNCArea(bool DrawToDC, HDC DC, HRGN Clip,
     }
     if (Caption) {
         // The ring around the button continues the end of the caption band.
-        const int Index = Gradient ? (FInactiveCaption ? COLOR_GRADIENTINACTIVECAPTION
-                                                       : COLOR_GRADIENTACTIVECAPTION)
-                                   : (FInactiveCaption ? COLOR_INACTIVECAPTION : COLOR_ACTIVECAPTION);
+        const int Index =
+            Gradient
+                ? (FInactiveCaption ? COLOR_GRADIENTINACTIVECAPTION : COLOR_GRADIENTACTIVECAPTION)
+                : (FInactiveCaption ? COLOR_INACTIVECAPTION : COLOR_ACTIVECAPTION);
         RECT Ring = ToRECT(Close);
         FrameRect(DC, &Ring, GetSysColorBrush(Index));
     }
 }
 
 void TCustomToolWindowKel::DrawCaptionFallback(HDC DC, TRect R) {
-    const COLORREF Back = GetSysColor(FInactiveCaption ? COLOR_INACTIVECAPTION : COLOR_ACTIVECAPTION);
+    const COLORREF Back =
+        GetSysColor(FInactiveCaption ? COLOR_INACTIVECAPTION : COLOR_ACTIVECAPTION);
     const COLORREF Fore =
         GetSysColor(FInactiveCaption ? COLOR_INACTIVECAPTIONTEXT : COLOR_CAPTIONTEXT);
     RECT Band = ToRECT(R);
@@ -317,7 +325,8 @@ void TCustomToolWindowKel::DrawCaptionFallback(HDC DC, TRect R) {
     if (Width(Text) > R.Width()) {
         // Shortened before an ellipsis, down to one character.
         Text += "...";
-        while (Width(Text) > R.Width() && Text.size() > 4) Text.erase(Text.size() - 4, 1);
+        while (Width(Text) > R.Width() && Text.size() > 4)
+            Text.erase(Text.size() - 4, 1);
     }
     const COLORREF OldText = SetTextColor(DC, Fore);
     const COLORREF OldBack = SetBkColor(DC, Back);

@@ -8,7 +8,9 @@ namespace {
 
 std::unique_ptr<TList<TCustomToolWindowKel>> FloatingList;
 
-bool IsDesigning(const TComponent* C) { return C->ComponentState().Contains(csDesigning); }
+bool IsDesigning(const TComponent* C) {
+    return C->ComponentState().Contains(csDesigning);
+}
 
 bool HasStyle(HWND Wnd, DWORD Style) {
     return (static_cast<DWORD>(GetWindowLongA(Wnd, GWL_STYLE)) & Style) != 0;
@@ -61,7 +63,9 @@ bool Intersects(const TRect& A, const TRect& B) {
 
 // ---- unit routines ----
 
-TList<TCustomToolWindowKel>* FloatingToolWindows() { return FloatingList.get(); }
+TList<TCustomToolWindowKel>* FloatingToolWindows() {
+    return FloatingList.get();
+}
 
 TCustomForm* MDIParentFormOf(TCustomForm* Form) {
     if (!Form || Form->FormStyle() != fsMDIChild || !Screen) return Form;
@@ -80,7 +84,8 @@ HWND FindFallbackActiveWindow(HWND Exclude) {
         HWND AppWnd;
         HWND Normal = nullptr;
         HWND Topmost = nullptr;
-    } Search{Exclude, Application && Application->HandleAllocated() ? Application->Handle() : nullptr};
+    } Search{Exclude,
+             Application && Application->HandleAllocated() ? Application->Handle() : nullptr};
     EnumThreadWindows(
         GetCurrentThreadId(),
         [](HWND Wnd, LPARAM Data) -> BOOL {
@@ -102,7 +107,8 @@ HWND FindFallbackActiveWindow(HWND Exclude) {
 HWND FindInsertAfterWindow(HWND FormWnd) {
     for (HWND W = GetWindow(FormWnd, GW_HWNDPREV); W; W = GetWindow(W, GW_HWNDPREV)) {
         bool Owned = false;
-        for (HWND Owner = GetWindow(W, GW_OWNER); Owner && !Owned; Owner = GetWindow(Owner, GW_OWNER))
+        for (HWND Owner = GetWindow(W, GW_OWNER); Owner && !Owned;
+             Owner = GetWindow(Owner, GW_OWNER))
             Owned = Owner == FormWnd;
         if (!Owned) return W;
     }
@@ -320,7 +326,9 @@ void TCustomToolWindowKel::MoveOnScreen(bool OnlyIfFullyOffscreen) {
     TRect R = BoundsRect();
     const TRect W = WorkAreaOfRect(R);
     if (OnlyIfFullyOffscreen && Intersects(R, W)) return;
-    auto Shift = [&R](int DX, int DY) { R = {R.Left + DX, R.Top + DY, R.Right + DX, R.Bottom + DY}; };
+    auto Shift = [&R](int DX, int DY) {
+        R = {R.Left + DX, R.Top + DY, R.Right + DX, R.Bottom + DY};
+    };
     if (R.Right > W.Right) Shift(W.Right - R.Right, 0);
     if (R.Bottom > W.Bottom) Shift(0, W.Bottom - R.Bottom);
     if (R.Left < W.Left) Shift(W.Left - R.Left, 0);
@@ -333,7 +341,8 @@ void TCustomToolWindowKel::MoveOnScreen(bool OnlyIfFullyOffscreen) {
 void ToolWindowHookProc(THookProcCode Code, HWND Wnd, WPARAM, LPARAM LParam) {
     // Bars may come and go while their reactions run: the list is read afresh at every step.
     auto ForEach = [](auto&& Reaction) {
-        for (int i = 0; FloatingList && i < FloatingList->Count(); ++i) Reaction(FloatingList->Get(i));
+        for (int i = 0; FloatingList && i < FloatingList->Count(); ++i)
+            Reaction(FloatingList->Get(i));
     };
     switch (Code) {
     case hpSendActivateApp:
@@ -359,6 +368,7 @@ void ToolWindowHookProc(THookProcCode Code, HWND Wnd, WPARAM, LPARAM LParam) {
                 SetOwnerWindow(Bar->Handle(), Bar->Parent()->Handle());
         });
         break;
-    case hpPostMouseMove: break;
+    case hpPostMouseMove:
+        break;
     }
 }

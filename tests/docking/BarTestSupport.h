@@ -10,7 +10,9 @@
 
 using TLog = std::vector<std::string>;
 
-inline std::string DockName(const TDockKel* Dock) { return Dock ? Dock->Name() : "float"; }
+inline std::string DockName(const TDockKel* Dock) {
+    return Dock ? Dock->Name() : "float";
+}
 
 // A toolbar that logs its docking events, where its window is made, and how often a dock places
 // it (bounds set by someone else while its own arrangement is not running).
@@ -21,7 +23,8 @@ public:
         OnDockChangingEx = [this](TObject*, TDockKel* D) { Add("DockChangingEx " + DockName(D)); };
         OnRecreating = [this](TObject*) { Add("Recreating"); };
         OnDockChangingHidden = [this](TObject*, TDockKel* D) {
-            Add("Hidden " + DockName(D) + (HandleAllocated() && IsWindowVisible(Handle()) ? " (seen)" : ""));
+            Add("Hidden " + DockName(D) +
+                (HandleAllocated() && IsWindowVisible(Handle()) ? " (seen)" : ""));
         };
         OnMove = [this](TObject*) { Add("Move"); };
         OnRecreated = [this](TObject*) { Add("Recreated"); };

@@ -10,8 +10,8 @@ namespace {
 const TLog Closing{"Move", "Recreated", "DockChanged"};
 
 TLog ChangeEvents(const TDockKel* To) {
-    TLog Log{"DockChanging", "DockChangingEx " + DockName(To), "Recreating", "Hidden " + DockName(To),
-             "Create " + DockName(To)};
+    TLog Log{"DockChanging", "DockChangingEx " + DockName(To), "Recreating",
+             "Hidden " + DockName(To), "Create " + DockName(To)};
     Log.insert(Log.end(), Closing.begin(), Closing.end());
     return Log;
 }
@@ -179,7 +179,8 @@ TEST_F(BarTest, ParentMustBeADockOrAForm) {
         B->SetParent(Panel);
         FAIL();
     } catch (const EInvalidOperation& E) {
-        EXPECT_EQ(E.Message(), "A tool window can only be placed on a TDockKel or directly on the form");
+        EXPECT_EQ(E.Message(),
+                  "A tool window can only be placed on a TDockKel or directly on the form");
     }
     EXPECT_EQ(B->Parent(), Top);
     EXPECT_EQ(B->DockedTo(), Top);
@@ -280,7 +281,8 @@ TEST_F(BarTest, LoadedPutsDesignedFloatingBoundsOnTheScreen) {
         int Left;
         bool SavedAtRunTime;
     };
-    const Case Cases[] = {{"inside", 10, false}, {"beyond the right edge", 5000, false},
+    const Case Cases[] = {{"inside", 10, false},
+                          {"beyond the right edge", 5000, false},
                           {"written at run time", 10, true}};
     for (const Case& C : Cases) {
         auto* F = new TForm(nullptr);
@@ -316,8 +318,8 @@ TEST_F(BarTest, StreamsSavedAtRunTimeOnlyOutsideTheDesigner) {
     const std::string Designed = ComponentToObjectText(B);
     EXPECT_EQ(Designed.find("SavedAtRunTime"), std::string::npos) << Designed;
     // Stored defaults stay out of the text.
-    for (const char* Name : {"DockedTo", "UseLastDock", "BorderStyle", "DockableTo",
-                             "Version", " Color", "CloseButton", "LastDock"})
+    for (const char* Name : {"DockedTo", "UseLastDock", "BorderStyle", "DockableTo", "Version",
+                             " Color", "CloseButton", "LastDock"})
         EXPECT_EQ(Designed.find(Name), std::string::npos) << Name << Designed;
 }
 

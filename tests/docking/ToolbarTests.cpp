@@ -8,7 +8,8 @@ class TCountingBar : public TToolbarKel {
 public:
     using TToolbarKel::TToolbarKel;
     int Passes = 0;
-    TPoint OrderControls(bool CanMoveControls, TDockType WrapDockType, TDockKel* DockingTo) override {
+    TPoint OrderControls(bool CanMoveControls, TDockType WrapDockType,
+                         TDockKel* DockingTo) override {
         if (CanMoveControls) ++Passes;
         return TToolbarKel::OrderControls(CanMoveControls, WrapDockType, DockingTo);
     }
@@ -25,11 +26,21 @@ protected:
         T->SetHideWhenInactive(false);
         for (char C : Pattern) {
             switch (C) {
-            case 'B': Button(T); break;
-            case 'W': Button(T, 30, 22); break;
-            case 'T': Button(T, 23, 30); break;
-            case 'S': Separator(T); break;
-            case 's': Separator(T)->SetBlank(true); break;
+            case 'B':
+                Button(T);
+                break;
+            case 'W':
+                Button(T, 30, 22);
+                break;
+            case 'T':
+                Button(T, 23, 30);
+                break;
+            case 'S':
+                Separator(T);
+                break;
+            case 's':
+                Separator(T)->SetBlank(true);
+                break;
             }
         }
         T->SetFloatingWidth(FloatingWidth);
@@ -43,7 +54,8 @@ protected:
     // The children in the order they were made (buttons and separators are both graphic).
     static std::vector<TRect> ChildBounds(TWinControl* Bar) {
         std::vector<TRect> R;
-        for (int i = 0; i < Bar->ControlCount(); ++i) R.push_back(Bar->Controls(i)->BoundsRect());
+        for (int i = 0; i < Bar->ControlCount(); ++i)
+            R.push_back(Bar->Controls(i)->BoundsRect());
         return R;
     }
     static TColor Pixel(TWinControl* Window, TPoint Client) {
@@ -64,7 +76,8 @@ struct TLine {
 
 std::vector<TLine> Lines(const TCustomToolbarKel* T) {
     std::vector<TLine> L;
-    for (const TRowSeparator& S : T->RowSeparators()) L.push_back({S.Y, S.Blank});
+    for (const TRowSeparator& S : T->RowSeparators())
+        L.push_back({S.Y, S.Blank});
     return L;
 }
 
@@ -122,8 +135,13 @@ TEST_F(ToolbarTest, LayoutInEveryPlace) {
          {Bounds(4, 2, 23, 22), Bounds(4, 24, 23, 22)},
          {31, 47},
          {}},
-        {"a last separator counts", "BS", Floating, 0, {Bounds(4, 2, 23, 22), Bounds(27, 2, 6, 22)},
-         {37, 25}, {}},
+        {"a last separator counts",
+         "BS",
+         Floating,
+         0,
+         {Bounds(4, 2, 23, 22), Bounds(27, 2, 6, 22)},
+         {37, 25},
+         {}},
         {"docked bars never wrap; separators take the row",
          "BSB",
          OnTop,
@@ -146,7 +164,8 @@ TEST_F(ToolbarTest, LayoutInEveryPlace) {
         EXPECT_EQ(Lines(T), C.Lines) << C.Name;
         // Measuring for the same place agrees and moves nothing.
         const std::vector<TRect> Placed = ChildBounds(T);
-        EXPECT_EQ(T->OrderControls(false, GetDockTypeOf(T->DockedTo()), T->DockedTo()), C.ClientSize)
+        EXPECT_EQ(T->OrderControls(false, GetDockTypeOf(T->DockedTo()), T->DockedTo()),
+                  C.ClientSize)
             << C.Name;
         EXPECT_EQ(ChildBounds(T), Placed) << C.Name;
         delete T;
@@ -167,8 +186,8 @@ TEST_F(ToolbarTest, ThickerRowCentresTheControls) {
     TCountingBar* Thick = Toolbar("T", OnTop);
     ASSERT_EQ(Thick->DockRow(), Thin->DockRow());
     EXPECT_EQ(Top->RowSizeList(), std::vector<int>{30});
-    EXPECT_EQ(ChildBounds(Thin),
-              (std::vector<TRect>{Bounds(0, 4, 23, 22), Bounds(23, 0, 6, 30), Bounds(29, 4, 23, 22)}));
+    EXPECT_EQ(ChildBounds(Thin), (std::vector<TRect>{Bounds(0, 4, 23, 22), Bounds(23, 0, 6, 30),
+                                                     Bounds(29, 4, 23, 22)}));
     EXPECT_EQ(Thin->ClientHeight(), 30);
     // Measuring for a dock it is not on uses its own thickness.
     EXPECT_EQ(Thin->OrderControls(false, dtTopBottom, Bottom), (TPoint{52, 22}));
@@ -221,15 +240,17 @@ TEST_F(ToolbarTest, OrderIndexMovesClampsAndRefusesStrangers) {
     for (const Case& K : Cases) {
         T->Passes = 0;
         T->SetOrderIndex(K.Control, K.NewIndex);
-        EXPECT_EQ(std::vector<TControl*>(T->ControlOrder().begin(), T->ControlOrder().end()), K.Order);
+        EXPECT_EQ(std::vector<TControl*>(T->ControlOrder().begin(), T->ControlOrder().end()),
+                  K.Order);
         EXPECT_EQ(T->Passes, K.Passes) << K.NewIndex;
-        for (int i = 0; i < 3; ++i) EXPECT_EQ(K.Order[i]->Left(), 23 * i);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(K.Order[i]->Left(), 23 * i);
     }
 
     auto* Stray = new TSpeedButton(Form);
     Stray->SetName("Stray");
-    for (auto Call : {+[](TCustomToolbarKel* Bar, TControl* S) { Bar->GetOrderIndex(S); },
-                      +[](TCustomToolbarKel* Bar, TControl* S) { Bar->SetOrderIndex(S, 0); }}) {
+    for (auto Call : {+[](TCustomToolbarKel*Bar, TControl*S) { Bar->GetOrderIndex(S); },
+                      +[](TCustomToolbarKel*Bar, TControl*S) { Bar->SetOrderIndex(S, 0); }}) {
         try {
             Call(T, Stray);
             FAIL();
@@ -270,7 +291,8 @@ TEST_F(ToolbarTest, LoadingOrdersChildrenByTheirStoredPlaces) {
     auto* T = dynamic_cast<TToolbarKel*>(Form->FindComponent("Bar1"));
     ASSERT_TRUE(T);
     std::vector<std::string> Names;
-    for (TControl* C : T->ControlOrder()) Names.push_back(C->Name());
+    for (TControl* C : T->ControlOrder())
+        Names.push_back(C->Name());
     EXPECT_EQ(Names, (std::vector<std::string>{"First", "Sep", "Second"}));
     auto* Second = dynamic_cast<TControl*>(Form->FindComponent("Second"));
     ASSERT_TRUE(Second);
@@ -291,8 +313,8 @@ TEST_F(ToolbarTest, SeparatorPaintsAnEtchedLineAcrossItsMiddle) {
     };
     const TColor Face = ColorToRGB(clBtnFace), Shadow = ColorToRGB(clBtnShadow),
                  Highlight = ColorToRGB(clBtnHighlight);
-    for (const Case& C : {Case{"top", OnTop, false}, Case{"left", OnLeft, false},
-                          Case{"blank", OnTop, true}}) {
+    for (const Case& C :
+         {Case{"top", OnTop, false}, Case{"left", OnLeft, false}, Case{"blank", OnTop, true}}) {
         TCountingBar* T = Toolbar("BSB", C.Place);
         auto* Sep = static_cast<TToolbarSepKel*>(T->Controls(1));
         Sep->SetBlank(C.Blank);
@@ -359,7 +381,9 @@ TEST_F(ToolbarTest, SeparatorLivesOnlyOnToolbarsAndPassesPressesOn) {
     EXPECT_FALSE(T->ChildControlTransparent(T->Controls(0)));
 
     std::vector<TPoint> Presses;
-    T->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int X, int Y) { Presses.push_back({X, Y}); };
+    T->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int X, int Y) {
+        Presses.push_back({X, Y});
+    };
     const TPoint At{Sep->Left() + 2, 5};
     SendMessageA(T->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, PointToLParam(At));
     SendMessageA(T->Handle(), WM_LBUTTONUP, 0, PointToLParam(At));
