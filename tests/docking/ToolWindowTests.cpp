@@ -143,6 +143,29 @@ TEST_F(BarTest, FloatingKeepsTheLastDockAsRememberedMember) {
     EXPECT_FALSE(Listed(Bottom->BarList(), B));
 }
 
+TEST_F(BarTest, ReferencesToDocksAndFormsGoWithThem) {
+    TLoggingBar* B = Bar(Top);
+    auto* Extra = new TForm(nullptr);
+    auto* Spare = new TForm(nullptr);
+    B->AddDockForm(nullptr);
+    EXPECT_EQ(B->ExtraDockForms(), nullptr);
+    B->AddDockForm(Extra);
+    B->AddDockForm(Extra);
+    B->AddDockForm(Spare);
+    ASSERT_TRUE(B->ExtraDockForms());
+    EXPECT_EQ(B->ExtraDockForms()->Count(), 2);
+    delete Extra;
+    EXPECT_EQ(B->ExtraDockForms()->Count(), 1);
+    B->RemoveDockForm(Spare);
+    EXPECT_EQ(B->ExtraDockForms(), nullptr);
+    delete Spare;
+
+    B->SetDefaultDock(Bottom);
+    delete Bottom;
+    Bottom = nullptr;
+    EXPECT_EQ(B->DefaultDock(), nullptr);
+}
+
 TEST_F(BarTest, FailingParentChangeRestoresLocksWithoutClosingEvents) {
     Form->Show();
     TLog Log;
