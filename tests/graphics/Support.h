@@ -1,12 +1,9 @@
 #pragma once
-// Shared pieces of the graphics tests: GDI object counting and pixel helpers.
+// Shared pieces of the graphics tests: a GDI leak fixture and pixel helpers.
+#include "VclTestSupport.h"
 #include "vcl/Graphics.h"
 
 #include <gtest/gtest.h>
-
-// The GDI objects the process holds. Wine answers GetGuiResources with 0, so there the
-// process's GDI handle table (whose layout Windows shares) is counted instead.
-int GdiObjectCount();
 
 // Fails the test when it ends with more (or fewer) GDI objects than it started with. The
 // count is taken around the whole fixture, so objects that a derived fixture's members hold
