@@ -54,7 +54,7 @@ private:
 // The bars whose parent is a floating parent; nil while there is none.
 TList<TCustomToolWindowKel>* FloatingToolWindows();
 
-// Frame of Form's MDI frame when Form is an MDI child listed by one, else Form itself.
+// The MDI frame form that lists Form among its children, else Form itself.
 TCustomForm* MDIParentFormOf(TCustomForm* Form);
 // A visible, enabled window of this thread other than Exclude and the application's window,
 // non-topmost ones first; 0 when there is none.
