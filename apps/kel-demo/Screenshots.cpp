@@ -4,6 +4,7 @@
 
 #include "vcl/PngImage.h"
 #include "vcl/SysUtils.h"
+#include "vcl/WinUtils.h"
 
 #include <algorithm>
 #include <exception>
@@ -30,26 +31,6 @@ void CaptureScreen(const RECT& R, TBitmap& Bitmap) {
     ReleaseDC(nullptr, Screen);
 }
 
-HWND FindThreadWindow(const char* ClassName) {
-    struct TSearch {
-        std::string Class;
-        HWND Found = nullptr;
-    } Search{ClassName};
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND Wnd, LPARAM Param) -> BOOL {
-            auto* S = reinterpret_cast<TSearch*>(Param);
-            char Class[64] = {};
-            GetClassNameA(Wnd, Class, sizeof(Class));
-            if (S->Class == Class && IsWindowVisible(Wnd)) {
-                S->Found = Wnd;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&Search));
-    return Search.Found;
-}
 
 // Runs Step once from a thread timer, inside the modal loop that is running by then; an
 // exception is kept for the caller.

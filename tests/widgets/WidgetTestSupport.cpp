@@ -1,28 +1,5 @@
 #include "WidgetTestSupport.h"
 
-#include <string_view>
-
-HWND FindThreadWindow(const char* ClassName) {
-    struct TSearch {
-        std::string_view Class;
-        HWND Found = nullptr;
-    } Search{ClassName};
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND Wnd, LPARAM Param) -> BOOL {
-            auto* S = reinterpret_cast<TSearch*>(Param);
-            char Class[64] = {};
-            GetClassNameA(Wnd, Class, sizeof(Class));
-            if (S->Class == Class && IsWindowVisible(Wnd)) {
-                S->Found = Wnd;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&Search));
-    return Search.Found;
-}
-
 namespace {
 
 // The system makes the objects of its menus and message boxes (fonts, bitmaps, icons) on their

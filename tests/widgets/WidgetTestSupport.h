@@ -4,11 +4,10 @@
 // windows or GDI objects behind.
 #include "VclTestSupport.h"
 #include "vcl/Forms.h"
+#include "vcl/WinUtils.h"
 
 #include <gtest/gtest.h>
 
-// The first visible window of this thread with the class name, or nullptr.
-HWND FindThreadWindow(const char* ClassName);
 inline HWND FindThreadDialog() {
     return FindThreadWindow("#32770");
 }

@@ -4,6 +4,7 @@
 #include "vcl/WidgetConsts.h"
 
 #include <memory>
+#include <string_view>
 
 namespace {
 
@@ -64,4 +65,25 @@ void DeallocateHWnd(HWND Wnd) {
     std::unique_ptr<THolder> Holder(HolderOf(Wnd));
     SetWindowLongPtrA(Wnd, GWLP_USERDATA, 0);
     DestroyWindow(Wnd);
+}
+
+HWND FindThreadWindow(const char* ClassName) {
+    struct TSearch {
+        std::string_view Class;
+        HWND Found = nullptr;
+    } Search{ClassName};
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND Wnd, LPARAM Param) -> BOOL {
+            auto* S = reinterpret_cast<TSearch*>(Param);
+            char Class[64] = {};
+            GetClassNameA(Wnd, Class, sizeof(Class));
+            if (S->Class == Class && IsWindowVisible(Wnd)) {
+                S->Found = Wnd;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&Search));
+    return Search.Found;
 }

@@ -14,3 +14,7 @@ using TUtilWndProc = std::function<LRESULT(HWND Wnd, UINT Msg, WPARAM WParam, LP
 HWND AllocateHWnd(TUtilWndProc Proc);
 // Destroys a window made by AllocateHWnd; safe from inside its own procedure and with nullptr.
 void DeallocateHWnd(HWND Wnd);
+
+// The first visible top-level window of the calling thread with this window class, e.g. the
+// system's "#32768" (an open menu) or "#32770" (a dialog box); nullptr when there is none.
+HWND FindThreadWindow(const char* ClassName);
