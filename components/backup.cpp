@@ -143,7 +143,7 @@ TPercentage TBackupFile::PercentDone() const {
 }
 
 void TBackupFile::ProcessMessages() {
-    constexpr auto Interval = std::chrono::milliseconds(10);
+    constexpr auto Interval = std::chrono::milliseconds(25);
     const auto Now = std::chrono::steady_clock::now();
     if (Now - FMessagesProcessed < Interval) return;
     Application->ProcessMessages();

@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <string>
 
 namespace qv2 {
@@ -67,7 +66,8 @@ public:
     void SetCompressionLevel(TCompressionLevel Value);
     TRestoreMode GetRestoreMode() const { return FRestoreMode; }
     void SetRestoreMode(TRestoreMode Value);
-    // Bytes per volume; 0 for a single volume.
+    // Bytes per volume; 0 for a single volume. Below 16489 no volume after the first could
+    // hold a block: such a run writes nothing and reports code 4.
     std::int32_t GetMaxSize() const { return FMaxSize; }
     void SetMaxSize(std::int32_t Value);
     bool GetSetArchiveFlag() const { return FSetArchiveFlag; }
@@ -131,7 +131,7 @@ private:
     void RecordError(std::int32_t Code);
     void Progress(const std::string& Filename, TPercentage Percent);
     TPercentage PercentDone() const;
-    // Lets the application process its pending messages after a block: at most every 10 ms,
+    // Lets the application process its pending messages after a block: at most every 25 ms,
     // as a look at the queue costs a round trip to the window system (far more than a block's
     // inflate under Wine), while a display and a Stop button need no more than that.
     void ProcessMessages();

@@ -290,7 +290,7 @@ TEST_F(BackupFixture, CompressionRateDescribesTheLastBackup) {
 }
 
 // Progress starts at 0 with no name, reports every block with the file's name, ends at 100;
-// between blocks the thread's messages are dispatched once 10 ms have passed since last time.
+// between blocks the thread's messages are dispatched once 25 ms have passed since last time.
 TEST_F(BackupFixture, ProgressAndMessagesAfterEveryBlock) {
     WriteFileBytes(Box.Path("big.txt"), TextData(5 * 16384 + 10));
     static int Dispatched;
@@ -315,7 +315,7 @@ TEST_F(BackupFixture, ProgressAndMessagesAfterEveryBlock) {
         Calls.emplace_back(Name, Percent);
         DispatchedAt.push_back(Dispatched);
         PostMessageA(Sink, WM_APP, 0, 0);
-        Sleep(11);
+        Sleep(26);
     };
     ToStream({Box.Path("big.txt")});
     DestroyWindow(Sink);
