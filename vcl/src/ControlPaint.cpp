@@ -83,26 +83,12 @@ TCustomControl::~TCustomControl() {
 }
 
 void TCustomControl::WMPaint(TWMPaint& Message) {
-    SetControlState(ControlState() + TControlState{csCustomPaint});
-    struct TClear {
-        TCustomControl* C;
-        ~TClear() { C->SetControlState(C->ControlState() - TControlState{csCustomPaint}); }
-    } Clear{this};
+    TControlStateScope CustomPaint(this, csCustomPaint);
     TWinControl::WMPaint(Message);
 }
 
 void TCustomControl::PaintWindow(HDC DC) {
-    FCanvas->Lock();
-    struct TUnlock {
-        TControlCanvas* C;
-        ~TUnlock() {
-            C->SetHandle(nullptr);
-            C->Unlock();
-        }
-    } Unlock{FCanvas.get()};
-    FCanvas->FreeHandle();
-    FCanvas->SetHandle(DC);
-    Paint();
+    PaintOnDC(*FCanvas, DC, [this] { Paint(); });
 }
 
 // ---- TGraphicControl ----

@@ -20,3 +20,34 @@ void FreeControlCanvases(const TControl* Control);
 // Gives back the window contexts of the canvases nobody is drawing with; done after every
 // message, as contexts are a shared resource.
 void FreeDeviceContexts();
+
+// Sets a control-state flag for as long as the scope lasts.
+class TControlStateScope {
+public:
+    TControlStateScope(TControl* Control, TControlStateFlag Flag) : Control(Control), Flag(Flag) {
+        Control->SetControlState(Control->ControlState() + TControlState{Flag});
+    }
+    ~TControlStateScope() { Control->SetControlState(Control->ControlState() - TControlState{Flag}); }
+    TControlStateScope(const TControlStateScope&) = delete;
+    TControlStateScope& operator=(const TControlStateScope&) = delete;
+
+private:
+    TControl* Control;
+    TControlStateFlag Flag;
+};
+
+// Runs Paint with Canvas drawing on DC, locked; the canvas lets go of DC afterwards, also when
+// Paint raises.
+template <class F> void PaintOnDC(TControlCanvas& Canvas, HDC DC, F&& Paint) {
+    Canvas.Lock();
+    struct TRelease {
+        TControlCanvas& C;
+        ~TRelease() {
+            C.SetHandle(nullptr);
+            C.Unlock();
+        }
+    } Release{Canvas};
+    Canvas.FreeHandle();
+    Canvas.SetHandle(DC);
+    Paint();
+}

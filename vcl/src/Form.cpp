@@ -949,26 +949,12 @@ void TCustomForm::WMInitMenuPopup(TMessage& Message) {
 }
 
 void TCustomForm::WMPaint(TWMPaint& Message) {
-    SetControlState(ControlState() + TControlState{csCustomPaint});
-    struct TClear {
-        TCustomForm* F;
-        ~TClear() { F->SetControlState(F->ControlState() - TControlState{csCustomPaint}); }
-    } Clear{this};
+    TControlStateScope CustomPaint(this, csCustomPaint);
     TWinControl::WMPaint(Message);
 }
 
 void TCustomForm::PaintWindow(HDC DC) {
-    FCanvas->Lock();
-    struct TUnlock {
-        TControlCanvas* C;
-        ~TUnlock() {
-            C->SetHandle(nullptr);
-            C->Unlock();
-        }
-    } Unlock{FCanvas.get()};
-    FCanvas->FreeHandle();
-    FCanvas->SetHandle(DC);
-    Paint();
+    PaintOnDC(*FCanvas, DC, [this] { Paint(); });
 }
 
 void TCustomForm::Paint() {
