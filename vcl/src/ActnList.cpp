@@ -282,16 +282,7 @@ const TPropertyTable& TCustomActionList::ClassProperties() {
 }
 
 void TCustomActionList::SetImages(TCustomImageList* Value) {
-    if (Value == FImages) return;
-    if (FImages) {
-        FImages->UnRegisterChanges(FImageChangeLink.get());
-        FImages->RemoveFreeNotification(this);
-    }
-    FImages = Value;
-    if (Value) {
-        Value->RegisterChanges(FImageChangeLink.get());
-        Value->FreeNotification(this);
-    }
+    if (!FollowImageList(this, FImages, Value, FImageChangeLink.get())) return;
     if (!ComponentState().Contains(csDestroying)) Change();
 }
 

@@ -427,3 +427,18 @@ void TCustomImageList::Change() {
 namespace {
 const bool Registered = (RegisterClasses<TImageList>(), true);
 }
+
+bool FollowImageList(TComponent* Holder, TCustomImageList*& Field, TCustomImageList* Value,
+                     TChangeLink* Link) {
+    if (Value == Field) return false;
+    if (Field) {
+        Field->UnRegisterChanges(Link);
+        Field->RemoveFreeNotification(Holder);
+    }
+    Field = Value;
+    if (Value) {
+        Value->RegisterChanges(Link);
+        Value->FreeNotification(Holder);
+    }
+    return true;
+}

@@ -440,20 +440,11 @@ const TPropertyTable& TMenu::ClassProperties() {
 }
 
 void TMenu::SetImages(TCustomImageList* Value) {
-    if (Value == FImages) return;
-    if (FImages) {
-        FImages->UnRegisterChanges(FImageChangeLink.get());
-        FImages->RemoveFreeNotification(this);
+    if (Value && !FImageChangeLink) {
+        FImageChangeLink = std::make_unique<TChangeLink>();
+        FImageChangeLink->OnChange = [this](TObject*) { ImagesChanged(); };
     }
-    FImages = Value;
-    if (Value) {
-        if (!FImageChangeLink) {
-            FImageChangeLink = std::make_unique<TChangeLink>();
-            FImageChangeLink->OnChange = [this](TObject*) { ImagesChanged(); };
-        }
-        Value->RegisterChanges(FImageChangeLink.get());
-        Value->FreeNotification(this);
-    }
+    if (!FollowImageList(this, FImages, Value, FImageChangeLink.get())) return;
     if (!ComponentState().Contains(csDestroying)) ImagesChanged();
 }
 

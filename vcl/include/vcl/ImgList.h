@@ -130,3 +130,8 @@ class TImageList : public TCustomImageList {
 public:
     using TCustomImageList::TCustomImageList;
 };
+
+// Moves Holder's reference Field to Value: Link and Holder's free notification leave the old
+// list and follow the new one. Returns false when Value is the list Field already holds.
+bool FollowImageList(TComponent* Holder, TCustomImageList*& Field, TCustomImageList* Value,
+                     TChangeLink* Link);
