@@ -1,5 +1,5 @@
 // TBackupFile: properties, error reporting and what backup and restore share. The runs live in
-// backup/BackupRun.cpp, backup/RestoreRun.cpp and backup/Inspect.cpp.
+// backup/BackupRun.cpp, backup/RestoreRun.cpp and backup/ArchiveInfo.cpp.
 #include "backup.h"
 
 #include "vcl/Dialogs.h"
