@@ -4,16 +4,6 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-std::vector<std::string> Items(const TStrings& S) {
-    std::vector<std::string> R;
-    for (int i = 0; i < S.Count(); ++i)
-        R.push_back(S[i]);
-    return R;
-}
-using V = std::vector<std::string>;
-} // namespace
-
 TEST(IniFile, RoundTrip) {
     TTempFolder Dir;
     std::string Name = Dir / "settings.ini";

@@ -1,8 +1,10 @@
 #pragma once
 // Helpers of the file, stream and settings tests: a private temporary folder per test.
+#include "vcl/Classes.h"
 #include "vcl/SysUtils.h"
 
 #include <string>
+#include <vector>
 
 // A fresh folder under the system's temporary folder, deleted with everything in it.
 class TTempFolder {
@@ -21,3 +23,11 @@ private:
 
 void WriteTextFile(const std::string& FileName, const std::string& Text);
 std::string ReadTextFile(const std::string& FileName);
+
+// The lines of a string list, for comparing with a literal list.
+using V = std::vector<std::string>;
+inline V Items(const TStrings& S) {
+    V R;
+    for (int i = 0; i < S.Count(); ++i) R.push_back(S[i]);
+    return R;
+}
