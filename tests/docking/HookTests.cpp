@@ -1,4 +1,5 @@
 #include "KelCmn.h"
+#include "RawWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -26,14 +27,7 @@ struct TTestWindow {
         if (M == WM_WINDOWPOSCHANGED) ++PosChanged;
         return DefWindowProcA(W, M, WP, LP);
     }
-    TTestWindow() {
-        WNDCLASSA C{};
-        C.lpfnWndProc = Proc;
-        C.hInstance = GetModuleHandleA(nullptr);
-        C.lpszClassName = "KelHookTestWindow";
-        RegisterClassA(&C);
-        Handle = CreateWindowExA(0, C.lpszClassName, "", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr,
-                                 C.hInstance, nullptr);
+    TTestWindow() : Handle(MakeRawWindow("KelHookTestWindow", Proc, WS_POPUP, 0, 0, 50, 50)) {
         Watched = Handle;
     }
     ~TTestWindow() {

@@ -1,4 +1,5 @@
 #include "KelCmn.h"
+#include "RawWindow.h"
 #include "vcl/Messages.h"
 
 #include <gtest/gtest.h>
@@ -51,20 +52,9 @@ struct TPrintedWindow {
         return DefWindowProcA(W, M, WP, LP);
     }
     TPrintedWindow() {
-        WNDCLASSA C{};
-        C.lpfnWndProc = Proc;
-        C.hInstance = GetModuleHandleA(nullptr);
-        C.lpszClassName = "KelPrintTestWindow";
-        RegisterClassA(&C);
-        Handle = CreateWindowExA(0, C.lpszClassName, "", WS_POPUP, 0, 0, 60, 40, nullptr, nullptr,
-                                 C.hInstance, nullptr);
-        WNDCLASSA CC{};
-        CC.lpfnWndProc = ChildProc;
-        CC.hInstance = C.hInstance;
-        CC.lpszClassName = "KelPrintTestChild";
-        RegisterClassA(&CC);
-        Child = CreateWindowExA(0, CC.lpszClassName, "", WS_CHILD | WS_VISIBLE, 10, 10, 8, 8, Handle,
-                                nullptr, C.hInstance, nullptr);
+        Handle = MakeRawWindow("KelPrintTestWindow", Proc, WS_POPUP, 0, 0, 60, 40);
+        Child = MakeRawWindow("KelPrintTestChild", ChildProc, WS_CHILD | WS_VISIBLE, 10, 10, 8, 8,
+                              Handle);
     }
     ~TPrintedWindow() { DestroyWindow(Handle); }
 };
