@@ -9,8 +9,8 @@
 #include <functional>
 #include <string>
 
-namespace qv2 {
-class ArchiveReader;
+namespace backup {
+class TSegmentFollower;
 }
 
 // The unit's enumerations. The compression levels stay qualified (backup::clMax): clNone and
@@ -126,7 +126,7 @@ public:
 private:
     friend class TBackupRun;
     friend class TRestoreRun;
-    enum class TSegmentEnd { Complete, Stopped, Failed };
+    friend class backup::TSegmentFollower;
 
     void RecordError(std::int32_t Code);
     void Progress(const std::string& Filename, TPercentage Percent);
@@ -137,11 +137,6 @@ private:
     void ProcessMessages();
     // OnNeedDisk, or the disk dialog; false when the user gives up.
     bool AskForDisk(int Disk, const std::string& Shown);
-    // Reads a segment at the reader's position. With RecordFaults a fault of the data or of Dest
-    // records code 1 and gives Failed; otherwise it leaves as an exception. An inflate failure
-    // records code 6 and gives Failed either way, after writing what inflate produced.
-    TSegmentEnd ReadSegment(qv2::ArchiveReader& Reader, TStream* Dest, bool DoWrite,
-                            bool RecordFaults);
 
     std::string FBackupTitle;
     std::int32_t FMaxSize = 0;

@@ -1,5 +1,6 @@
 // Title inspection: the header and the file-ID list, without restoring anything.
 #include "backup.h"
+#include "backup/Segments.h"
 #include "backup/StreamIo.h"
 
 #include "qv2/ArchiveReader.h"
@@ -39,9 +40,12 @@ std::string TBackupFile::GetArchiveTitle(const std::string& ArchiveName, TString
         if (List && First.kind == qv2::Entry::Kind::File && First.name == qv2::kFileListName) {
             FRunning = true;
             TMemoryStream Text;
+            backup::TStreamSink Sink(Text);
+            backup::TSegmentFollower Follower(*this, false);
             // A list that does not inflate is as unreadable as a cut-short one: List keeps what
             // it held.
-            Readable = ReadSegment(Reader, &Text, true, false) == TSegmentEnd::Complete;
+            Readable = qv2::readSegment(Reader, &Sink, Follower, qv2::FaultHandling::Throw) ==
+                       qv2::SegmentEnd::Complete;
             if (Readable) {
                 Text.SetPosition(0);
                 List->LoadFromStream(&Text);

@@ -16,6 +16,8 @@ public:
     virtual void write(const void* data, std::size_t size) = 0;
     // Bytes held so far: the volume size limit is checked against it.
     virtual std::int64_t position() const = 0;
+    // Hands on what a buffering sink still holds; failures throw.
+    virtual void flush() {}
 };
 
 class ByteSource {

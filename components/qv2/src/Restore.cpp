@@ -1,0 +1,153 @@
+#include "qv2/Restore.h"
+
+#include <algorithm>
+
+namespace qv2 {
+
+namespace {
+
+// Runs one step on the archive or the sink; false when it failed and faults are reported.
+template <class Step> bool guarded(FaultHandling faults, Step&& step) {
+    if (faults == FaultHandling::Throw) {
+        step();
+        return true;
+    }
+    try {
+        step();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// "..", and the names that systems have taken for it: "...", ".. " (trailing dots and spaces
+// are dropped from names). No file can be called so.
+bool climbsOut(std::string_view path) {
+    for (std::size_t start = 0;;) {
+        const std::size_t end = std::min(path.find_first_of("\\/", start), path.size());
+        const std::string_view part = path.substr(start, end - start);
+        if (part.find("..") != std::string_view::npos &&
+            part.find_first_not_of(". ") == std::string_view::npos)
+            return true;
+        if (end == path.size()) return false;
+        start = end + 1;
+    }
+}
+
+void skipSegment(ArchiveReader& reader, RestoreHost& host) {
+    readSegment(reader, nullptr, host, FaultHandling::Throw);
+}
+
+SegmentEnd restoreInto(ArchiveReader& reader, RestoreSink& sink, RestoreHost& host) {
+    const SegmentEnd end = readSegment(reader, &sink, host, FaultHandling::Report);
+    if (end == SegmentEnd::Failed) host.dataFault();
+    sink.finish();
+    return end;
+}
+
+} // namespace
+
+namespace {
+
+SegmentEnd readBlocks(ArchiveReader& reader, ByteSink* sink, SegmentObserver& observer,
+                      FaultHandling faults) {
+    Chunk chunk;
+    if (!guarded(faults, [&] { reader.beginSegment(); })) return SegmentEnd::Failed;
+    for (;;) {
+        if (!observer.running()) return SegmentEnd::Stopped;
+        bool more = false;
+        bool inflated = true;
+        chunk.size = 0;
+        if (!guarded(faults, [&] {
+                if (!sink) {
+                    more = reader.skipBlock();
+                    return;
+                }
+                try {
+                    more = reader.readBlock(chunk);
+                } catch (const CompressionError&) {
+                    more = true;
+                    inflated = false;
+                }
+                if (chunk.size != 0) sink->write(chunk.bytes.data(), chunk.size);
+            }))
+            return SegmentEnd::Failed;
+        if (!more) return SegmentEnd::Complete;
+        if (!inflated) observer.inflateFailed();
+        observer.blockDone(chunk.size);
+        if (!inflated) return SegmentEnd::InflateFailed;
+    }
+}
+
+} // namespace
+
+SegmentEnd readSegment(ArchiveReader& reader, ByteSink* sink, SegmentObserver& observer,
+                       FaultHandling faults) {
+    const SegmentEnd end = readBlocks(reader, sink, observer, faults);
+    // What a stopped or failed inflate left is kept as well.
+    if (sink && end != SegmentEnd::Failed && !guarded(faults, [&] { sink->flush(); }))
+        return SegmentEnd::Failed;
+    return end;
+}
+
+TargetName targetName(std::string_view directory, std::string_view storedName, bool fullPath) {
+    TargetName target{std::string(storedName), storedName != kFileListName};
+    if (directory.empty()) return target;
+    std::string_view appended;
+    if (fullPath) {
+        if (storedName.size() > 3) appended = storedName.substr(3);
+    } else {
+        const std::size_t separator = storedName.find_last_of("\\:");
+        appended = separator == std::string_view::npos ? storedName : storedName.substr(separator + 1);
+    }
+    // Nothing appended would name the directory itself.
+    if (appended.empty() || climbsOut(appended)) target.allowed = false;
+    target.path = std::string(directory).append(appended);
+    return target;
+}
+
+bool shouldRestore(OverwriteRule rule, std::optional<std::int32_t> existingStamp,
+                   std::int32_t stamp) {
+    const bool exists = existingStamp.has_value();
+    const bool older = exists && *existingStamp < stamp;
+    switch (rule) {
+    case OverwriteRule::All:
+        return true;
+    case OverwriteRule::NoOverwrite:
+        return !exists;
+    case OverwriteRule::Newer:
+        return !exists || older;
+    case OverwriteRule::Existing:
+        return exists;
+    case OverwriteRule::ExistingNewer:
+        return older;
+    }
+    return false;
+}
+
+void restoreEntries(ArchiveReader& reader, RestoreHost& host) {
+    // Whether the data of the last file entry is restored: its continuations follow it.
+    bool restoring = false;
+    while (host.running()) {
+        const Entry entry = reader.readEntry();
+        if (entry.kind == Entry::Kind::End) return;
+        std::unique_ptr<RestoreSink> sink;
+        if (entry.kind == Entry::Kind::File) {
+            sink = host.beginFile(entry);
+            if (!host.running()) return;
+            restoring = sink != nullptr;
+        } else {
+            ByteSource* volume = host.nextVolume(entry);
+            if (!volume) return;
+            reader.continueOn(*volume);
+            if (restoring) sink = host.reopenFile();
+        }
+        if (!sink)
+            skipSegment(reader, host);
+        else if (restoreInto(reader, *sink, host) == SegmentEnd::Complete &&
+                 entry.kind == Entry::Kind::File)
+            host.fileDone();
+    }
+}
+
+} // namespace qv2
