@@ -1,4 +1,4 @@
-// Writes seed corpora for the fuzz targets into DIR/reader and DIR/roundtrip.
+// Writes seed corpora for the fuzz targets into DIR/reader, DIR/restore and DIR/roundtrip.
 #include "Support.h"
 
 #include <cstdio>
@@ -24,6 +24,26 @@ Bytes chained(const std::vector<Bytes>& volumes) {
     return all;
 }
 
+// An archive for the reader target, and for the restore target behind its six choice bytes:
+// several volumes, full paths and every rule, and the sizes of the volumes.
+void saveArchive(const std::filesystem::path& dir, const std::string& name,
+                 const std::vector<Bytes>& volumes) {
+    const Bytes archive = chained(volumes);
+    save(dir / "reader" / name, archive);
+    if (volumes.size() > 3) throw std::runtime_error(name + ": too many volumes to restore");
+    const auto sizeOf = [&](std::size_t volume) {
+        return volume + 1 < volumes.size() ? volumes[volume].size() : 0;
+    };
+    for (std::uint8_t rule = 0; rule < 5; ++rule) {
+        Bytes input{static_cast<std::uint8_t>(0x30 | rule), 7};
+        for (std::size_t volume : {0, 1})
+            input.insert(input.end(), {static_cast<std::uint8_t>(sizeOf(volume)),
+                                       static_cast<std::uint8_t>(sizeOf(volume) >> 8)});
+        input.insert(input.end(), archive.begin(), archive.end());
+        save(dir / "restore" / (name + "-rule" + std::to_string(rule)), input);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -33,9 +53,9 @@ int main(int argc, char** argv) {
     }
     try {
         const std::filesystem::path dir = argv[1];
-        const auto reader = dir / "reader";
         const auto roundTrip = dir / "roundtrip";
-        std::filesystem::create_directories(reader);
+        std::filesystem::create_directories(dir / "reader");
+        std::filesystem::create_directories(dir / "restore");
         std::filesystem::create_directories(roundTrip);
 
         using qv2::CompressionLevel;
@@ -44,17 +64,17 @@ int main(int argc, char** argv) {
             {"c:\\a.txt", 3, bytesOf("hello")},
             {"c:\\empty", 4, {}},
             {"c:\\text", 5, textData(3000)}};
-        save(reader / "empty", chained(writeArchive({}, {})));
-        save(reader / "small-fastest",
-             chained(writeArchive(small, {"title", CompressionLevel::Fastest})));
-        save(reader / "small-none", chained(writeArchive(small, {"", CompressionLevel::None})));
-        save(reader / "small-max", chained(writeArchive(small, {"", CompressionLevel::Max})));
-        save(reader / "stored",
-             chained(writeArchive({{"c:\\r", 0, randomData(qv2::kChunkSize + 9)}}, {})));
-        save(reader / "repetitive", chained(writeArchive({{"c:\\z", 1, Bytes(40000, 'z')}}, {})));
-        save(reader / "volumes",
-             chained(writeArchive({{"c:\\v", 6, textData(3 * qv2::kChunkSize)}, small[1]},
-                                  {"v", CompressionLevel::Default, qv2::kMinVolumeSize})));
+        saveArchive(dir, "empty", writeArchive({}, {}));
+        saveArchive(dir, "small-fastest",
+                    writeArchive(small, {"title", CompressionLevel::Fastest}));
+        saveArchive(dir, "small-none", writeArchive(small, {"", CompressionLevel::None}));
+        saveArchive(dir, "small-max", writeArchive(small, {"", CompressionLevel::Max}));
+        saveArchive(dir, "stored",
+                    writeArchive({{"c:\\r", 0, randomData(qv2::kChunkSize + 9)}}, {}));
+        saveArchive(dir, "repetitive", writeArchive({{"c:\\z", 1, Bytes(40000, 'z')}}, {}));
+        saveArchive(dir, "volumes",
+                    writeArchive({{"c:\\v", 6, textData(qv2::kChunkSize)}, small[1]},
+                                 {"v", CompressionLevel::Default, qv2::kMinVolumeSize}));
 
         save(roundTrip / "one-file", Builder().bytes({0, 0, 0, 2, 0, 10, 3}).text("abc").build());
         save(roundTrip / "big-files",

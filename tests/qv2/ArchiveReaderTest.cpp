@@ -88,7 +88,7 @@ TEST(ArchiveReader, StartsAtTheSourcePositionAndIgnoresWhatFollows) {
 
 TEST(ArchiveReader, ContinuationRecordNamesTheNextVolume) {
     const Bytes archive =
-        Builder().header().str("c:\\a").i32(0).signature().i32(0).str("NEXT:DISK042").build();
+        Builder().header().str("c:\\a").i32(0).signature().i32(0).str("NEXT:DISK002").build();
     MemorySource source(archive);
     ArchiveReader reader(source, Volumes::Multiple);
     reader.readHeader();
@@ -97,8 +97,8 @@ TEST(ArchiveReader, ContinuationRecordNamesTheNextVolume) {
     EXPECT_FALSE(reader.skipBlock());
     const Entry next = reader.readEntry();
     EXPECT_EQ(next.kind, Entry::Kind::Continuation);
-    EXPECT_EQ(next.digits, "042");
-    EXPECT_EQ(next.name, "NEXT:DISK042");
+    EXPECT_EQ(next.digits, "002");
+    EXPECT_EQ(next.name, "NEXT:DISK002");
 }
 
 namespace {
@@ -183,6 +183,11 @@ std::vector<Malformed> malformedArchives() {
         {"continuation with four digits", fileStart().i32(0).str("NEXT:DISK0002").build(),
          Fault::BadContinuation, kBlockAt + 4, Volumes::Multiple},
         {"continuation with letters", fileStart().i32(0).str("NEXT:DISK0x2").build(),
+         Fault::BadContinuation, kBlockAt + 4, Volumes::Multiple},
+        // Anything but the next number could send a restore round in circles.
+        {"continuation back to the first volume", fileStart().i32(0).str("NEXT:DISK001").build(),
+         Fault::BadContinuation, kBlockAt + 4, Volumes::Multiple},
+        {"continuation past a volume", fileStart().i32(0).str("NEXT:DISK003").build(),
          Fault::BadContinuation, kBlockAt + 4, Volumes::Multiple},
     };
 }

@@ -93,6 +93,92 @@ ReadResult readArchive(const std::vector<Bytes>& volumes, qv2::ArchiveReader::Vo
     }
 }
 
+namespace {
+
+class MemoryRestoreHost final : public qv2::RestoreHost {
+public:
+    MemoryRestoreHost(const std::vector<Bytes>& volumes, const RestoreOptions& options,
+                      RestoreResult& result)
+        : sources_(volumes.begin(), volumes.end()), options_(options), result_(result) {
+        result_.files = options.existing;
+    }
+    qv2::MemorySource& firstVolume() { return sources_.front(); }
+
+    bool running() const override { return !stopped_; }
+    void inflateFailed() override {
+        result_.inflateFault = true;
+        stopped_ = true;
+    }
+    void blockDone(std::size_t) override {
+        if (++result_.blocks >= options_.stopAfterBlocks) stopped_ = true;
+    }
+    std::unique_ptr<qv2::RestoreSink> beginFile(const qv2::Entry& entry) override {
+        const qv2::TargetName target =
+            qv2::targetName(options_.directory, entry.name, options_.fullPath);
+        const auto existing = result_.files.find(target.path);
+        const auto stamp = existing == result_.files.end()
+                               ? std::nullopt
+                               : std::optional<std::int32_t>(existing->second.stamp);
+        if (!target.allowed || !qv2::shouldRestore(options_.rule, stamp, entry.stamp))
+            return nullptr;
+        target_ = target.path;
+        result_.files[target_] = {target_, entry.stamp, {}};
+        return reopenFile();
+    }
+    qv2::ByteSource* nextVolume(const qv2::Entry& continuation) override {
+        const auto volume = static_cast<std::size_t>(std::stoi(continuation.digits));
+        if (volume == 0 || volume > sources_.size()) {
+            stopped_ = true;
+            return nullptr;
+        }
+        return &sources_[volume - 1];
+    }
+    std::unique_ptr<qv2::RestoreSink> reopenFile() override {
+        return std::make_unique<Target>(*this, result_.files[target_].data);
+    }
+    void fileDone() override { ++result_.filesDone; }
+    void dataFault() override {
+        result_.dataFault = true;
+        stopped_ = true;
+    }
+
+private:
+    class Target final : public qv2::RestoreSink {
+    public:
+        Target(MemoryRestoreHost& host, Bytes& data) : host_(host), data_(data) {}
+        void write(const void* data, std::size_t size) override {
+            if (data_.size() + size > host_.options_.failWritesBeyond)
+                throw std::runtime_error("the target is full");
+            const auto* bytes = static_cast<const std::uint8_t*>(data);
+            data_.insert(data_.end(), bytes, bytes + size);
+        }
+        std::int64_t position() const override { return static_cast<std::int64_t>(data_.size()); }
+        void finish() override { host_.result_.finished.push_back(host_.target_); }
+
+    private:
+        MemoryRestoreHost& host_;
+        Bytes& data_;
+    };
+
+    std::vector<qv2::MemorySource> sources_;
+    const RestoreOptions& options_;
+    RestoreResult& result_;
+    std::string target_;
+    bool stopped_ = false;
+};
+
+} // namespace
+
+RestoreResult restoreArchive(const std::vector<Bytes>& volumes, const RestoreOptions& options,
+                             qv2::ArchiveReader::Volumes mode) {
+    RestoreResult result;
+    MemoryRestoreHost host(volumes, options, result);
+    qv2::ArchiveReader reader(host.firstVolume(), mode);
+    reader.readHeader();
+    qv2::restoreEntries(reader, host);
+    return result;
+}
+
 Builder& Builder::i32(std::int32_t value) {
     const auto bits = static_cast<std::uint32_t>(value);
     for (int shift = 0; shift < 32; shift += 8)

@@ -4,8 +4,11 @@
 
 #include "qv2/ArchiveReader.h"
 #include "qv2/ArchiveWriter.h"
+#include "qv2/Restore.h"
 
 #include <cstdint>
+#include <limits>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +46,32 @@ struct ReadResult {
 // Reads every block of every file; volume n is volumes[n - 1].
 ReadResult readArchive(const std::vector<Bytes>& volumes,
                        qv2::ArchiveReader::Volumes mode = qv2::ArchiveReader::Volumes::Multiple);
+
+struct RestoreOptions {
+    std::string directory = "c:\\out\\";
+    bool fullPath = true;
+    qv2::OverwriteRule rule = qv2::OverwriteRule::All;
+    // Files at their targets before the run, by path.
+    std::map<std::string, File> existing;
+    // The run is stopped after this many blocks (as from a progress handler).
+    std::size_t stopAfterBlocks = std::numeric_limits<std::size_t>::max();
+    // Writing a target fails once it would hold more than this.
+    std::size_t failWritesBeyond = std::numeric_limits<std::size_t>::max();
+};
+
+struct RestoreResult {
+    std::map<std::string, File> files; // what stands at the targets afterwards
+    std::vector<std::string> finished; // a target each time a part of its data ended
+    int filesDone = 0;
+    bool dataFault = false;
+    bool inflateFault = false;
+    std::size_t blocks = 0; // restored or skipped
+};
+
+// Restores through the codec's restore walk into memory; volume n is volumes[n - 1], and a
+// continuation to a volume that is not there ends the walk as a user giving up would.
+RestoreResult restoreArchive(const std::vector<Bytes>& volumes, const RestoreOptions& options,
+                             qv2::ArchiveReader::Volumes mode = qv2::ArchiveReader::Volumes::Multiple);
 
 // Hand-made archive bytes.
 class Builder {

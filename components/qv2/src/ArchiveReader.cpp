@@ -77,6 +77,10 @@ Entry ArchiveReader::readEntry() {
     if (entry.name.size() != kContinuationNameLength || !digits)
         throw FormatError(Fault::BadContinuation, entry.offset,
                           "the record does not name a volume in three digits");
+    // Writers number volumes one by one; any other number could lead a restore in circles.
+    if (entry.digits != volumeDigits(volume_ + 1))
+        throw FormatError(Fault::BadContinuation, entry.offset,
+                          "the record must name volume " + volumeDigits(volume_ + 1));
     entry.kind = Entry::Kind::Continuation;
     return entry;
 }
@@ -132,6 +136,7 @@ bool ArchiveReader::skipBlock() {
 
 void ArchiveReader::continueOn(ByteSource& nextVolume) {
     source_ = &nextVolume;
+    ++volume_;
 }
 
 } // namespace qv2

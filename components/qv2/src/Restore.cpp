@@ -34,6 +34,15 @@ bool climbsOut(std::string_view path) {
     }
 }
 
+// A file's name ends the path: not a separator, and not a name of only dots and spaces, which
+// would name a directory.
+bool endsInFileName(std::string_view path) {
+    const std::size_t separator = path.find_last_of("\\/");
+    const std::string_view last =
+        separator == std::string_view::npos ? path : path.substr(separator + 1);
+    return last.find_first_not_of(". ") != std::string_view::npos;
+}
+
 void skipSegment(ArchiveReader& reader, RestoreHost& host) {
     readSegment(reader, nullptr, host, FaultHandling::Throw);
 }
@@ -98,10 +107,10 @@ TargetName targetName(std::string_view directory, std::string_view storedName, b
         if (storedName.size() > 3) appended = storedName.substr(3);
     } else {
         const std::size_t separator = storedName.find_last_of("\\:");
-        appended = separator == std::string_view::npos ? storedName : storedName.substr(separator + 1);
+        appended =
+            separator == std::string_view::npos ? storedName : storedName.substr(separator + 1);
     }
-    // Nothing appended would name the directory itself.
-    if (appended.empty() || climbsOut(appended)) target.allowed = false;
+    if (climbsOut(appended) || !endsInFileName(appended)) target.allowed = false;
     target.path = std::string(directory).append(appended);
     return target;
 }

@@ -54,6 +54,7 @@ private:
     ByteSource* source_;
     Volumes volumes_;
     bool fileSeen_ = false;
+    int volume_ = 1; // the number of the volume being read
     std::array<std::uint8_t, kChunkSize> input_;
 };
 

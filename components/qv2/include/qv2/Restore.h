@@ -44,10 +44,11 @@ enum class FaultHandling {
 SegmentEnd readSegment(ArchiveReader& reader, ByteSink* sink, SegmentObserver& observer,
                        FaultHandling faults);
 
-// Where a stored name is restored under directory (empty, or ending in a backslash): with fullPath the whole name without its
-// drive ("c:\"), otherwise only the file name. An empty directory restores to the stored name
-// itself. allowed is false for the file-ID list and for names that climb out of directory
-// ("..", and the dot-and-space names that systems read as it).
+// Where a stored name is restored under directory (empty, or ending in a backslash): with fullPath
+// the whole name without its drive ("c:\"), otherwise only the file name. An empty directory
+// restores to the stored name itself. allowed is false for the file-ID list, for names that climb
+// out of directory ("..", and the dot-and-space names that systems read as it) and for names that
+// end in a directory rather than a file.
 struct TargetName {
     std::string path;
     bool allowed = true;
