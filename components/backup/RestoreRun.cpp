@@ -83,6 +83,9 @@ private:
     const std::string FDirectory;
     std::unique_ptr<TFileStream> FVolume;
     std::optional<backup::TStreamSource> FSource;
+    // Volumes the run opened itself are read ahead; a caller's stream is left where the archive
+    // ends in it.
+    std::optional<qv2::BufferedSource> FVolumeAhead;
     std::optional<qv2::ArchiveReader> FReader;
     // The file whose data is being read, for a continuation in the next volume.
     std::string FTarget;
@@ -93,10 +96,11 @@ private:
 class TRestoreRun::TTargetFile final : public qv2::RestoreSink {
 public:
     TTargetFile(TRestoreRun& Run, std::unique_ptr<TFileStream> Stream)
-        : FRun(Run), FStream(std::move(Stream)), FSink(*FStream) {}
+        : FRun(Run), FStream(std::move(Stream)), FSink(*FStream), FBuffer(FSink) {}
 
-    void write(const void* Data, std::size_t Size) override { FSink.write(Data, Size); }
-    std::int64_t position() const override { return FSink.position(); }
+    void write(const void* Data, std::size_t Size) override { FBuffer.write(Data, Size); }
+    std::int64_t position() const override { return FBuffer.position(); }
+    void flush() override { FBuffer.flush(); }
     void finish() override {
         TFileStream* Stream = FStream.release();
         // Whatever the handler leaves in Stream is closed here, also when it throws.
@@ -111,6 +115,7 @@ private:
     TRestoreRun& FRun;
     std::unique_ptr<TFileStream> FStream;
     backup::TStreamSink FSink;
+    qv2::BufferedSink FBuffer;
 };
 
 void TRestoreRun::Execute() {
@@ -132,9 +137,11 @@ void TRestoreRun::OpenArchive() {
         }
         if (!Archive) throw std::invalid_argument("no stream to read");
         FSource.emplace(*Archive);
+        qv2::ByteSource& Source =
+            FStreamForm ? static_cast<qv2::ByteSource&>(*FSource) : FVolumeAhead.emplace(*FSource);
         // A stream holds one volume: finding further ones by name has no meaning there.
-        FReader.emplace(*FSource, FStreamForm ? qv2::ArchiveReader::Volumes::Single
-                                              : qv2::ArchiveReader::Volumes::Multiple);
+        FReader.emplace(Source, FStreamForm ? qv2::ArchiveReader::Volumes::Single
+                                            : qv2::ArchiveReader::Volumes::Multiple);
         Header = FReader->readHeader();
     } catch (const std::exception&) {
         throw Exception(TBackupFile::ErrorText(beCannotReadArchive));
@@ -165,6 +172,7 @@ std::unique_ptr<qv2::RestoreSink> TRestoreRun::beginFile(const qv2::Entry& Entry
 }
 
 qv2::ByteSource* TRestoreRun::nextVolume(const qv2::Entry& Continuation) {
+    FVolumeAhead.reset();
     FSource.reset();
     FVolume.reset();
     const int Disk = std::stoi(Continuation.digits);
@@ -178,7 +186,7 @@ qv2::ByteSource* TRestoreRun::nextVolume(const qv2::Entry& Continuation) {
     // Open errors of the volume or of the continued target leave the run.
     FVolume = std::make_unique<TFileStream>(Name, fmOpenRead | fmShareDenyNone);
     FVolumeName = Name;
-    return &FSource.emplace(*FVolume);
+    return &FVolumeAhead.emplace(FSource.emplace(*FVolume));
 }
 
 std::unique_ptr<qv2::RestoreSink> TRestoreRun::reopenFile() {

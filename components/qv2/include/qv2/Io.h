@@ -57,4 +57,47 @@ private:
     std::size_t position_ = 0;
 };
 
+// Reads its source in large pieces, ahead of what is asked: where every call to the system is
+// slow, reading an archive field by field costs more than inflating its blocks. The source's own
+// position runs ahead of position().
+class BufferedSource final : public ByteSource {
+public:
+    explicit BufferedSource(ByteSource& source, std::size_t capacity = kDefaultCapacity)
+        : source_(source), buffer_(capacity) {}
+    std::size_t read(void* data, std::size_t size) override;
+    void skip(std::int64_t count) override;
+    std::int64_t position() const override {
+        return source_.position() - static_cast<std::int64_t>(end_ - at_);
+    }
+    std::int64_t size() const override { return source_.size(); }
+
+    static constexpr std::size_t kDefaultCapacity = std::size_t{1} << 18;
+
+private:
+    ByteSource& source_;
+    std::vector<std::uint8_t> buffer_;
+    std::size_t at_ = 0;
+    std::size_t end_ = 0;
+};
+
+// Collects writes into large pieces for its sink, which gets them when the buffer is full and on
+// flush(); what is not flushed is dropped with the sink.
+class BufferedSink final : public ByteSink {
+public:
+    explicit BufferedSink(ByteSink& sink, std::size_t capacity = BufferedSource::kDefaultCapacity)
+        : sink_(sink), buffer_(capacity) {}
+    void write(const void* data, std::size_t size) override;
+    std::int64_t position() const override {
+        return sink_.position() + static_cast<std::int64_t>(used_);
+    }
+    void flush() override;
+
+private:
+    void writeBuffer();
+
+    ByteSink& sink_;
+    std::vector<std::uint8_t> buffer_;
+    std::size_t used_ = 0;
+};
+
 } // namespace qv2
