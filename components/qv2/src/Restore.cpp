@@ -54,10 +54,6 @@ SegmentEnd restoreInto(ArchiveReader& reader, RestoreSink& sink, RestoreHost& ho
     return end;
 }
 
-} // namespace
-
-namespace {
-
 SegmentEnd readBlocks(ArchiveReader& reader, ByteSink* sink, SegmentObserver& observer,
                       FaultHandling faults) {
     Chunk chunk;
