@@ -64,11 +64,15 @@ Bytes writeArchive(const Corpus& corpus, qv2::CompressionLevel level, unsigned t
     writer.writeHeader({"benchmark", static_cast<std::int32_t>(corpus.bytes()),
                         static_cast<std::int32_t>(corpus.files.size())});
     const auto compressor = qv2::makeChunkCompressor(level, threads);
-    for (const CorpusFile& file : corpus.files) {
-        writer.writeEntryName(file.name);
-        writer.writeStamp(0);
-        qv2::MemorySource source(file.data);
-        qv2::FileEncoder encoder(*compressor, source, static_cast<std::int64_t>(file.data.size()));
+    qv2::SelectionEncoder encoder(*compressor, corpus.files.size(), [&](std::size_t index) {
+        const Bytes& data = corpus.files[index].data;
+        return qv2::OpenedSource{std::make_unique<qv2::MemorySource>(data), 0,
+                                 static_cast<std::int64_t>(data.size())};
+    });
+    for (std::size_t index = 0; index < corpus.files.size(); ++index) {
+        writer.writeEntryName(corpus.files[index].name);
+        encoder.begin(index);
+        writer.writeStamp(encoder.stamp());
         writer.beginSegment();
         while (!encoder.atEnd())
             writer.writeBlock(encoder.next());

@@ -43,6 +43,30 @@ struct TTempFile {
     }
 };
 
+// A file being archived: the encoder owns it from its opening, ahead or at its turn, until its
+// data is all read.
+class TSourceFile final : public qv2::ByteSource {
+public:
+    explicit TSourceFile(const std::string& Path)
+        : FStream(Path, fmOpenRead | fmShareDenyNone), FBytes(FStream) {}
+    std::int32_t Stamp() const { return FileGetDate(FStream.Handle()); }
+    std::size_t read(void* Data, std::size_t Size) override { return FBytes.read(Data, Size); }
+    void skip(std::int64_t Count) override { FBytes.skip(Count); }
+    std::int64_t position() const override { return FBytes.position(); }
+    std::int64_t size() const override { return FBytes.size(); }
+
+private:
+    TFileStream FStream;
+    backup::TStreamSource FBytes;
+};
+
+qv2::OpenedSource OpenSource(const std::string& Path) {
+    auto File = std::make_unique<TSourceFile>(Path);
+    const std::int32_t Stamp = File->Stamp();
+    const std::int64_t Size = File->size();
+    return {std::move(File), Stamp, Size};
+}
+
 } // namespace
 
 class TBackupRun {
@@ -69,9 +93,11 @@ private:
     void Measure();
     void WriteFileIdList();
     void OpenArchive();
-    void ArchiveFile(const std::string& Path, bool IsFileList);
-    // Writes the file's data over as many volumes as it takes; true when all of it went in.
-    bool WriteData(qv2::FileEncoder& Encoder);
+    void ArchiveFiles();
+    void ArchiveFile(qv2::SelectionEncoder& Encoder, std::size_t Index);
+    // Writes the current file's data over as many volumes as it takes; true when all of it went
+    // in.
+    bool WriteData(qv2::SelectionEncoder& Encoder);
     void NextVolume();
 
     TBackupFile& F;
@@ -84,7 +110,6 @@ private:
     std::unique_ptr<TFileStream> FVolume;
     std::optional<backup::TStreamSink> FSink;
     std::optional<qv2::ArchiveWriter> FWriter;
-    std::unique_ptr<qv2::ChunkCompressor> FCompressor;
     int FDisk = 1;
 };
 
@@ -102,13 +127,9 @@ bool TBackupRun::Execute(const TStrings* Files) {
 
     bool Result = false;
     if (FWriter) {
-        FCompressor = qv2::makeChunkCompressor(ZlibLevel(F.FCompressionLevel),
-                                               static_cast<unsigned>(F.FCompressionThreads));
-        for (std::size_t i = 0; i < FSelected.size() && F.FRunning; ++i)
-            if (FileExists(FSelected[i])) ArchiveFile(FSelected[i], FHasFileList && i == 0);
+        ArchiveFiles();
         if (F.FRunning) Result = Io(beCannotWriteArchive, [&] { FWriter->writeEndMarker(); });
     }
-    FCompressor.reset();
     FWriter.reset();
     FSink.reset();
     FVolume.reset();
@@ -163,30 +184,34 @@ void TBackupRun::OpenArchive() {
     F.FWritten = 0;
 }
 
-void TBackupRun::ArchiveFile(const std::string& Path, bool IsFileList) {
+void TBackupRun::ArchiveFiles() {
+    const auto Compressor = qv2::makeChunkCompressor(ZlibLevel(F.FCompressionLevel),
+                                                     static_cast<unsigned>(F.FCompressionThreads));
+    // Files opened ahead are closed with the encoder, however the run ends.
+    qv2::SelectionEncoder Encoder(*Compressor, FSelected.size(), [this](std::size_t Index) {
+        return OpenSource(FSelected[Index]);
+    });
+    for (std::size_t i = 0; i < FSelected.size() && F.FRunning; ++i)
+        if (FileExists(FSelected[i])) ArchiveFile(Encoder, i);
+}
+
+void TBackupRun::ArchiveFile(qv2::SelectionEncoder& Encoder, std::size_t Index) {
+    const std::string& Path = FSelected[Index];
+    const bool IsFileList = FHasFileList && Index == 0;
     const std::string Name = Trim(Path);
     if (!Io(beCannotWriteArchive,
             [&] { FWriter->writeEntryName(IsFileList ? std::string(qv2::kFileListName) : Name); }))
         return;
     F.FCurrentFile = IsFileList ? Path : Name;
 
-    bool Complete = false;
-    {
-        std::unique_ptr<TFileStream> Source;
-        try {
-            Source = std::make_unique<TFileStream>(Path, fmOpenRead | fmShareDenyNone);
-        } catch (const std::exception&) {
-            F.RecordError(beCannotReadFile);
-        }
-        std::optional<backup::TStreamSource> Bytes;
-        if (Source && Io(beCannotWriteArchive, [&] {
-                FWriter->writeStamp(FileGetDate(Source->Handle()));
-                Bytes.emplace(*Source);
-            })) {
-            qv2::FileEncoder Encoder(*FCompressor, *Bytes, Bytes->size());
-            Complete = WriteData(Encoder);
-        }
+    try {
+        Encoder.begin(Index);
+    } catch (const std::exception&) {
+        F.RecordError(beCannotReadFile);
+        return;
     }
+    const bool Complete = Io(beCannotWriteArchive, [&] { FWriter->writeStamp(Encoder.stamp()); }) &&
+                          WriteData(Encoder);
     if (Complete && !IsFileList) ++F.FFilesDone;
     // Only a file whose data is all in the archive loses its archive attribute: an incremental
     // backup must still find one that failed or was stopped half way.
@@ -196,7 +221,7 @@ void TBackupRun::ArchiveFile(const std::string& Path, bool IsFileList) {
     }
 }
 
-bool TBackupRun::WriteData(qv2::FileEncoder& Encoder) {
+bool TBackupRun::WriteData(qv2::SelectionEncoder& Encoder) {
     for (;;) {
         if (!Io(beCannotWriteArchive, [&] { FWriter->beginSegment(); })) return false;
         F.FWritten += static_cast<std::int64_t>(qv2::kSignature.size());

@@ -13,6 +13,9 @@ using namespace backuptest;
 
 namespace {
 
+// More chunks than the compressor holds ahead with the thread counts used here.
+constexpr int LongerThanReadAhead = 64 * 16384;
+
 // A backup component whose errors are logged instead of shown.
 struct BackupFixture : testing::Test {
     TSandbox Box;
@@ -341,30 +344,35 @@ TEST_F(BackupFixture, StoppingEndsTheRunWithoutEndMarkerOrMessage) {
         int StopAtCall;
         bool UseStop;
     };
-    for (const Case& C : {Case{"Continue false at 0 percent", 0, false},
-                          Case{"Stop after the second block", 2, true},
-                          Case{"Continue false after the first block", 1, false}}) {
-        int Call = 0;
-        Backup.OnProgress = [&](TObject*, std::string, TPercentage, bool& Continue) {
-            if (Call++ != C.StopAtCall) return;
-            if (C.UseStop)
-                Backup.Stop();
-            else
-                Continue = false;
-        };
-        Backup.SetBackupTitle("stop");
-        const Bytes Archive = ToStream({Box.Path("a.txt"), Box.Path("b.txt")}, false);
-        const TParsed P = Parse(Archive);
-        EXPECT_FALSE(P.Terminated) << C.What;
-        EXPECT_FALSE(Backup.Busy());
-        if (C.StopAtCall == 0) {
-            // Only the header.
-            EXPECT_EQ(Archive.size(), 4u + 4 + 8) << C.What;
-        } else {
-            ASSERT_EQ(P.Entries.size(), 1u) << C.What;
-            EXPECT_EQ(P.Entries[0].Blocks, C.StopAtCall) << C.What;
+    for (int Threads : {0, 4})
+        for (const Case& C : {Case{"Continue false at 0 percent", 0, false},
+                              Case{"Stop after the second block", 2, true},
+                              Case{"Continue false after the first block", 1, false}}) {
+            Backup.SetCompressionThreads(Threads);
+            int Call = 0;
+            Backup.OnProgress = [&](TObject*, std::string, TPercentage, bool& Continue) {
+                if (Call++ != C.StopAtCall) return;
+                if (C.UseStop)
+                    Backup.Stop();
+                else
+                    Continue = false;
+            };
+            Backup.SetBackupTitle("stop");
+            const Bytes Archive = ToStream({Box.Path("a.txt"), Box.Path("b.txt")}, false);
+            const TParsed P = Parse(Archive);
+            EXPECT_FALSE(P.Terminated) << C.What;
+            EXPECT_FALSE(Backup.Busy());
+            if (C.StopAtCall == 0) {
+                // Only the header.
+                EXPECT_EQ(Archive.size(), 4u + 4 + 8) << C.What;
+            } else {
+                // Nothing of b.txt, though it was read ahead with threads.
+                ASSERT_EQ(P.Entries.size(), 1u) << C.What;
+                EXPECT_EQ(P.Entries[0].Blocks, C.StopAtCall) << C.What;
+            }
+            // Every source is closed again.
+            EXPECT_NO_THROW(TFileStream(Box.Path("b.txt"), fmOpenReadWrite | fmShareExclusive));
         }
-    }
     EXPECT_TRUE(Errors.Reports.empty());
 }
 
@@ -504,24 +512,53 @@ TEST_F(BackupFixture, AFailingArchiveStreamIsCodeFour) {
     }
 }
 
-TEST_F(BackupFixture, AFileLockedAfterMeasuringIsCodeOneAndEndsAfterItsName) {
+// Whether a file opens counts at its turn, after the files before it are in, whatever the
+// read-ahead met before.
+TEST_F(BackupFixture, AFileLockedAfterMeasuringIsCodeOneAtItsTurn) {
     const std::string A = Box.Path("a.txt"), B = Box.Path("b.txt");
-    WriteFileBytes(A, TextData(40000));
+    WriteFileBytes(A, TextData(LongerThanReadAhead));
     WriteFileBytes(B, TextData(100));
-    std::unique_ptr<TFileStream> Lock;
-    Backup.OnProgress = [&](TObject*, std::string Name, TPercentage, bool&) {
-        if (Name == LowerCase(A) && !Lock)
-            Lock = std::make_unique<TFileStream>(B, fmOpenReadWrite | fmShareExclusive);
+    constexpr int BlocksOfA = LongerThanReadAhead / 16384;
+    struct Case {
+        int Threads;
+        bool ReleasedBeforeItsTurn;
     };
-    const Bytes Archive = ToStream({A, B}, false);
-    EXPECT_EQ(Errors.Reports, (decltype(Errors.Reports){{1, "Cannot read file"}}));
-    const std::string Name = LowerCase(B);
-    ASSERT_GE(Archive.size(), Name.size());
-    EXPECT_EQ(StringOf(Bytes(Archive.end() - static_cast<long>(Name.size()), Archive.end())), Name);
-    EXPECT_EQ(Backup.FilesDone(), 1);
+    for (const Case& C : {Case{0, false}, Case{4, false}, Case{0, true}, Case{4, true}}) {
+        Backup.SetCompressionThreads(C.Threads);
+        std::unique_ptr<TFileStream> Lock;
+        int Blocks = 0;
+        Backup.OnProgress = [&](TObject*, std::string Name, TPercentage, bool&) {
+            if (Name != LowerCase(A)) return;
+            if (++Blocks == 1)
+                Lock = std::make_unique<TFileStream>(B, fmOpenReadWrite | fmShareExclusive);
+            if (Blocks == BlocksOfA && C.ReleasedBeforeItsTurn) Lock.reset();
+        };
+        Errors.Reports.clear();
+        const Bytes Archive = ToStream({A, B}, C.ReleasedBeforeItsTurn);
+        Lock.reset();
+        const TParsed P = Parse(Archive);
+        ASSERT_GE(P.Entries.size(), 1u) << C.Threads;
+        EXPECT_EQ(P.Entries[0].Data, ReadFileBytes(A)) << C.Threads;
+        if (C.ReleasedBeforeItsTurn) {
+            EXPECT_TRUE(Errors.Reports.empty()) << C.Threads;
+            ASSERT_EQ(P.Entries.size(), 2u) << C.Threads;
+            EXPECT_EQ(P.Entries[1].Data, ReadFileBytes(B)) << C.Threads;
+            EXPECT_EQ(Backup.FilesDone(), 2) << C.Threads;
+            continue;
+        }
+        EXPECT_EQ(Errors.Reports, (decltype(Errors.Reports){{1, "Cannot read file"}})) << C.Threads;
+        // The archive ends with b.txt's name.
+        const std::string Name = LowerCase(B);
+        ASSERT_GE(Archive.size(), Name.size());
+        EXPECT_EQ(StringOf(Bytes(Archive.end() - static_cast<long>(Name.size()), Archive.end())),
+                  Name)
+            << C.Threads;
+        EXPECT_EQ(Backup.FilesDone(), 1) << C.Threads;
+    }
 
     // Locked before the run: the measuring pass's open error leaves Backup itself.
     Backup.OnProgress = nullptr;
+    const TFileStream Lock(B, fmOpenReadWrite | fmShareExclusive);
     Errors.Reports.clear();
     EXPECT_THROW(Backup.Backup(Masks({A, B}).get(), Box.Path("x.arc")), EFOpenError);
     EXPECT_FALSE(Backup.Busy());
@@ -529,6 +566,28 @@ TEST_F(BackupFixture, AFileLockedAfterMeasuringIsCodeOneAndEndsAfterItsName) {
     TMemoryStream Stream;
     EXPECT_FALSE(Backup.BackupToStream(Masks({A, B}).get(), &Stream));
     EXPECT_TRUE(Errors.Reports.empty());
+}
+
+// A file gone by its turn is passed over, also when the read-ahead had it already.
+TEST_F(BackupFixture, AFileDeletedDuringTheRunIsPassedOver) {
+    const std::string A = Box.Path("a.txt"), B = Box.Path("b.txt"), C = Box.Path("c.txt");
+    for (int Threads : {0, 4}) {
+        WriteFileBytes(A, TextData(40000));
+        WriteFileBytes(B, TextData(100));
+        WriteFileBytes(C, TextData(30000, 5));
+        Backup.SetCompressionThreads(Threads);
+        Backup.OnProgress = [&](TObject*, std::string Name, TPercentage, bool&) {
+            if (Name == LowerCase(A) && FileExists(B)) {
+                EXPECT_TRUE(DeleteFile(B));
+            }
+        };
+        const TParsed P = Parse(ToStream({A, B, C}));
+        EXPECT_TRUE(P.Terminated) << Threads;
+        ASSERT_EQ(Names(P), (std::vector<std::string>{LowerCase(A), LowerCase(C)})) << Threads;
+        EXPECT_EQ(P.Entries[1].Data, ReadFileBytes(C)) << Threads;
+        EXPECT_EQ(Backup.FilesDone(), 2) << Threads;
+        EXPECT_TRUE(Errors.Reports.empty()) << Threads;
+    }
 }
 
 // Files that change between measuring and archiving, or while being read: what is archived is
@@ -546,7 +605,9 @@ TEST_F(BackupFixture, FilesThatShrinkOrGrowDuringTheRun) {
              {Case{"shrinks before", false, 20000}, Case{"grows before", false, 120000},
               Case{"shrinks while read", true, 2 * 16384 + 5},
               Case{"grows while read", true, 120000}}) {
-            WriteFileBytes(First, TextData(20000, 12));
+            // Longer than the read-ahead reaches, so that a change made while it is archived
+            // comes before the changing file is opened.
+            WriteFileBytes(First, TextData(LongerThanReadAhead, 12));
             WriteFileBytes(Changing, Original);
             Backup.SetCompressionThreads(Threads);
             bool Changed = false;

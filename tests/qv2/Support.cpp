@@ -47,11 +47,15 @@ std::vector<Bytes> writeArchive(const std::vector<File>& files, const WriteOptio
     writer.writeHeader(
         {options.title, static_cast<std::int32_t>(total), static_cast<std::int32_t>(files.size())});
     const auto compressor = qv2::makeChunkCompressor(options.level, options.threads);
-    for (const File& file : files) {
-        writer.writeEntryName(file.name);
-        writer.writeStamp(file.stamp);
-        qv2::MemorySource source(file.data);
-        qv2::FileEncoder encoder(*compressor, source, static_cast<std::int64_t>(file.data.size()));
+    qv2::SelectionEncoder encoder(*compressor, files.size(), [&](std::size_t index) {
+        const File& file = files[index];
+        return qv2::OpenedSource{std::make_unique<qv2::MemorySource>(file.data), file.stamp,
+                                 static_cast<std::int64_t>(file.data.size())};
+    });
+    for (std::size_t index = 0; index < files.size(); ++index) {
+        writer.writeEntryName(files[index].name);
+        encoder.begin(index);
+        writer.writeStamp(encoder.stamp());
         for (;;) {
             writer.beginSegment();
             while (!encoder.atEnd() && writer.hasRoomForBlock())
