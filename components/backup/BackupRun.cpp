@@ -44,20 +44,21 @@ struct TTempFile {
 };
 
 // A file being archived: the encoder owns it from its opening, ahead or at its turn, until its
-// data is all read.
+// data is all read. Read in large pieces: a system call per chunk costs much under Wine.
 class TSourceFile final : public qv2::ByteSource {
 public:
     explicit TSourceFile(const std::string& Path)
-        : FStream(Path, fmOpenRead | fmShareDenyNone), FBytes(FStream) {}
+        : FStream(Path, fmOpenRead | fmShareDenyNone), FBytes(FStream), FAhead(FBytes) {}
     std::int32_t Stamp() const { return FileGetDate(FStream.Handle()); }
-    std::size_t read(void* Data, std::size_t Size) override { return FBytes.read(Data, Size); }
-    void skip(std::int64_t Count) override { FBytes.skip(Count); }
-    std::int64_t position() const override { return FBytes.position(); }
-    std::int64_t size() const override { return FBytes.size(); }
+    std::size_t read(void* Data, std::size_t Size) override { return FAhead.read(Data, Size); }
+    void skip(std::int64_t Count) override { FAhead.skip(Count); }
+    std::int64_t position() const override { return FAhead.position(); }
+    std::int64_t size() const override { return FAhead.size(); }
 
 private:
     TFileStream FStream;
     backup::TStreamSource FBytes;
+    qv2::BufferedSource FAhead;
 };
 
 qv2::OpenedSource OpenSource(const std::string& Path) {
@@ -99,6 +100,10 @@ private:
     // in.
     bool WriteData(qv2::SelectionEncoder& Encoder);
     void NextVolume();
+    // What the writer writes the volume in FSink through.
+    qv2::ByteSink& VolumeSink();
+    // Hands the volume what is buffered and closes it; false when that write failed.
+    bool CloseVolume();
 
     TBackupFile& F;
     const bool FStreamForm;
@@ -109,6 +114,9 @@ private:
     TTempFile FTempFile;
     std::unique_ptr<TFileStream> FVolume;
     std::optional<backup::TStreamSink> FSink;
+    // Volumes the run creates are written in large pieces; a caller's stream gets every write
+    // as it comes.
+    std::optional<qv2::BufferedSink> FVolumeBuffer;
     std::optional<qv2::ArchiveWriter> FWriter;
     int FDisk = 1;
 };
@@ -131,9 +139,7 @@ bool TBackupRun::Execute(const TStrings* Files) {
         if (F.FRunning) Result = Io(beCannotWriteArchive, [&] { FWriter->writeEndMarker(); });
     }
     FWriter.reset();
-    FSink.reset();
-    FVolume.reset();
-    return Result;
+    return CloseVolume() && Result;
 }
 
 void TBackupRun::Measure() {
@@ -177,7 +183,7 @@ void TBackupRun::OpenArchive() {
         }
         if (!Archive) throw std::invalid_argument("no stream to write to");
         FSink.emplace(*Archive);
-        FWriter.emplace(*FSink, MaxSize);
+        FWriter.emplace(VolumeSink(), MaxSize);
         FWriter->writeHeader({F.FBackupTitle, Saturated(F.FTotalSize), F.FFileCount});
     });
     F.FProcessed = 0;
@@ -256,15 +262,41 @@ bool TBackupRun::WriteData(qv2::SelectionEncoder& Encoder) {
 
 void TBackupRun::NextVolume() {
     ++FDisk;
-    if (!Io(beCannotWriteArchive, [&] { FWriter->writeContinuation(FDisk); })) return;
-    FVolume.reset();
+    if (!Io(beCannotWriteArchive, [&] { FWriter->writeContinuation(FDisk); }) || !CloseVolume())
+        return;
     if (!F.AskForDisk(FDisk, IntToStr(FDisk))) return;
     Io(beCannotWriteArchive, [&] {
         FVolumeName = qv2::nextVolumeName(FVolumeName, qv2::volumeDigits(FDisk));
         FVolume = std::make_unique<TFileStream>(FVolumeName, fmCreate);
         FSink.emplace(*FVolume);
-        FWriter->continueOn(*FSink);
+        FWriter->continueOn(VolumeSink());
     });
+}
+
+qv2::ByteSink& TBackupRun::VolumeSink() {
+    if (FStreamForm) return *FSink;
+    return FVolumeBuffer.emplace(*FSink);
+}
+
+bool TBackupRun::CloseVolume() {
+    bool Written = true;
+    if (FVolumeBuffer) {
+        const auto Flush = [&] { FVolumeBuffer->flush(); };
+        // After a fault the run keeps that fault's code; what was written still goes in.
+        if (F.FErrorCode == 0) {
+            Written = Io(beCannotWriteArchive, Flush);
+        } else {
+            try {
+                Flush();
+            } catch (const std::exception&) {
+                Written = false;
+            }
+        }
+    }
+    FVolumeBuffer.reset();
+    FSink.reset();
+    FVolume.reset();
+    return Written;
 }
 
 bool TBackupFile::Backup(const TStrings* Files, const std::string& ArchiveName) {

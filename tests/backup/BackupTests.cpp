@@ -640,14 +640,12 @@ TEST_F(BackupFixture, FilesThatShrinkOrGrowDuringTheRun) {
                 // Only the size it had when opened.
                 EXPECT_EQ(Got, Original) << C.What;
             } else {
-                // Its data ends where the file did; read-ahead may have got further first.
+                // Its data ends where the file did, or further where reading in large pieces
+                // and ahead got first: never beyond what it held, never other bytes.
                 EXPECT_GE(Got.size(), static_cast<std::size_t>(C.NewSize)) << C.What;
                 EXPECT_TRUE(Got.size() <= Original.size() &&
                             std::equal(Got.begin(), Got.end(), Original.begin()))
                     << C.What;
-                if (Threads == 0) {
-                    EXPECT_EQ(Got.size(), static_cast<std::size_t>(C.NewSize));
-                }
             }
             EXPECT_TRUE(Errors.Reports.empty()) << C.What;
         }

@@ -27,18 +27,23 @@ std::uint32_t adler(const Bytes& data) {
 
 } // namespace
 
+// One compressor and one inflater serve every block: their reset streams must give what new
+// ones give, also after a chunk that deflate could not finish.
 TEST(Block, RoundTripsAtEveryLevel) {
     const Bytes inputs[] = {bytesOf("x"),         textData(100),          textData(kChunkSize),
                             Bytes(kChunkSize, 0), randomData(kChunkSize), randomData(5000)};
     BlockCompressor compressors[] = {BlockCompressor(kLevels[0]), BlockCompressor(kLevels[1]),
                                      BlockCompressor(kLevels[2]), BlockCompressor(kLevels[3])};
-    EncodedBlock block;
+    EncodedBlock block, fresh;
     Chunk chunk;
-    for (const auto& compressor : compressors) {
+    BlockInflater inflater;
+    for (auto& compressor : compressors) {
         for (const Bytes& input : inputs) {
             SCOPED_TRACE(testing::Message() << "level " << static_cast<int>(compressor.level())
                                             << ", " << input.size() << " bytes");
             compressor.compress(input, block);
+            BlockCompressor(compressor.level()).compress(input, fresh);
+            EXPECT_TRUE(std::ranges::equal(block.record(), fresh.record()));
             EXPECT_EQ(block.chunkSize(), input.size());
             ASSERT_LE(block.data().size(), kChunkSize);
             if (block.stored()) {
@@ -46,7 +51,7 @@ TEST(Block, RoundTripsAtEveryLevel) {
                 EXPECT_EQ(encoded(block), input);
             } else {
                 EXPECT_EQ(block.length(), static_cast<std::int32_t>(block.data().size()));
-                inflateBlock(block.data(), chunk, 0);
+                inflater.inflate(block.data(), chunk, 0);
                 EXPECT_EQ(Bytes(chunk.data().begin(), chunk.data().end()), input);
             }
         }
@@ -55,7 +60,7 @@ TEST(Block, RoundTripsAtEveryLevel) {
 
 TEST(Block, LevelZeroFramesShortChunksAndStoresFullOnes) {
     // Level 0 adds 11 bytes of zlib framing: a chunk of 16373 bytes still fits, one more does not.
-    const BlockCompressor none(CompressionLevel::None);
+    BlockCompressor none(CompressionLevel::None);
     EncodedBlock block;
     none.compress(bytesOf("abc"), block);
     const Bytes expected = Builder()
@@ -110,7 +115,7 @@ TEST(Block, IncompressibleChunksFallBackToStoredAtEveryLevel) {
 
 TEST(Block, RejectsChunksOutsideOneToAChunk) {
     EncodedBlock block;
-    const BlockCompressor compressor(CompressionLevel::Fastest);
+    BlockCompressor compressor(CompressionLevel::Fastest);
     EXPECT_THROW(compressor.compress({}, block), std::invalid_argument);
     EXPECT_THROW(compressor.compress(Bytes(kChunkSize + 1), block), std::invalid_argument);
 }
@@ -137,10 +142,11 @@ TEST(Block, InflateRejectsStreamsThatAreNotOneChunk) {
         {"not zlib at all", bytesOf("QV2 is not a zlib header"), 0},
     };
     Chunk chunk;
+    BlockInflater inflater;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         try {
-            inflateBlock(c.stream, chunk, 1234);
+            inflater.inflate(c.stream, chunk, 1234);
             ADD_FAILURE() << "no error";
         } catch (const CompressionError& error) {
             EXPECT_EQ(error.offset(), 1234);
@@ -151,11 +157,14 @@ TEST(Block, InflateRejectsStreamsThatAreNotOneChunk) {
             EXPECT_EQ(chunk.size, c.produced);
         }
     }
+    // A failure leaves the inflater fit for the next block.
+    inflater.inflate(complete, chunk, 0);
+    EXPECT_EQ(chunk.size, 3000u);
 }
 
 TEST(Block, InflatesExactlyOneFullChunk) {
     Chunk chunk;
     const Bytes input = textData(kChunkSize, 3);
-    inflateBlock(zlibStream(input, 9), chunk, 0);
+    BlockInflater().inflate(zlibStream(input, 9), chunk, 0);
     EXPECT_TRUE(std::equal(input.begin(), input.end(), chunk.data().begin(), chunk.data().end()));
 }

@@ -121,7 +121,7 @@ bool ArchiveReader::readBlock(Chunk& out) {
         return true;
     }
     readExactly(input_.data(), count, offset, "a compressed block");
-    inflateBlock({input_.data(), count}, out, offset);
+    inflater_.inflate({input_.data(), count}, out, offset);
     return true;
 }
 

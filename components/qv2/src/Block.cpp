@@ -19,21 +19,38 @@ void EncodedBlock::setLength(std::int32_t length) {
         bytes_[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(bits >> (8 * i));
 }
 
-void BlockCompressor::compress(std::span<const std::uint8_t> chunk, EncodedBlock& out) const {
+struct BlockCompressor::Stream {
+    z_stream z{};
+    explicit Stream(CompressionLevel level) {
+        const int init = deflateInit(&z, static_cast<int>(level));
+        if (init != Z_OK)
+            throw CompressionError("deflate cannot start (zlib " + std::to_string(init) + ")");
+    }
+    ~Stream() { deflateEnd(&z); }
+};
+
+BlockCompressor::BlockCompressor(CompressionLevel level) : level_(level) {}
+BlockCompressor::~BlockCompressor() = default;
+BlockCompressor::BlockCompressor(BlockCompressor&&) noexcept = default;
+BlockCompressor& BlockCompressor::operator=(BlockCompressor&&) noexcept = default;
+
+void BlockCompressor::compress(std::span<const std::uint8_t> chunk, EncodedBlock& out) {
     if (chunk.empty() || chunk.size() > kChunkSize)
         throw std::invalid_argument("a chunk holds 1 to 16384 bytes");
-    z_stream stream{};
-    const int init = deflateInit(&stream, static_cast<int>(level_));
-    if (init != Z_OK)
-        throw CompressionError("deflate cannot start (zlib " + std::to_string(init) + ")");
+    if (!stream_)
+        stream_ = std::make_unique<Stream>(level_);
+    else if (deflateReset(&stream_->z) != Z_OK) {
+        stream_.reset();
+        throw CompressionError("deflate cannot start again");
+    }
+    z_stream& stream = stream_->z;
     stream.next_in = const_cast<Bytef*>(chunk.data());
     stream.avail_in = static_cast<uInt>(chunk.size());
     stream.next_out = out.dataArea();
     stream.avail_out = static_cast<uInt>(kChunkSize);
     const int result = deflate(&stream, Z_FINISH);
     const auto produced = static_cast<std::int32_t>(stream.total_out);
-    // After an unfinished stream deflateEnd reports it; that is the stored case, not a fault.
-    deflateEnd(&stream);
+    // An unfinished stream is the stored case, not a fault.
     out.chunkSize_ = chunk.size();
     if (result == Z_STREAM_END) {
         out.setLength(produced);
@@ -45,21 +62,39 @@ void BlockCompressor::compress(std::span<const std::uint8_t> chunk, EncodedBlock
     }
 }
 
-void inflateBlock(std::span<const std::uint8_t> block, Chunk& out, std::int64_t offset) {
+struct BlockInflater::Stream {
+    z_stream z{};
+    explicit Stream(std::int64_t offset) {
+        const int init = inflateInit(&z);
+        if (init != Z_OK)
+            throw CompressionError("inflate cannot start (zlib " + std::to_string(init) + ")",
+                                   offset);
+    }
+    ~Stream() { inflateEnd(&z); }
+};
+
+BlockInflater::BlockInflater() = default;
+BlockInflater::~BlockInflater() = default;
+BlockInflater::BlockInflater(BlockInflater&&) noexcept = default;
+BlockInflater& BlockInflater::operator=(BlockInflater&&) noexcept = default;
+
+void BlockInflater::inflate(std::span<const std::uint8_t> block, Chunk& out, std::int64_t offset) {
     out.size = 0;
-    z_stream stream{};
-    const int init = inflateInit(&stream);
-    if (init != Z_OK)
-        throw CompressionError("inflate cannot start (zlib " + std::to_string(init) + ")", offset);
+    if (!stream_)
+        stream_ = std::make_unique<Stream>(offset);
+    else if (inflateReset(&stream_->z) != Z_OK) {
+        stream_.reset();
+        throw CompressionError("inflate cannot start again", offset);
+    }
+    z_stream& stream = stream_->z;
     stream.next_in = const_cast<Bytef*>(block.data());
     stream.avail_in = static_cast<uInt>(block.size());
     stream.next_out = out.bytes.data();
     stream.avail_out = static_cast<uInt>(kChunkSize);
     // Z_FINISH: a block is one whole stream, and zlib then needs no window of its own.
-    const int result = inflate(&stream, Z_FINISH);
+    const int result = ::inflate(&stream, Z_FINISH);
     const uInt unusedIn = stream.avail_in;
     const uInt roomLeft = stream.avail_out;
-    inflateEnd(&stream);
     out.size = kChunkSize - roomLeft;
     if (result == Z_STREAM_END) {
         if (unusedIn != 0) throw CompressionError("bytes follow the block's zlib stream", offset);

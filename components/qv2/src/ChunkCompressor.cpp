@@ -38,7 +38,7 @@ const EncodedBlock& SerialChunkCompressor::take() {
 }
 
 ThreadedChunkCompressor::ThreadedChunkCompressor(CompressionLevel level, unsigned threads)
-    : compressor_(level) {
+    : level_(level) {
     if (threads == 0) throw std::invalid_argument("a threaded compressor needs a worker");
     // Enough chunks ahead that no worker idles while the caller writes a block.
     slots_.resize(std::size_t{4} * threads);
@@ -127,6 +127,7 @@ bool ThreadedChunkCompressor::claim(std::uint64_t& sequence) {
 }
 
 void ThreadedChunkCompressor::work() {
+    BlockCompressor compressor(level_);
     for (;;) {
         std::uint64_t sequence = 0;
         bool claimed = false;
@@ -143,7 +144,7 @@ void ThreadedChunkCompressor::work() {
         }
         Slot& job = slot(sequence);
         try {
-            compressor_.compress(job.chunk.data(), job.block);
+            compressor.compress(job.chunk.data(), job.block);
         } catch (...) {
             job.error = std::current_exception();
         }

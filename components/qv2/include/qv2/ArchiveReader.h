@@ -56,6 +56,7 @@ private:
     bool fileSeen_ = false;
     int volume_ = 1; // the number of the volume being read
     std::array<std::uint8_t, kChunkSize> input_;
+    BlockInflater inflater_;
 };
 
 } // namespace qv2

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 
 namespace qv2 {
@@ -39,19 +40,39 @@ private:
     std::size_t chunkSize_ = 0;
 };
 
+// Keeps one zlib stream and resets it for every block: setting a stream up and tearing it down
+// per 16 KiB chunk costs more than the chunk where allocations are slow, and a reset stream
+// gives the same bytes as a new one. One per thread.
 class BlockCompressor {
 public:
-    explicit BlockCompressor(CompressionLevel level) : level_(level) {}
+    explicit BlockCompressor(CompressionLevel level);
+    ~BlockCompressor();
+    BlockCompressor(BlockCompressor&&) noexcept;
+    BlockCompressor& operator=(BlockCompressor&&) noexcept;
     CompressionLevel level() const { return level_; }
     // chunk holds 1 to kChunkSize bytes. Throws CompressionError when zlib fails.
-    void compress(std::span<const std::uint8_t> chunk, EncodedBlock& out) const;
+    void compress(std::span<const std::uint8_t> chunk, EncodedBlock& out);
 
 private:
+    struct Stream;
     CompressionLevel level_;
+    std::unique_ptr<Stream> stream_;
 };
 
-// Inflates one compressed block into out. On CompressionError out holds what inflate produced
-// before it failed (at most one chunk); offset only goes into the error.
-void inflateBlock(std::span<const std::uint8_t> block, Chunk& out, std::int64_t offset);
+// The same for inflating.
+class BlockInflater {
+public:
+    BlockInflater();
+    ~BlockInflater();
+    BlockInflater(BlockInflater&&) noexcept;
+    BlockInflater& operator=(BlockInflater&&) noexcept;
+    // Inflates one compressed block into out. On CompressionError out holds what inflate
+    // produced before it failed (at most one chunk); offset only goes into the error.
+    void inflate(std::span<const std::uint8_t> block, Chunk& out, std::int64_t offset);
+
+private:
+    struct Stream;
+    std::unique_ptr<Stream> stream_;
+};
 
 } // namespace qv2

@@ -80,7 +80,7 @@ private:
     bool claim(std::uint64_t& sequence);
     void work();
 
-    BlockCompressor compressor_;
+    CompressionLevel level_;
     std::vector<std::unique_ptr<Slot>> slots_;
     // Sequence numbers of chunks: handed out below taken_, claimed by workers below started_,
     // queued below submitted_. Handing out and queueing happen on the caller's thread only.
