@@ -161,7 +161,12 @@ TInputScript& TInputScript::KeyUp(WORD VirtualKey) {
 }
 
 TInputScript& TInputScript::Call(std::function<void()> Action) {
-    FSteps.push_back({std::move(Action)});
+    FSteps.emplace_back(std::move(Action));
+    return *this;
+}
+
+TInputScript& TInputScript::WaitFor(std::function<bool()> Ready) {
+    FSteps.emplace_back([] {}, std::move(Ready));
     return *this;
 }
 
@@ -191,6 +196,7 @@ void TInputScript::Step() {
         FTimer = 0;
         return;
     }
+    if (FSteps[FNext].Ready && !FSteps[FNext].Ready()) return;
     // Taken before it runs: a step that enters a modal loop lets the next ones run inside it.
     std::size_t I = FNext++;
     FSteps[I].Run();

@@ -55,6 +55,9 @@ public:
     TInputScript& KeyUp(WORD VirtualKey);
     TInputScript& Key(WORD VirtualKey) { return KeyDown(VirtualKey).KeyUp(VirtualKey); }
     TInputScript& Call(std::function<void()> Action);
+    // Holds the next steps back until Ready answers true (asked at every tick): a dialog or
+    // menu shows only once its modal loop has run a while, later still on a loaded machine.
+    TInputScript& WaitFor(std::function<bool()> Ready);
 
     // Starts running the steps; they run while messages are pumped.
     void Start();
@@ -70,7 +73,10 @@ private:
     void Keyboard(WORD VirtualKey, bool Down);
 
     struct TStep {
+        TStep(std::function<void()> Action, std::function<bool()> Condition = {})
+            : Run(std::move(Action)), Ready(std::move(Condition)) {}
         std::function<void()> Run;
+        std::function<bool()> Ready; // empty: at once
     };
     TMode FMode;
     DWORD FInterval;

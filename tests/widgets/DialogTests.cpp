@@ -93,7 +93,7 @@ TEST_F(MessageDlgTest, SystemBoxAndOwnDialogAnswerScriptedKeys) {
         std::vector<std::string> Texts;
         HWND Owner = nullptr;
         TInputScript Answer(TInputScript::imPosted, 100);
-        Answer
+        Answer.WaitFor(DialogShown)
             .Call([&] {
                 HWND Dlg = FindThreadDialog();
                 Title = WindowText(Dlg);
@@ -120,7 +120,7 @@ TEST_F(MessageDlgTest, PosPlacesTheDialogAtThePoint) {
     for (TMsgDlgButtons Buttons : {TMsgDlgButtons{mbOK}, TMsgDlgButtons{mbAll}}) {
         RECT Place{};
         TInputScript Close(TInputScript::imPosted, 100);
-        Close.Call([&] {
+        Close.WaitFor(DialogShown).Call([&] {
             HWND Dlg = FindThreadDialog();
             GetWindowRect(Dlg, &Place);
             PostMessageA(Dlg, WM_COMMAND, IDCANCEL, 0);
@@ -137,7 +137,7 @@ TEST_F(MessageDlgTest, TheFormWaitsWhileTheDialogIsOpen) {
     for (TMsgDlgButtons Buttons : {mbOKCancel, TMsgDlgButtons{mbYes, mbAll}}) {
         bool EnabledMeanwhile = true;
         TInputScript Close(TInputScript::imPosted, 100);
-        Close.Call([&] {
+        Close.WaitFor(DialogShown).Call([&] {
             EnabledMeanwhile = IsWindowEnabled(Form->Handle());
             PostMessageA(FindThreadDialog(), WM_COMMAND, IDCANCEL, 0);
         });

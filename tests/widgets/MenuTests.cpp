@@ -184,7 +184,7 @@ protected:
 TEST_F(PopupMenuTest, EscapeClosesTheMenuAndPopupReturnsWithoutAClick) {
     bool Shown = false;
     TInputScript Close(TInputScript::imPosted, 100);
-    Close.Call([&] { Shown = FindThreadMenu() != nullptr; }).Key(VK_ESCAPE);
+    Close.WaitFor(MenuShown).Call([&] { Shown = FindThreadMenu() != nullptr; }).Key(VK_ESCAPE);
     Close.Start();
     Menu->Popup(200, 200);
     EXPECT_TRUE(Close.Run()); // the key's release comes after the menu closed
@@ -202,7 +202,7 @@ TEST_F(PopupMenuTest, TheChosenItemIsClickedAfterTheMenuClosed) {
     int Popups = 0;
     Menu->OnPopup = [&](TObject*) { ++Popups; };
     TInputScript Choose(TInputScript::imPosted, 60);
-    Choose.Key(VK_DOWN).Key(VK_DOWN).Key(VK_RETURN);
+    Choose.WaitFor(MenuShown).Key(VK_DOWN).Key(VK_DOWN).Key(VK_RETURN);
     Choose.Start();
     Menu->Popup(200, 200);
     EXPECT_EQ(Popups, 1);
@@ -213,7 +213,7 @@ TEST_F(PopupMenuTest, TheChosenItemIsClickedAfterTheMenuClosed) {
 TEST_F(PopupMenuTest, AClickOnAnItemChoosesIt) {
     // The first item lies just inside the menu's top-left corner.
     TInputScript Choose(TInputScript::imSendInput, 100);
-    Choose.MoveTo({230, 208}).Press().Release();
+    Choose.WaitFor(MenuShown).MoveTo({230, 208}).Press().Release();
     Choose.Start();
     Menu->Popup(200, 200);
     EXPECT_TRUE(Choose.Run());
@@ -225,7 +225,7 @@ TEST_F(PopupMenuTest, AlignmentPlacesTheMenuAgainstThePoint) {
         Menu->SetAlignment(Alignment);
         RECT R{};
         TInputScript Close(TInputScript::imPosted, 100);
-        Close.Call([&] {
+        Close.WaitFor(MenuShown).Call([&] {
             GetWindowRect(FindThreadMenu(), &R);
             EndMenu();
         });

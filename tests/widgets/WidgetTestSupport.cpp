@@ -20,7 +20,9 @@ void WarmUpSystemWindows() {
     }
     TrackPopupMenu(Menu, TPM_RETURNCMD, 100, 100, 0, Owner, nullptr);
     DestroyMenu(Menu);
+    // Until the box is shown: before that there is nothing to close.
     SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR Id, DWORD) {
+        if (!DialogShown()) return;
         KillTimer(nullptr, Id);
         PostMessageA(FindThreadDialog(), WM_COMMAND, IDOK, 0);
     });

@@ -14,6 +14,12 @@ inline HWND FindThreadDialog() {
 inline HWND FindThreadMenu() {
     return FindThreadWindow("#32768");
 }
+inline bool DialogShown() {
+    return FindThreadDialog() != nullptr;
+}
+inline bool MenuShown() {
+    return FindThreadMenu() != nullptr;
+}
 
 class WidgetTest : public ::testing::Test {
 protected:
