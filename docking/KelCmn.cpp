@@ -168,21 +168,20 @@ void SelectNCUpdateRgn(HWND Wnd, HDC DC, HRGN Rgn) {
     OffsetClipRgn(DC, -R.left, -R.top);
 }
 
+TNCPaintDC::TNCPaintDC(HWND Wnd, bool DrawToDC, HDC DC, HRGN Clip)
+    : FWnd(Wnd), FDC(DrawToDC ? DC : GetWindowDC(Wnd)), FOwned(!DrawToDC) {
+    if (FOwned && FDC) SelectNCUpdateRgn(Wnd, FDC, Clip);
+}
+
+TNCPaintDC::~TNCPaintDC() {
+    if (FOwned && FDC) ReleaseDC(FWnd, FDC);
+}
+
 // ---- printing ----
 
 namespace {
 
 constexpr LPARAM PrintChildFlags = PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND | PRF_CHILDREN;
-
-void PrintWindowInto(HWND Parent, HWND W, HDC DC, LPARAM Flags) {
-    RECT R;
-    GetWindowRect(W, &R);
-    MapWindowPoints(nullptr, Parent, reinterpret_cast<POINT*>(&R), 2);
-    TSavedDC Saved(DC);
-    MoveWindowOrg(DC, R.left, R.top);
-    IntersectClipRect(DC, 0, 0, R.right - R.left, R.bottom - R.top);
-    SendMessageA(W, WM_PRINT, reinterpret_cast<WPARAM>(DC), Flags);
-}
 
 struct TEnumPrint {
     HWND Wnd;
@@ -192,13 +191,13 @@ struct TEnumPrint {
 
 BOOL CALLBACK PrintChild(HWND W, LPARAM Data) {
     auto* E = reinterpret_cast<TEnumPrint*>(Data);
-    if (GetParent(W) == E->Wnd && IsWindowVisible(W)) PrintWindowInto(E->Wnd, W, E->DC, PrintChildFlags);
+    if (GetParent(W) == E->Wnd && IsWindowVisible(W)) PrintChildWindow(E->Wnd, W, E->DC, PrintChildFlags);
     return TRUE;
 }
 
 BOOL CALLBACK PrintOwned(HWND W, LPARAM Data) {
     auto* E = reinterpret_cast<TEnumPrint*>(Data);
-    if (GetWindow(W, GW_OWNER) == E->Wnd && IsWindowVisible(W)) PrintWindowInto(E->Wnd, W, E->DC, E->Flags);
+    if (GetWindow(W, GW_OWNER) == E->Wnd && IsWindowVisible(W)) PrintChildWindow(E->Wnd, W, E->DC, E->Flags);
     return TRUE;
 }
 

@@ -2,6 +2,7 @@
 // Services shared by the docking package's windows: the sort routine, the dock-position query,
 // a reference-counted registry of thread hooks, and helpers for self-drawn frames.
 #include "vcl/Classes.h"
+#include "vcl/Controls.h" // TSavedDC
 
 #include <windows.h>
 
@@ -50,22 +51,26 @@ bool ApplicationIsActive();
 
 // ---- printing and non-client painting ----
 
-// Saves a DC's state and restores it on every way out.
-class TSavedDC {
-public:
-    explicit TSavedDC(HDC DC) : DC(DC), Level(SaveDC(DC)) {}
-    ~TSavedDC() { RestoreDC(DC, Level); }
-    TSavedDC(const TSavedDC&) = delete;
-    TSavedDC& operator=(const TSavedDC&) = delete;
-
-private:
-    HDC DC;
-    int Level;
-};
-
 // Clips a whole-window DC to the update region that WM_NCPAINT delivered (screen coordinates;
 // 0 and 1 mean the whole window), moved into window coordinates.
 void SelectNCUpdateRgn(HWND Wnd, HDC DC, HRGN Rgn);
+
+// The DC that non-client painting draws on: the caller's when DrawToDC (printing), otherwise the
+// window's own, clipped to the update region Clip and released on every way out.
+class TNCPaintDC {
+public:
+    TNCPaintDC(HWND Wnd, bool DrawToDC, HDC DC, HRGN Clip);
+    ~TNCPaintDC();
+    TNCPaintDC(const TNCPaintDC&) = delete;
+    TNCPaintDC& operator=(const TNCPaintDC&) = delete;
+    // Null when the window's DC could not be had: nothing to paint on.
+    HDC DC() const { return FDC; }
+
+private:
+    HWND FWnd;
+    HDC FDC;
+    bool FOwned;
+};
 
 using TNCPaintFunc = void (*)(HWND Wnd, HDC DC, LPARAM AppData);
 

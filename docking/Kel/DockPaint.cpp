@@ -92,17 +92,9 @@ void TDockKel::DrawNCArea(bool DrawToDC, HDC DC, HRGN Clip) {
     RECT Window;
     GetWindowRect(Handle(), &Window);
     const TRect R{0, 0, Window.right - Window.left, Window.bottom - Window.top};
-    struct TWindowDC {
-        HWND Wnd;
-        HDC DC;
-        ~TWindowDC() {
-            if (DC) ReleaseDC(Wnd, DC);
-        }
-    } Own{Handle(), nullptr};
-    if (!DrawToDC) {
-        Own.DC = DC = GetWindowDC(Handle());
-        SelectNCUpdateRgn(Handle(), DC, Clip);
-    }
+    const TNCPaintDC Paint(Handle(), DrawToDC, DC, Clip);
+    DC = Paint.DC();
+    if (!DC) return;
     TRect Inner = R;
     // An empty dock at run time shows no lines; the designer always does.
     if (!FBoundLines.Empty() && (ComponentState().Contains(csDesigning) || HasVisibleToolbars())) {

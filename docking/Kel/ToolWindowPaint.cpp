@@ -15,14 +15,6 @@ struct TGdiObject {
 };
 
 // The whole-window context of a paint that is not into a given DC.
-struct TWindowDC {
-    HWND Wnd;
-    HDC DC = nullptr;
-    ~TWindowDC() {
-        if (DC) ReleaseDC(Wnd, DC);
-    }
-};
-
 const TToolWindowNCRedrawWhat AllElements{twrdBorder, twrdCaption, twrdCloseButton};
 
 bool IsLeftRight(const TDockKel* Dock) {
@@ -154,12 +146,9 @@ void TCustomToolWindowKel::DrawDockedNCArea(bool DrawToDC, HDC DC, HRGN Clip) {
     if (!DrawToDC) ValidateDockedNCArea();
     if (!FDockedTo || !HandleAllocated()) return;
     const HWND Wnd = Handle();
-    TWindowDC Own{Wnd};
-    if (!DrawToDC) {
-        Own.DC = DC = GetWindowDC(Wnd);
-        if (!DC) return;
-        SelectNCUpdateRgn(Wnd, DC, Clip);
-    }
+    const TNCPaintDC Paint(Wnd, DrawToDC, DC, Clip);
+    DC = Paint.DC();
+    if (!DC) return;
     const TRect W = WindowExtent(Wnd);
     const bool LeftRight = IsLeftRight(FDockedTo);
     TGdiObject Brush{CreateSolidBrush(ColorToRGB(Color()))};
@@ -235,12 +224,9 @@ void TCustomToolWindowKel::DrawFloatingNCArea(bool DrawToDC, HDC DC, HRGN Clip,
     if (!DrawToDC) RedrawWhat = RedrawWhat + ValidateFloatingNCArea();
     if (FDockedTo || !HandleAllocated()) return;
     const HWND Wnd = Handle();
-    TWindowDC Own{Wnd};
-    if (!DrawToDC) {
-        Own.DC = DC = GetWindowDC(Wnd);
-        if (!DC) return;
-        SelectNCUpdateRgn(Wnd, DC, Clip);
-    }
+    const TNCPaintDC Paint(Wnd, DrawToDC, DC, Clip);
+    DC = Paint.DC();
+    if (!DC) return;
     const bool Gradient = GradientCaptionsEnabled();
     const TRect W = WindowExtent(Wnd);
 

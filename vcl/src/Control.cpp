@@ -48,6 +48,16 @@ void MoveWindowOrg(HDC DC, int DX, int DY) {
     SetWindowOrgEx(DC, P.x - DX, P.y - DY, nullptr);
 }
 
+void PrintChildWindow(HWND Parent, HWND Child, HDC DC, LPARAM Flags) {
+    RECT R;
+    GetWindowRect(Child, &R);
+    MapWindowPoints(nullptr, Parent, reinterpret_cast<POINT*>(&R), 2);
+    TSavedDC Saved(DC);
+    MoveWindowOrg(DC, R.left, R.top);
+    IntersectClipRect(DC, 0, 0, R.right - R.left, R.bottom - R.top);
+    SendMessageA(Child, WM_PRINT, reinterpret_cast<WPARAM>(DC), Flags);
+}
+
 // ---- construction ----
 
 TControl::TControl(TComponent* AOwner) : TComponent(AOwner), FFont(std::make_unique<TFont>()) {

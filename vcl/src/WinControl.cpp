@@ -13,19 +13,6 @@ namespace {
 // window handle is known to it.
 thread_local TWinControl* CreationControl = nullptr;
 
-// Restores a device context's state on every path.
-class TSavedDC {
-public:
-    explicit TSavedDC(HDC DC) : FDC(DC), FIndex(SaveDC(DC)) {}
-    ~TSavedDC() { RestoreDC(FDC, FIndex); }
-    TSavedDC(const TSavedDC&) = delete;
-    TSavedDC& operator=(const TSavedDC&) = delete;
-
-private:
-    HDC FDC;
-    int FIndex;
-};
-
 // Hands a notification a parent received to the child control it concerns, as CN_....
 bool ReflectToChild(HWND Child, TMessage& Message) {
     TWinControl* Control = FindControl(Child);
@@ -1238,15 +1225,9 @@ void TWinControl::WMPrint(TWMPrint& Message) {
             // From the bottom of the z order up, so that upper windows paint last.
             for (HWND Child = GetWindow(GetWindow(FHandle, GW_CHILD), GW_HWNDLAST); Child;
                  Child = GetWindow(Child, GW_HWNDPREV)) {
-                if (!IsWindowVisible(Child)) continue;
-                RECT CR;
-                GetWindowRect(Child, &CR);
-                MapWindowPoints(nullptr, FHandle, reinterpret_cast<POINT*>(&CR), 2);
-                TSavedDC SavedChild(DC);
-                MoveWindowOrg(DC, CR.left, CR.top);
-                IntersectClipRect(DC, 0, 0, CR.right - CR.left, CR.bottom - CR.top);
-                SendMessageA(Child, WM_PRINT, Message.Message.WParam,
-                             PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND | PRF_CHILDREN);
+                if (IsWindowVisible(Child))
+                    PrintChildWindow(FHandle, Child, DC,
+                                     PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND | PRF_CHILDREN);
             }
         }
     }

@@ -97,6 +97,24 @@ TShiftState KeyDataToShiftState(LPARAM KeyData); // key data of a keyboard messa
 // Moves the drawing origin of DC so that drawing at (0, 0) lands at (DX, DY) of the old origin.
 void MoveWindowOrg(HDC DC, int DX, int DY);
 
+// Saves a DC's state and restores it on every way out.
+class TSavedDC {
+public:
+    explicit TSavedDC(HDC DC) : FDC(DC), FLevel(SaveDC(DC)) {}
+    ~TSavedDC() { RestoreDC(FDC, FLevel); }
+    TSavedDC(const TSavedDC&) = delete;
+    TSavedDC& operator=(const TSavedDC&) = delete;
+
+private:
+    HDC FDC;
+    int FLevel;
+};
+
+// Prints Child (or a window Parent owns) through WM_PRINT with Flags into DC, which holds
+// Parent's picture with its origin at Parent's client origin: at the child's place there,
+// clipped to the child.
+void PrintChildWindow(HWND Parent, HWND Child, HDC DC, LPARAM Flags);
+
 // What CreateWnd makes a window from; CreateParams fills it and subclasses change it.
 struct TCreateParams {
     std::string Caption;
