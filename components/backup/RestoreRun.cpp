@@ -34,9 +34,9 @@ std::optional<std::int32_t> ExistingStamp(const std::string& Path) {
 }
 
 // Whatever the stored name holds (drive letters, a share, device names), the target must
-// resolve to a path below Directory the way the system resolves it when the file is created.
-bool StaysInside(const std::string& Directory, const std::string& Target) {
-    const std::string Base = IncludeTrailingBackslash(ExpandFileName(Directory));
+// resolve to a path below Base (the directory expanded, with its backslash) the way the system
+// resolves it when the file is created.
+bool StaysInside(const std::string& Base, const std::string& Target) {
     const std::string Full = ExpandFileName(Target);
     return Full.size() > Base.size() && SameText(Full.substr(0, Base.size()), Base);
 }
@@ -55,7 +55,10 @@ class TRestoreRun final : public qv2::RestoreHost {
 public:
     TRestoreRun(TBackupFile& Owner, const std::string& ArchiveName, const std::string& Directory)
         : F(Owner), FFollower(Owner, true), FStreamForm(ArchiveName == StreamName),
-          FVolumeName(ArchiveName), FDirectory(Directory) {}
+          FVolumeName(ArchiveName), FDirectory(Directory),
+          FExpandedDirectory(Directory.empty()
+                                 ? std::string()
+                                 : IncludeTrailingBackslash(ExpandFileName(Directory))) {}
 
     void Execute();
 
@@ -81,6 +84,7 @@ private:
     const bool FStreamForm;
     std::string FVolumeName;
     const std::string FDirectory;
+    const std::string FExpandedDirectory; // what targets must stay below
     std::unique_ptr<TFileStream> FVolume;
     std::optional<backup::TStreamSource> FSource;
     // Volumes the run opened itself are read ahead; a caller's stream is left where the archive
@@ -155,7 +159,7 @@ std::unique_ptr<qv2::RestoreSink> TRestoreRun::beginFile(const qv2::Entry& Entry
     FStamp = Entry.stamp;
     const qv2::TargetName Target = qv2::targetName(FDirectory, Entry.name, F.FRestoreFullPath);
     const bool Allowed =
-        Target.allowed && (FDirectory.empty() || StaysInside(FDirectory, Target.path));
+        Target.allowed && (FDirectory.empty() || StaysInside(FExpandedDirectory, Target.path));
     FTarget = Target.path;
     F.FCurrentFile = FTarget;
     bool Restore =
