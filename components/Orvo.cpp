@@ -1,6 +1,7 @@
 #include "Orvo.h"
 
 #include "backup.h"
+#include "veskCap.h"
 
 namespace {
 
@@ -23,5 +24,6 @@ const std::vector<TPaletteEntry>& PaletteEntries() {
 }
 
 void Register() {
+    RegisterVeskCap();
     RegisterComponents("QV", {ComponentClass<TBackupFile>()});
 }

@@ -1,0 +1,169 @@
+// Painting the caption: the geometry read anew, then gradient, icon, texts and buttons composed
+// off screen and copied into the window's frame in one step.
+#include "veskCap.h"
+
+#include "GdiStandIns.h"
+
+TCaptionForm TVeskCaption::FormState() const {
+    TCaptionForm State;
+    State.BorderStyle = Designing() ? bsSizeable : FForm->BorderStyle();
+    State.BorderIcons = FSavedBorderIcons;
+    if (FFormHandle) {
+        State.Minimized = IsIconic(FFormHandle) != FALSE;
+        RECT W;
+        if (GetWindowRect(FFormHandle, &W)) State.WindowWidth = W.right - W.left;
+    }
+    return State;
+}
+
+void TVeskCaption::CalculateCaption() {
+    SetGeometry(CalculateCaptionGeometry(FormState(), SystemCaptionMetrics()));
+}
+
+void TVeskCaption::SetGeometry(const TCaptionGeometry& G) {
+    FBorderStyle = Designing() ? bsSizeable : FForm->BorderStyle();
+    FFrameX = G.FrameX;
+    FFrameY = G.FrameY;
+    FCaptionHeight = G.CaptionHeight;
+    FCaptionRect = G.CaptionRect;
+    FIconRect = G.IconRect;
+    FButtonsRect = G.ButtonsRect;
+    FTextRect = G.TextRect;
+    FButtons = G.Buttons;
+    for (TVeskCaptionSystemButtonKind Kind : {sbClose, sbMinimize, sbMaximize, sbHelp}) {
+        const TCaptionButtonPlace& Place = G.Places[Kind];
+        TVeskCaptionSystemButton* B = Button(Kind);
+        if (Place.Action == TCaptionButtonPlace::paKeep) continue;
+        B->SetVisible(Place.Action == TCaptionButtonPlace::paShow);
+        if (Place.Action == TCaptionButtonPlace::paHide) continue;
+        B->SetDLeft(Place.Bounds.Left);
+        B->SetDTop(Place.Bounds.Top);
+        B->SetDWidth(Place.Bounds.Width());
+        B->SetDHeight(Place.Bounds.Height());
+        if (Place.Disable) B->SetEnabled(false);
+    }
+}
+
+void TVeskCaption::Paint(bool Active) {
+    CalculateCaption();
+    if (FCaptionRect.IsEmpty()) return;
+    TWindowDC Window(FFormHandle);
+    if (!Window.DC()) return;
+    std::unique_ptr<TBitmap> Composed;
+    HDC DC;
+    try {
+        Composed = std::make_unique<TBitmap>(FCaptionRect.Right, FCaptionRect.Bottom);
+        DC = Composed->Canvas()->Handle();
+    } catch (const Exception&) {
+        return; // no off-screen bitmap: this paint is skipped
+    }
+    DrawCaptionTo(DC, Active);
+    const TRect& R = FCaptionRect;
+    BitBlt(Window.DC(), R.Left, R.Top, R.Width(), R.Height(), DC, R.Left, R.Top, SRCCOPY);
+}
+
+void TVeskCaption::DrawCaptionTo(HDC DC, bool Active) {
+    PaintBackGround(DC, Active);
+    PaintMenuIcon(DC);
+    PaintTitle(DC, Active);
+    for (TVeskCaptionSystemButtonKind Kind : {sbClose, sbMaximize, sbMinimize, sbHelp})
+        if (Button(Kind)->Visible()) Button(Kind)->Draw(DC);
+}
+
+void TVeskCaption::PaintBackGround(HDC DC, bool Active) {
+    const int Count = FNumColors;
+    if (Count < 1) return;
+    const TColor Begin = ColorToRGB(Active ? FActiveBeginColor : FInactiveBeginColor);
+    const TColor End = ColorToRGB(Active ? FActiveEndColor : FInactiveEndColor);
+    const TRect& R = FCaptionRect;
+    for (int I = 0; I < Count; ++I) {
+        const TGradientBand Band = GradientBand(I, Count, R.Left, R.Width(), Begin, End);
+        const RECT Fill{Band.Left, R.Top, Band.Right, R.Bottom};
+        HBRUSH Brush = CreateSolidBrush(static_cast<COLORREF>(Band.Color));
+        FillRect(DC, &Fill, Brush);
+        DeleteObject(Brush);
+    }
+}
+
+void TVeskCaption::PaintMenuIcon(HDC DC) {
+    if (FIconRect.IsEmpty()) return;
+    const TRect Target{FIconRect.Left + 2, FIconRect.Top + 1, FIconRect.Right,
+                       FIconRect.Bottom - 1};
+    HICON Icon = FForm->Icon()->Handle();
+    if (!Icon && Application) Icon = Application->Icon()->Handle();
+    // The standard icon is shared by the system: nothing to release.
+    if (!Icon) Icon = LoadIconA(nullptr, reinterpret_cast<LPCSTR>(IDI_APPLICATION));
+    DrawIconEx(DC, Target.Left, Target.Top, Icon, Target.Width(), Target.Height(), 0, nullptr,
+               DI_NORMAL);
+}
+
+TColor TVeskCaption::TextColor(bool Active) const {
+    return Active ? FActiveFontColor : FInactiveFontColor;
+}
+
+void TVeskCaption::DrawTitleText(HDC DC, TFont* Font, TColor Color, const std::string& Text,
+                                 TRect& Bounds, UINT Format) {
+    TFont Working;
+    Working.Assign(Font);
+    if (FAutoSize) Working.SetHeight(-(FTextRect.Height() - 5)); // character height
+    Working.SetColor(Color);
+    TSavedDC Saved(DC);
+    SelectObject(DC, Working.Handle());
+    RECT R = ToWinRect(Bounds);
+    // A window title shows '&' as it is.
+    DrawTextA(DC, Text.c_str(), static_cast<int>(Text.size()), &R,
+              Format | DT_SINGLELINE | DT_NOPREFIX);
+    Bounds = {R.left, R.top, R.right, R.bottom};
+}
+
+void TVeskCaption::PaintTitle(HDC DC, bool Active) {
+    TSavedDC Saved(DC);
+    const TColor Color = TextColor(Active);
+    SetTextColor(DC, static_cast<COLORREF>(ColorToRGB(Color)));
+    SetBkMode(DC, TRANSPARENT);
+    TRect Text = FTextRect;
+    if (!FApplicationName.empty()) {
+        TRect Name{Text.Left, Text.Top, Text.Left, Text.Bottom};
+        DrawTitleText(DC, FApplicationNameFont.get(), Color, FApplicationName, Name, DT_CALCRECT);
+        TRect Line = Text;
+        DrawTitleText(DC, FApplicationNameFont.get(), Color, FApplicationName, Line,
+                      DT_VCENTER | DT_END_ELLIPSIS);
+        Text.Left = Name.Right; // the caption text follows with nothing between
+    }
+    DrawTitleText(DC, FCaptionFont.get(), Color, FForm->Caption(), Text,
+                  DT_VCENTER | DT_END_ELLIPSIS);
+}
+
+// ---- the caption buttons' faces ----
+
+UINT TVeskCaptionSystemButton::FaceState() const {
+    HWND Wnd = FForm->HandleAllocated() ? FForm->Handle() : nullptr;
+    UINT State = DFCS_CAPTIONHELP;
+    switch (FKind) {
+    case sbClose:
+        State = DFCS_CAPTIONCLOSE;
+        break;
+    case sbMinimize:
+        State = Wnd && IsIconic(Wnd) ? DFCS_CAPTIONRESTORE : DFCS_CAPTIONMIN;
+        break;
+    case sbMaximize:
+        State = Wnd && IsZoomed(Wnd) ? DFCS_CAPTIONRESTORE : DFCS_CAPTIONMAX;
+        break;
+    case sbHelp:
+        break;
+    }
+    if (FPressed) State |= DFCS_PUSHED;
+    if (!Enabled()) State |= DFCS_INACTIVE;
+    return State;
+}
+
+void TVeskCaptionSystemButton::Draw(HDC DC) {
+    RECT R = ToWinRect(DBounds());
+    DrawFrameControl(DC, &R, DFC_CAPTION, FaceState());
+}
+
+void TVeskCaptionSystemButton::Paint() {
+    if (!Visible() || !FForm->HandleAllocated()) return;
+    TWindowDC Window(FForm->Handle());
+    if (Window.DC()) Draw(Window.DC());
+}
