@@ -115,8 +115,9 @@ void TVeskCaption::VeskCaptionWindowProc(TMessage& Msg) {
 // ---- message handlers ----
 
 void TVeskCaption::WMActivate(TMessage& Msg) {
-    Paint(LOWORD(Msg.WParam) != WA_INACTIVE);
+    // The default activation draws the system's caption again: paint after it.
     CallOldWindowProc(Msg);
+    Paint(LOWORD(Msg.WParam) != WA_INACTIVE);
 }
 
 void TVeskCaption::WMSetText(TMessage& Msg) {
