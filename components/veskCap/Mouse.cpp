@@ -179,15 +179,19 @@ void TVeskCaption::ShowIconMenu() {
     const int Top = W.top + FFrameX;
     TPMPARAMS Params{sizeof(TPMPARAMS), {X, Top, X + 1, Top + FCaptionHeight}};
     TrackPopupMenuEx(Menu, TPM_VERTICAL, X, Top + FCaptionHeight, FFormHandle, &Params);
-    // A second click on the icon only closes the menu; its release may close the form.
+    // A second click on the icon only closes the menu; its release closes the form.
     RemoveQueuedIconClick(true);
 }
 
 void TVeskCaption::RemoveQueuedIconClick(bool OnlyOnIcon) {
-    MSG M;
-    if (!PeekMessageA(&M, FFormHandle, WM_NCLBUTTONDOWN, WM_NCLBUTTONDOWN, PM_NOREMOVE)) return;
-    if (!OnlyOnIcon || FIconRect.Contains(WindowPoint(M.lParam)))
-        PeekMessageA(&M, FFormHandle, WM_NCLBUTTONDOWN, WM_NCLBUTTONDOWN, PM_REMOVE);
+    // A second click in time comes as a double click.
+    for (UINT Press : {WM_NCLBUTTONDOWN, WM_NCLBUTTONDBLCLK}) {
+        MSG M;
+        if (!PeekMessageA(&M, FFormHandle, Press, Press, PM_NOREMOVE)) continue;
+        if (!OnlyOnIcon || FIconRect.Contains(WindowPoint(M.lParam)))
+            PeekMessageA(&M, FFormHandle, Press, Press, PM_REMOVE);
+        return;
+    }
 }
 
 // ---- minimized forms ----
