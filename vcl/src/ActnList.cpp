@@ -1,4 +1,6 @@
 #include "vcl/ActnList.h"
+#include "vcl/GdiGuards.h"
+
 #if VCL_EDITION >= 4
 
 #include <algorithm>
@@ -80,13 +82,9 @@ bool TBasicActionLink::Execute(TComponent* AComponent) {
     TBasicAction* Action = FAction;
     Action->SetActionComponent(AComponent);
     // The action may be freed by its own handler; its destructor clears our reference.
-    struct TReset {
-        TBasicActionLink* Link;
-        TBasicAction* Action;
-        ~TReset() {
-            if (Link->FAction == Action) Action->SetActionComponent(nullptr);
-        }
-    } Reset{this, Action};
+    TScopeExit Reset([this, Action] {
+        if (FAction == Action) Action->SetActionComponent(nullptr);
+    });
     return Action->Execute();
 }
 

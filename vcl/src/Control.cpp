@@ -439,11 +439,7 @@ void TControl::Repaint() {
         HWND Wnd = FParent->Handle();
         HDC DC = GetDC(Wnd);
         if (!DC) return;
-        struct TRelease {
-            HWND W;
-            HDC D;
-            ~TRelease() { ReleaseDC(W, D); }
-        } Release{Wnd, DC};
+        TScopeExit Release([Wnd, DC] { ReleaseDC(Wnd, DC); });
         IntersectClipRect(DC, FLeft, FTop, FLeft + FWidth, FTop + FHeight);
         FParent->PaintControls(DC, this);
     } else {

@@ -64,10 +64,7 @@ void TCustomEdit::CreateParams(TCreateParams& Params) {
 void TCustomEdit::CreateWnd() {
     // The window's first EN_CHANGE, for the text it is made with, is no change.
     FCreating = true;
-    struct TDone {
-        bool& Flag;
-        ~TDone() { Flag = false; }
-    } Done{FCreating};
+    TScopeExit Done([this] { FCreating = false; });
     TWinControl::CreateWnd();
     SendMessageA(Handle(), EM_LIMITTEXT, static_cast<WPARAM>(FMaxLength), 0);
     SendMessageA(Handle(), EM_SETMODIFY, FModified, 0);
