@@ -247,9 +247,7 @@ void TCustomToolbarKel::ApplyLayout(const TToolbarLayoutInput& Input,
         for (int I : G.Members)
             Group.Members.push_back(Input.Controls[I]);
     }
-    FRowSeparators.clear();
-    for (const ToolbarLayout::TRowLine& Line : Layout.RowLines)
-        FRowSeparators.push_back({Line.Y, Line.Blank});
+    FRowSeparators = Layout.RowLines;
     for (std::size_t I = 0; I < Input.Controls.size(); ++I)
         if (Layout.Shown[I]) Input.Controls[I]->SetBoundsRect(Layout.Rects[I]);
 }

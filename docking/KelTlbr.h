@@ -4,7 +4,6 @@
 #include "Kel.h"
 #include "Kel/ToolbarLayout.h"
 
-#include <cstdint>
 #include <vector>
 
 class TToolbarSepKel;
@@ -31,10 +30,7 @@ struct TControlGroup {
 using TControlGroupList = std::vector<TControlGroup>;
 
 // A line between two wrapped rows of a floating toolbar; Y is the top of the row below it.
-struct TRowSeparator {
-    std::int16_t Y = 0;
-    bool Blank = false;
-};
+using TRowSeparator = ToolbarLayout::TRowLine;
 
 // Margins around the controls in client pixels, indexed by the docked state (false: floating).
 // Applications may change them; every layout pass reads them.

@@ -24,7 +24,7 @@ TRect MonitorWorkArea(HMONITOR Monitor) {
 
 // ---- windows ----
 
-bool IsTopmost(HWND Wnd) {
+bool IsTopmostWindow(HWND Wnd) {
     return (static_cast<DWORD>(GetWindowLongA(Wnd, GWL_EXSTYLE)) & WS_EX_TOPMOST) != 0;
 }
 
@@ -54,7 +54,7 @@ HWND FindFallbackActiveWindow(HWND Exclude) {
             if (Wnd == S->Exclude || Wnd == S->AppWnd || !IsWindowVisible(Wnd) ||
                 !IsWindowEnabled(Wnd))
                 return TRUE;
-            if (!IsTopmost(Wnd)) {
+            if (!IsTopmostWindow(Wnd)) {
                 S->Normal = Wnd;
                 return FALSE;
             }

@@ -7,7 +7,7 @@
 #include <windows.h>
 
 // True for a window that stays above all non-topmost ones.
-bool IsTopmost(HWND Wnd);
+bool IsTopmostWindow(HWND Wnd);
 // The MDI frame form that lists Form among its children, else Form itself.
 TCustomForm* MDIParentFormOf(TCustomForm* Form);
 // A visible, enabled window of this thread other than Exclude and the application's window,

@@ -151,9 +151,9 @@ void TCustomToolWindowKel::UpdateTopmostFlag() {
         Wanted = IsWindowEnabled(Wnd) != 0;
     } else {
         HWND Owner = GetWindow(Wnd, GW_OWNER);
-        Wanted = Owner && IsTopmost(Owner);
+        Wanted = Owner && IsTopmostWindow(Owner);
     }
-    if (Wanted != IsTopmost(Wnd))
+    if (Wanted != IsTopmostWindow(Wnd))
         SetWindowPos(Wnd, Wanted ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, QuietFlags);
 }
 
