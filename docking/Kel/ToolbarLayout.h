@@ -66,7 +66,8 @@ struct TResult {
     TPoint ClientSize;
 };
 
-// Whether an item takes part in a layout across (Vertical) or along the rows.
+// Whether an item takes part in a vertical (left or right dock) or a horizontal layout: its
+// slave role decides where it has one, else its visibility.
 bool IsShown(const TItem& Item, bool Vertical);
 
 // The thickness of the bar across its rows: the largest shown control (separators do not
@@ -80,6 +81,8 @@ int WrapLimit(const std::vector<TItem>& Items, int WrapWidth);
 // Items come in layout order; hidden ones keep their place but take none.
 std::vector<TGroup> BuildGroups(const std::vector<TItem>& Items, const std::vector<bool>& Shown);
 
+// A separator that ends a wrapped row gets width 0 and a row line in the gap below the row; a
+// group too long for a row breaks before the first control that does not fit, without a line.
 TResult Layout(const std::vector<TItem>& Items, const TParams& Params);
 
 } // namespace ToolbarLayout
