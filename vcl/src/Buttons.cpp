@@ -325,14 +325,14 @@ void TSpeedButton::DrawCaption(TCanvas* C, const TRect& Bounds) {
 
 void TSpeedButton::DrawFace(TCanvas* C, const TRect& Client) {
     HDC DC = C->Handle();
-    RECT R{Client.Left, Client.Top, Client.Right, Client.Bottom};
+    RECT R = ToRECT(Client);
     const bool Pushed = FState == bsDown || FState == bsExclusive;
     if (!FFlat) {
         DrawFrameControl(DC, &R, DFC_BUTTON, DFCS_BUTTONPUSH | (Pushed ? DFCS_PUSHED : 0));
     } else if (Pushed || FMouseInControl) {
         C->Brush()->SetColor(Color());
         C->FillRect(Client);
-        DrawEdge(DC, &R, Pushed ? BDR_SUNKENOUTER : BDR_RAISEDINNER, BF_RECT);
+        Draw3DEdge(DC, Client, Pushed ? BDR_SUNKENOUTER : BDR_RAISEDINNER, BF_RECT);
     }
     if (FState == bsExclusive && !(FFlat && FMouseInControl)) {
         // The halftone of the face and highlight colours that a held-down button shows.
