@@ -239,7 +239,7 @@ void TCustomForm::SetMenu(TMainMenu* Value) {
     Value->FreeNotification(this);
     if (HandleAllocated() && !ComponentState().Contains(csDesigning)) {
         Value->SetWindowHandle(Handle());
-        ::SetMenu(Handle(), Value->GetHandle());
+        ::SetMenu(Handle(), Value->Handle());
     }
 }
 
@@ -371,7 +371,7 @@ void TCustomForm::CreateWnd() {
     if (FFormStyle == fsMDIForm) CreateClientWindow();
     if (FMenu) {
         FMenu->SetWindowHandle(FHandle);
-        ::SetMenu(FHandle, FMenu->GetHandle());
+        ::SetMenu(FHandle, FMenu->Handle());
     }
     Realign();
 }
