@@ -43,13 +43,13 @@ TEST_F(ControlExtras, RightClickShowsThePopupMenuForTheControl) {
     auto* Menu = new TPopupMenu(Form);
     auto* Item = new TMenuItem(Menu);
     Item->SetCaption("Item");
-    Menu->GetItems()->Add(Item);
+    Menu->Items()->Add(Item);
     Spot->SetPopupMenu(Menu);
     int Popups = 0;
     TComponent* For = nullptr;
     Menu->OnPopup = [&](TObject*) {
         ++Popups;
-        For = Menu->GetPopupComponent();
+        For = Menu->PopupComponent();
     };
     TInputScript Script;
     Script.MoveTo(ScreenPointOf(Spot)).Press(mbRight).Release(mbRight).Call([] { EndMenu(); });

@@ -235,7 +235,7 @@ void TCustomForm::SetMenu(TMainMenu* Value) {
     Value->FreeNotification(this);
     if (HandleAllocated() && !ComponentState().Contains(csDesigning)) {
         Value->SetWindowHandle(Handle());
-        ::SetMenu(Handle(), Value->GetHandle());
+        ::SetMenu(Handle(), Value->Handle());
     }
 }
 
@@ -367,7 +367,7 @@ void TCustomForm::CreateWnd() {
     if (FFormStyle == fsMDIForm) CreateClientWindow();
     if (FMenu) {
         FMenu->SetWindowHandle(FHandle);
-        ::SetMenu(FHandle, FMenu->GetHandle());
+        ::SetMenu(FHandle, FMenu->Handle());
     }
     Realign();
 }
