@@ -1,6 +1,6 @@
 // A control's popup menu on a right click, its action link, WM_PRINT of a window with children,
 // and system colour changes reaching the controls.
-#include "ControlsFixture.h"
+#include "FormFixture.h"
 
 #include "vcl/ActnList.h"
 #include "vcl/Menus.h"
@@ -34,7 +34,7 @@ public:
 
 } // namespace
 
-using ControlExtras = ControlsTest;
+using ControlExtras = FormTest;
 
 TEST_F(ControlExtras, RightClickShowsThePopupMenuForTheControl) {
     auto* Spot = new TSpot(Form);

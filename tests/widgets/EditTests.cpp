@@ -1,4 +1,4 @@
-#include "WidgetTestSupport.h"
+#include "FormFixture.h"
 
 #include "vcl/StdCtrls.h"
 
@@ -18,10 +18,10 @@ public:
     }
 };
 
-class EditTest : public WidgetTest {
+class EditTest : public FormTest {
 protected:
     void SetUp() override {
-        WidgetTest::SetUp();
+        FormTest::SetUp();
         // Parented by each test, so that a test can work on it before it has a window.
         Edit = new TProbeEdit(Form);
         Edit->SetBounds(10, 10, 150, 25);

@@ -1,4 +1,4 @@
-#include "WidgetTestSupport.h"
+#include "FormFixture.h"
 
 #include "vcl/ImgList.h"
 #include "vcl/Menus.h"
@@ -30,7 +30,7 @@ UINT MenuState(HMENU Menu, int Position) {
 
 } // namespace
 
-class MenuTest : public WidgetTest {};
+class MenuTest : public FormTest {};
 
 TEST_F(MenuTest, HandleFollowsTheItemsAndTheirProperties) {
     TPopupMenu Menu(nullptr);
@@ -165,17 +165,17 @@ TEST_F(MenuTest, ShortCutClicksTheParentsFirst) {
     EXPECT_TRUE(Menu.DispatchCommand(File->Command()));
 }
 
-class PopupMenuTest : public WidgetTest {
+class PopupMenuTest : public FormTest {
 protected:
     void SetUp() override {
-        WidgetTest::SetUp();
+        FormTest::SetUp();
         Menu = std::make_unique<TPopupMenu>(nullptr);
         for (const char* Caption : {"&First", "&Second"})
             Menu->Items()->Add(NewItem(nullptr, Caption, &Log));
     }
     void TearDown() override {
         Menu.reset();
-        WidgetTest::TearDown();
+        FormTest::TearDown();
     }
     std::unique_ptr<TPopupMenu> Menu;
     std::vector<std::string> Log;
