@@ -13,7 +13,7 @@
 
 enum TVeskCaptionSystemButtonKind { sbClose, sbMinimize, sbMaximize, sbHelp };
 
-// ---- caption geometry and band colours: the caption's own arithmetic ----
+// ---- caption geometry: the caption's own arithmetic ----
 
 // The platform values the geometry depends on.
 struct TCaptionMetrics {
@@ -60,15 +60,6 @@ struct TCaptionGeometry {
 };
 
 TCaptionGeometry CalculateCaptionGeometry(const TCaptionForm& Form, const TCaptionMetrics& Metrics);
-
-// One vertical band of the gradient, in the caption's coordinates.
-struct TGradientBand {
-    int Left = 0;
-    int Right = 0;
-    TColor Color = 0;
-};
-// Band Index of Count between the RGB colours Begin and End over Left..Left + Width.
-TGradientBand GradientBand(int Index, int Count, int Left, int Width, TColor Begin, TColor End);
 
 // The sensitive rectangle of a caption button placed at Bounds: 2 pixels taller on both sides,
 // the close button's also 2 pixels wider to the right.
@@ -209,6 +200,7 @@ private:
     void WMSetText(TMessage& Msg);
     void WMGetText(TMessage& Msg);
     void WMNCPaint(TMessage& Msg);
+    TRegionHandle RegionOutsideCaption(HRGN Update);
     void WMNCActivate(TMessage& Msg);
     void WMCommand(TMessage& Msg);
     void WMSysCommand(TMessage& Msg);

@@ -1,5 +1,5 @@
-// The caption's rectangles, the places of its buttons and the colours of its gradient bands,
-// computed from the metrics passed in so that they can be checked against known numbers.
+// The caption's rectangles and the places of its buttons, computed from the metrics passed in
+// so that they can be checked against known numbers.
 #include "veskCap.h"
 
 namespace {
@@ -107,25 +107,6 @@ TCaptionGeometry CalculateCaptionGeometry(const TCaptionForm& Form, const TCapti
     G.TextRect = {G.IconRect.Right + 2, C.Top + 2, G.ButtonsRect.Left - 2, C.Bottom - 2};
     PlaceButtons(G, Style, Form.BorderIcons, M);
     return G;
-}
-
-TGradientBand GradientBand(int Index, int Count, int Left, int Width, TColor Begin, TColor End) {
-    TGradientBand Band;
-    Band.Left = Left + MulDiv(Index, Width, Count);
-    Band.Right = Left + MulDiv(Index + 1, Width, Count);
-    if (Count == 1) {
-        Band.Color = Begin;
-        return Band;
-    }
-    TColor Color = 0;
-    for (int Shift : {0, 8, 16}) {
-        const int From = static_cast<int>((Begin >> Shift) & 0xFF);
-        const int To = static_cast<int>((End >> Shift) & 0xFF);
-        const int Channel = From + MulDiv(Index, To - From, Count - 1);
-        Color |= static_cast<TColor>(Channel & 0xFF) << Shift;
-    }
-    Band.Color = Color;
-    return Band;
 }
 
 TRect CaptionButtonHitRect(TVeskCaptionSystemButtonKind Kind, const TRect& B) {

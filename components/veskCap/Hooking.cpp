@@ -2,7 +2,7 @@
 // window, and the form's WindowProc. Whatever it does not consume goes on to what it replaced.
 #include "veskCap.h"
 
-#include "GdiStandIns.h"
+#include "vcl/GdiGuards.h"
 
 #include <algorithm>
 #include <cstring>
@@ -139,28 +139,32 @@ void TVeskCaption::WMGetText(TMessage& Msg) {
 
 void TVeskCaption::WMNCPaint(TMessage& Msg) {
     Paint(WindowIsActive());
-    TWindowDC Window(FFormHandle);
-    RECT W;
-    if (!Window.DC() || !GetWindowRect(FFormHandle, &W)) {
-        CallOldWindowProc(Msg);
-        return;
-    }
-    HDC DC = Window.DC();
-    HRGN Region = CreateRectRgnIndirect(&W);
-    // The message names no region (1: the whole window): clip to the whole window.
-    if (SelectClipRgn(DC, reinterpret_cast<HRGN>(Msg.WParam)) == ERROR)
-        SelectClipRgn(DC, Region);
-    OffsetClipRgn(DC, -W.left, -W.top);
-    ExcludeClipRect(DC, FCaptionRect.Left, FCaptionRect.Top, FCaptionRect.Right,
-                    FCaptionRect.Bottom);
-    OffsetClipRgn(DC, W.left, W.top);
-    GetClipRgn(DC, Region);
     // The system paints borders, menu bar and scroll bars, not the caption.
-    TMessage Outside = Msg;
-    Outside.WParam = reinterpret_cast<WPARAM>(Region);
-    CallOldWindowProc(Outside);
-    Msg.Result = Outside.Result;
-    DeleteObject(Region);
+    TRegionHandle Outside = RegionOutsideCaption(reinterpret_cast<HRGN>(Msg.WParam));
+    TMessage Rest = Msg;
+    if (Outside) Rest.WParam = reinterpret_cast<WPARAM>(Outside.Handle());
+    CallOldWindowProc(Rest);
+    Msg.Result = Rest.Result;
+}
+
+TRegionHandle TVeskCaption::RegionOutsideCaption(HRGN Update) {
+    RECT W;
+    if (!GetWindowRect(FFormHandle, &W)) return TRegionHandle();
+    try {
+        TWindowDC Window(FFormHandle);
+        HDC DC = Window.DC();
+        TRegionHandle Region(CreateRectRgnIndirect(&W));
+        // The message names no region (1: the whole window): the whole window it is.
+        if (SelectClipRgn(DC, Update) == ERROR) SelectClipRgn(DC, Region.Handle());
+        OffsetClipRgn(DC, -W.left, -W.top);
+        ExcludeClipRect(DC, FCaptionRect.Left, FCaptionRect.Top, FCaptionRect.Right,
+                        FCaptionRect.Bottom);
+        OffsetClipRgn(DC, W.left, W.top);
+        GetClipRgn(DC, Region.Handle());
+        return Region;
+    } catch (const EOutOfResources&) {
+        return TRegionHandle();
+    }
 }
 
 void TVeskCaption::WMNCActivate(TMessage& Msg) {

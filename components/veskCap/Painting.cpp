@@ -2,7 +2,7 @@
 // off screen and copied into the window's frame in one step.
 #include "veskCap.h"
 
-#include "GdiStandIns.h"
+#include "vcl/Draw.h"
 
 TCaptionForm TVeskCaption::FormState() const {
     TCaptionForm State;
@@ -46,20 +46,20 @@ void TVeskCaption::SetGeometry(const TCaptionGeometry& G) {
 
 void TVeskCaption::Paint(bool Active) {
     CalculateCaption();
-    if (FCaptionRect.IsEmpty()) return;
-    TWindowDC Window(FFormHandle);
-    if (!Window.DC()) return;
-    std::unique_ptr<TBitmap> Composed;
-    HDC DC;
-    try {
-        Composed = std::make_unique<TBitmap>(FCaptionRect.Right, FCaptionRect.Bottom);
-        DC = Composed->Canvas()->Handle();
-    } catch (const Exception&) {
-        return; // no off-screen bitmap: this paint is skipped
-    }
-    DrawCaptionTo(DC, Active);
     const TRect& R = FCaptionRect;
-    BitBlt(Window.DC(), R.Left, R.Top, R.Width(), R.Height(), DC, R.Left, R.Top, SRCCOPY);
+    if (R.IsEmpty() || !FFormHandle) return;
+    try {
+        TWindowDC Window(FFormHandle);
+        TMemoryDC Composed(Window.DC());
+        HBITMAP Picture = CreateCompatibleBitmap(Window.DC(), R.Right, R.Bottom);
+        if (!Picture) return;
+        TSelectedBitmap Selected(Composed.DC(), Picture);
+        DrawCaptionTo(Composed.DC(), Active);
+        BitBlt(Window.DC(), R.Left, R.Top, R.Width(), R.Height(), Composed.DC(), R.Left, R.Top,
+               SRCCOPY);
+    } catch (const EOutOfResources&) {
+        // No device context to be had: this paint is skipped.
+    }
 }
 
 void TVeskCaption::DrawCaptionTo(HDC DC, bool Active) {
@@ -71,18 +71,10 @@ void TVeskCaption::DrawCaptionTo(HDC DC, bool Active) {
 }
 
 void TVeskCaption::PaintBackGround(HDC DC, bool Active) {
-    const int Count = FNumColors;
-    if (Count < 1) return;
     const TColor Begin = ColorToRGB(Active ? FActiveBeginColor : FInactiveBeginColor);
     const TColor End = ColorToRGB(Active ? FActiveEndColor : FInactiveEndColor);
-    const TRect& R = FCaptionRect;
-    for (int I = 0; I < Count; ++I) {
-        const TGradientBand Band = GradientBand(I, Count, R.Left, R.Width(), Begin, End);
-        const RECT Fill{Band.Left, R.Top, Band.Right, R.Bottom};
-        HBRUSH Brush = CreateSolidBrush(static_cast<COLORREF>(Band.Color));
-        FillRect(DC, &Fill, Brush);
-        DeleteObject(Brush);
-    }
+    FillGradient(DC, FCaptionRect, static_cast<COLORREF>(Begin), static_cast<COLORREF>(End),
+                 FNumColors, gdHorizontal);
 }
 
 void TVeskCaption::PaintMenuIcon(HDC DC) {
@@ -107,13 +99,12 @@ void TVeskCaption::DrawTitleText(HDC DC, TFont* Font, TColor Color, const std::s
     Working.Assign(Font);
     if (FAutoSize) Working.SetHeight(-(FTextRect.Height() - 5)); // character height
     Working.SetColor(Color);
-    TSavedDC Saved(DC);
-    SelectObject(DC, Working.Handle());
-    RECT R = ToWinRect(Bounds);
+    TSelection Font(DC, Working.Handle());
+    RECT R = ToRECT(Bounds);
     // A window title shows '&' as it is.
     DrawTextA(DC, Text.c_str(), static_cast<int>(Text.size()), &R,
               Format | DT_SINGLELINE | DT_NOPREFIX);
-    Bounds = {R.left, R.top, R.right, R.bottom};
+    Bounds = ToTRect(R);
 }
 
 void TVeskCaption::PaintTitle(HDC DC, bool Active) {
@@ -158,12 +149,16 @@ UINT TVeskCaptionSystemButton::FaceState() const {
 }
 
 void TVeskCaptionSystemButton::Draw(HDC DC) {
-    RECT R = ToWinRect(DBounds());
+    RECT R = ToRECT(DBounds());
     DrawFrameControl(DC, &R, DFC_CAPTION, FaceState());
 }
 
 void TVeskCaptionSystemButton::Paint() {
     if (!Visible() || !FForm->HandleAllocated()) return;
-    TWindowDC Window(FForm->Handle());
-    if (Window.DC()) Draw(Window.DC());
+    try {
+        TWindowDC Window(FForm->Handle());
+        Draw(Window.DC());
+    } catch (const EOutOfResources&) {
+        // Drawn with the next paint of the caption.
+    }
 }

@@ -1,6 +1,7 @@
 // The caption's rectangles, buttons and band colours from documented metrics, and the wrapper
 // that reads the system's.
 #include "CaptionSupport.h"
+#include "vcl/Draw.h"
 
 namespace {
 
@@ -153,27 +154,26 @@ TEST(CaptionGeometry, ButtonSizesAndSensitiveRectangles) {
 
 TEST(CaptionGradient, BandColoursAndEdges) {
     // 64 bands from navy to blue: the blue channel of some bands.
-    const std::pair<int, int> Blue[] = {{0, 128},  {1, 130},  {2, 132}, {31, 190},
-                                        {32, 193}, {62, 253}, {63, 255}};
+    const std::pair<int, COLORREF> Blue[] = {{0, 128},  {1, 130},  {2, 132}, {31, 190},
+                                             {32, 193}, {62, 253}, {63, 255}};
     for (auto [Index, Value] : Blue)
-        EXPECT_EQ(GradientBand(Index, 64, 0, 640, clNavy, clBlue).Color, Value << 16) << Index;
+        EXPECT_EQ(GradientBandColor(clNavy, clBlue, Index, 64), Value << 16) << Index;
     // Three bands over 100 pixels; a channel going down from 10 to 5 rounds -2.5 away from 0.
     const struct {
-        int Left, Right, Red;
+        int Left, Right;
+        COLORREF Red;
     } Three[] = {{0, 33, 10}, {33, 67, 7}, {67, 100, 5}};
     for (int I = 0; I < 3; ++I) {
-        const TGradientBand Band = GradientBand(I, 3, 0, 100, 10, 5);
+        const TRect Band = GradientBandRect(Rect(0, 0, 100, 18), I, 3, gdHorizontal);
         EXPECT_EQ(Band.Left, Three[I].Left);
         EXPECT_EQ(Band.Right, Three[I].Right);
-        EXPECT_EQ(Band.Color, Three[I].Red);
+        EXPECT_EQ(GradientBandColor(10, 5, I, 3), Three[I].Red);
     }
-    // One band is the begin colour over the whole width, wherever it starts.
-    const TGradientBand One = GradientBand(0, 1, 4, 392, 0x123456, 0xFFFFFF);
-    EXPECT_EQ(One.Left, 4);
-    EXPECT_EQ(One.Right, 396);
-    EXPECT_EQ(One.Color, 0x123456);
+    // One band is the begin colour over the whole width.
+    EXPECT_EQ(GradientBandRect(Rect(4, 4, 396, 22), 0, 1, gdHorizontal), Rect(4, 4, 396, 22));
+    EXPECT_EQ(GradientBandColor(0x123456, 0xFFFFFF, 0, 1), 0x123456u);
     // Channels interpolate independently, both ways.
-    EXPECT_EQ(GradientBand(1, 3, 0, 90, 0x00FF00, 0xFF0000).Color, 0x807F00);
+    EXPECT_EQ(GradientBandColor(0x00FF00, 0xFF0000, 1, 3), 0x807F00u);
 }
 
 TEST_F(CaptionTest, GeometryFromTheSystemMetricsOnARealForm) {

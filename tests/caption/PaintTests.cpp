@@ -1,6 +1,7 @@
 // The caption's pictures by pixels: the gradient on the screen, active and inactive, with the
 // caption reaching the right frame; and each layer drawn into a bitmap.
 #include "CaptionSupport.h"
+#include "vcl/Draw.h"
 
 namespace {
 
@@ -28,10 +29,9 @@ int RowsWith(const TBitmap& B, TColor Color, const TRect& Area) {
 TColor BandColourAt(TVeskCaption* Caption, int X, TColor Begin, TColor End) {
     const TRect& R = Caption->CaptionRect();
     const int N = Caption->NumColors();
-    for (int I = 0; I < N; ++I) {
-        TGradientBand Band = GradientBand(I, N, R.Left, R.Width(), Begin, End);
-        if (X >= Band.Left && X < Band.Right) return Band.Color;
-    }
+    for (int I = 0; I < N; ++I)
+        if (GradientBandRect(R, I, N, gdHorizontal).Contains({X, R.Top}))
+            return static_cast<TColor>(GradientBandColor(Begin, End, I, N));
     return -1;
 }
 
