@@ -99,7 +99,7 @@ void TVeskCaption::DrawTitleText(HDC DC, TFont* Font, TColor Color, const std::s
     Working.Assign(Font);
     if (FAutoSize) Working.SetHeight(-(FTextRect.Height() - 5)); // character height
     Working.SetColor(Color);
-    TSelection Font(DC, Working.Handle());
+    TSelection Selected(DC, Working.Handle());
     RECT R = ToRECT(Bounds);
     // A window title shows '&' as it is.
     DrawTextA(DC, Text.c_str(), static_cast<int>(Text.size()), &R,
