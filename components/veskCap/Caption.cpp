@@ -2,7 +2,7 @@
 // giving the form back exactly as it was.
 #include "veskCap.h"
 
-#include "Orvo.h"
+#include "vcl/Design.h"
 
 namespace {
 

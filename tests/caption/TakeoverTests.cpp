@@ -1,6 +1,7 @@
 // Taking the form over and giving it back: window procedure, WindowProc and style exactly as
 // they were, in every order of release; the text messages; exceptions from the form's handlers.
 #include "CaptionSupport.h"
+#include "Orvo.h"
 
 #include <cstring>
 #include <stdexcept>
@@ -183,4 +184,27 @@ TEST_F(CaptionTest, MaximizedMdiChildHasTheSystemMenuStyle) {
     SendMessageA(Child->Handle(), WM_SYSCOMMAND, SC_RESTORE, 0);
     EXPECT_FALSE(IsZoomed(Child->Handle()));
     EXPECT_FALSE(SystemMenuStyle());
+}
+
+TEST_F(CaptionTest, PropertiesStreamedInOrderWithTheirInitialValues) {
+    TVeskCaption* Caption = Wear(Form);
+    Caption->SetName("Caption1");
+    Caption->SetApplicationName("App"); // an empty string is never written
+    const std::string Text = ComponentToObjectText(Caption);
+    const char* Lines[] = {"ActiveBeginColor = clNavy", "ActiveEndColor = clBlue",
+                           "ActiveFontColor = clWhite", "InactiveBeginColor = clGray",
+                           "InactiveEndColor = clSilver", "InactiveFontColor = clSilver",
+                           "ApplicationName = 'App'",   "ApplicationNameFont.",
+                           "fsBold",                    "CaptionFont.",
+                           "NumColors = 64",            "AutoSize = False"};
+    std::size_t At = 0;
+    for (const char* Line : Lines) {
+        const std::size_t Found = Text.find(Line, At);
+        ASSERT_NE(Found, std::string::npos) << Line << " in order in\n" << Text;
+        At = Found;
+    }
+    Orvo::Register();
+    const std::vector<TPaletteEntry> Page = PalettePage("Vesk");
+    ASSERT_EQ(Page.size(), 1u);
+    EXPECT_EQ(Page[0].Class.ClassName, "TVeskCaption");
 }
