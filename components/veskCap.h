@@ -31,7 +31,7 @@ struct TCaptionMetrics {
 TCaptionMetrics SystemCaptionMetrics();
 
 // What the geometry reads from the form.
-struct TCaptionForm {
+struct TCaptionFormState {
     TFormBorderStyle BorderStyle = bsSizeable;
     TBorderIcons BorderIcons; // as saved when the caption took the form over
     bool Minimized = false;
@@ -59,7 +59,7 @@ struct TCaptionGeometry {
     std::array<TCaptionButtonPlace, 4> Places; // indexed by TVeskCaptionSystemButtonKind
 };
 
-TCaptionGeometry CalculateCaptionGeometry(const TCaptionForm& Form, const TCaptionMetrics& Metrics);
+TCaptionGeometry CalculateCaptionGeometry(const TCaptionFormState& Form, const TCaptionMetrics& Metrics);
 
 // The sensitive rectangle of a caption button placed at Bounds: 2 pixels taller on both sides,
 // the close button's also 2 pixels wider to the right.
@@ -181,7 +181,7 @@ private:
     friend class TMinimizedIconPress;
 
     void SetColor(TColor& Field, TColor Value);
-    TCaptionForm FormState() const;
+    TCaptionFormState FormState() const;
     void SetGeometry(const TCaptionGeometry& Geometry);
     TColor TextColor(bool Active) const;
     void DrawTitleText(HDC DC, TFont* Font, TColor Color, const std::string& Text, TRect& Bounds,

@@ -1,5 +1,6 @@
 #include "Screenshots.h"
 
+#include "CaptionForms.h"
 #include "DockingForm.h"
 
 #include "vcl/PngImage.h"
@@ -140,6 +141,59 @@ std::vector<std::string> TakeScreenshots(TDemoForm& Form, const std::string& Fol
         TBitmap Shot;
         CaptureScreen(Area, Shot);
         Save(Shot, "kel-demo-docking.png");
+    }
+
+    // The gradient caption, active and inactive, and its system menu opened from the icon.
+    {
+        TCaptionedForm Captioned(nullptr);
+        Captioned.Show();
+        SetActiveWindow(Captioned.Handle());
+        PumpFor(400);
+        RECT Area;
+        GetWindowRect(Captioned.Handle(), &Area);
+        TBitmap Shot;
+        CaptureScreen(Area, Shot);
+        Save(Shot, "kel-demo-caption-active.png");
+        SetActiveWindow(Form.Handle());
+        PumpFor(400);
+        CaptureScreen(Area, Shot);
+        Save(Shot, "kel-demo-caption-inactive.png");
+
+        SetActiveWindow(Captioned.Handle());
+        PumpFor(200);
+        TInLoopStep Shoot(400, [&] {
+            HWND Menu = FindThreadWindow("#32768");
+            if (!Menu) throw Exception("the system menu did not open");
+            RECT Shown = Area, MenuRect;
+            GetWindowRect(Menu, &MenuRect);
+            UnionRect(&Shown, &Shown, &MenuRect);
+            TBitmap MenuShot;
+            CaptureScreen(Shown, MenuShot);
+            Save(MenuShot, "kel-demo-caption-menu.png");
+            EndMenu();
+        });
+        const TRect Icon = Captioned.GetCaptionBar()->IconRect();
+        SendMessageA(Captioned.Handle(), WM_NCLBUTTONDOWN, HTCAPTION,
+                     MAKELPARAM(Area.left + (Icon.Left + Icon.Right) / 2,
+                                Area.top + (Icon.Top + Icon.Bottom) / 2));
+        Shoot.RethrowError();
+    }
+
+    // Each set of caption buttons, and an MDI frame with its maximized child.
+    {
+        auto Sets = MakeButtonSetForms(660, 100);
+        TCaptionMdiForm Mdi(nullptr);
+        PumpFor(600);
+        RECT Area, Last;
+        GetWindowRect(Sets.front()->Handle(), &Area);
+        GetWindowRect(Sets.back()->Handle(), &Last);
+        UnionRect(&Area, &Area, &Last);
+        TBitmap Shot;
+        CaptureScreen(Area, Shot);
+        Save(Shot, "kel-demo-caption-buttons.png");
+        GetWindowRect(Mdi.Handle(), &Area);
+        CaptureScreen(Area, Shot);
+        Save(Shot, "kel-demo-caption-mdi.png");
     }
     return Written;
 }

@@ -8,7 +8,7 @@ bool IsToolWindowStyle(TFormBorderStyle Style) {
     return Style == bsToolWindow || Style == bsSizeToolWin;
 }
 
-void SetFrame(TCaptionGeometry& G, const TCaptionForm& Form, const TCaptionMetrics& M) {
+void SetFrame(TCaptionGeometry& G, const TCaptionFormState& Form, const TCaptionMetrics& M) {
     if (Form.Minimized || Form.BorderStyle == bsSingle || Form.BorderStyle == bsDialog ||
         Form.BorderStyle == bsToolWindow) {
         G.FrameX = M.DialogFrameX;
@@ -86,7 +86,7 @@ TCaptionMetrics SystemCaptionMetrics() {
     return M;
 }
 
-TCaptionGeometry CalculateCaptionGeometry(const TCaptionForm& Form, const TCaptionMetrics& M) {
+TCaptionGeometry CalculateCaptionGeometry(const TCaptionFormState& Form, const TCaptionMetrics& M) {
     TCaptionGeometry G;
     const TFormBorderStyle Style = Form.BorderStyle;
     SetFrame(G, Form, M);

@@ -4,8 +4,8 @@
 
 #include "vcl/Draw.h"
 
-TCaptionForm TVeskCaption::FormState() const {
-    TCaptionForm State;
+TCaptionFormState TVeskCaption::FormState() const {
+    TCaptionFormState State;
     State.BorderStyle = Designing() ? bsSizeable : FForm->BorderStyle();
     State.BorderIcons = FSavedBorderIcons;
     if (FFormHandle) {

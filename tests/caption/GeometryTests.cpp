@@ -21,7 +21,7 @@ using P = TCaptionButtonPlace;
 
 struct TPlaceCase {
     const char* Name;
-    TCaptionForm Form;
+    TCaptionFormState Form;
     TRect Caption, Icon, Buttons, Text;
     TBorderIcons Shown;
     // close, minimize, maximize, help
