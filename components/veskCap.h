@@ -68,6 +68,8 @@ TRect CaptionButtonHitRect(TVeskCaptionSystemButtonKind Kind, const TRect& Bound
 // ---- the components ----
 
 class TVeskCaption;
+struct TCaptionLook;
+class TCaptionPicture;
 
 // A caption button: drawn in the platform's caption-button look at DLeft, DTop, DWidth, DHeight
 // of the form's window (its own bounds as a control stay empty), pressed through a capture loop.
@@ -107,6 +109,7 @@ protected:
 
 private:
     void SetPressed(bool Value);
+    friend class TVeskCaption;
     UINT FaceState() const;
 
     TCustomForm* FForm;
@@ -152,6 +155,8 @@ public:
     void CalculateCaption();
     // Computes the geometry and paints the whole caption, composed off screen.
     void Paint(bool Active);
+    // How many times Paint has drawn the caption into the window, for diagnostics.
+    int PaintCount() const { return FPaintCount; }
     void PaintBackGround(HDC DC, bool Active);
     void PaintMenuIcon(HDC DC);
     void PaintTitle(HDC DC, bool Active);
@@ -184,6 +189,8 @@ private:
     TCaptionFormState FormState() const;
     void SetGeometry(const TCaptionGeometry& Geometry);
     TColor TextColor(bool Active) const;
+    TCaptionLook LookOf(bool Active) const;
+    HICON IconHandle() const;
     void DrawTitleText(HDC DC, TFont* Font, TColor Color, const std::string& Text, TRect& Bounds,
                        UINT Format);
     void DrawCaptionTo(HDC DC, bool Active);
@@ -197,6 +204,9 @@ private:
     void VeskCaptionWindowProc(TMessage& Msg);
     void VeskCaptionFormWindowProc(TMessage& Msg);
     void WMActivate(TMessage& Msg);
+    // Activation paints once its messages are through (they come in bursts), in the look the
+    // last of them asked for.
+    void PostActivationPaint(bool Active);
     void WMSetText(TMessage& Msg);
     void WMGetText(TMessage& Msg);
     void WMNCPaint(TMessage& Msg);
@@ -265,6 +275,10 @@ private:
     bool FIconMoving = false;
     TPoint FPressPos;
     TPoint FLastPos;
+    bool FActivationPaintPosted = false;
+    bool FActivationLook = false;
+    int FPaintCount = 0;
+    std::unique_ptr<TCaptionPicture> FPicture;
 };
 
 // Puts TVeskCaption on the palette page "Vesk".

@@ -2,6 +2,8 @@
 // giving the form back exactly as it was.
 #include "veskCap.h"
 
+#include "Picture.h"
+
 #include "vcl/Design.h"
 
 namespace {

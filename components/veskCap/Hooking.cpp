@@ -2,10 +2,22 @@
 // window, and the form's WindowProc. Whatever it does not consume goes on to what it replaced.
 #include "veskCap.h"
 
+#include "Picture.h"
+
 #include "vcl/GdiGuards.h"
 
 #include <algorithm>
 #include <cstring>
+
+namespace {
+
+// Posted to the form's window once per burst of activation messages.
+UINT ActivationPaintMessage() {
+    static const UINT Message = RegisterWindowMessageA("VeskCaptionActivationPaint");
+    return Message;
+}
+
+} // namespace
 
 // ---- installing and removing ----
 
@@ -75,6 +87,7 @@ void TVeskCaption::VeskCaptionWindowProc(TMessage& Msg) {
         CallOldWindowProc(Msg);
         UnHookWindowProc();
         FFormHandle = nullptr;
+        FActivationPaintPosted = false;
         break;
     case WM_ACTIVATE:
         WMActivate(Msg);
@@ -104,11 +117,22 @@ void TVeskCaption::VeskCaptionWindowProc(TMessage& Msg) {
         FRightPressPending = false;
         CallOldWindowProc(Msg);
         break;
+    case WM_SYSCOLORCHANGE:
+    case WM_SETTINGCHANGE:
+    case WM_THEMECHANGED:
+        // The buttons' faces and the system colours may look different now.
+        FPicture.reset();
+        CallOldWindowProc(Msg);
+        break;
     default:
-        if (Msg.Msg >= WM_NCMOUSEMOVE && Msg.Msg <= WM_NCMBUTTONDBLCLK)
+        if (Msg.Msg >= WM_NCMOUSEMOVE && Msg.Msg <= WM_NCMBUTTONDBLCLK) {
             WMNCMouseMessages(Msg);
-        else
+        } else if (Msg.Msg == ActivationPaintMessage()) {
+            FActivationPaintPosted = false;
+            Paint(FActivationLook);
+        } else {
             CallOldWindowProc(Msg);
+        }
     }
 }
 
@@ -117,7 +141,13 @@ void TVeskCaption::VeskCaptionWindowProc(TMessage& Msg) {
 void TVeskCaption::WMActivate(TMessage& Msg) {
     // The default activation draws the system's caption again: paint after it.
     CallOldWindowProc(Msg);
-    Paint(LOWORD(Msg.WParam) != WA_INACTIVE);
+    PostActivationPaint(LOWORD(Msg.WParam) != WA_INACTIVE);
+}
+
+void TVeskCaption::PostActivationPaint(bool Active) {
+    FActivationLook = Active;
+    if (FActivationPaintPosted || !FFormHandle) return;
+    FActivationPaintPosted = PostMessageA(FFormHandle, ActivationPaintMessage(), 0, 0) != FALSE;
 }
 
 void TVeskCaption::WMSetText(TMessage& Msg) {
@@ -169,7 +199,7 @@ TRegionHandle TVeskCaption::RegionOutsideCaption(HRGN Update) {
 
 void TVeskCaption::WMNCActivate(TMessage& Msg) {
     if (Msg.WParam) CallOldWindowProc(Msg);
-    Paint(Msg.WParam != 0);
+    PostActivationPaint(Msg.WParam != 0);
     Msg.Result = 1;
 }
 

@@ -2,6 +2,8 @@
 // off screen and copied into the window's frame in one step.
 #include "veskCap.h"
 
+#include "Picture.h"
+
 #include "vcl/Draw.h"
 
 TCaptionFormState TVeskCaption::FormState() const {
@@ -44,21 +46,55 @@ void TVeskCaption::SetGeometry(const TCaptionGeometry& G) {
     }
 }
 
+TCaptionPicture::TCaptionPicture(HDC Window, const TCaptionLook& Look)
+    : FDC(Window),
+      FBitmap(FDC.DC(), CreateCompatibleBitmap(Window, Look.CaptionRect.Right,
+                                               Look.CaptionRect.Bottom)),
+      FLook(Look) {
+    if (!FBitmap.Handle()) throw EOutOfResources("no bitmap for the caption");
+}
+
+TCaptionLook TVeskCaption::LookOf(bool Active) const {
+    TCaptionLook Look{FCaptionRect,
+                      FIconRect,
+                      FTextRect,
+                      ColorToRGB(Active ? FActiveBeginColor : FInactiveBeginColor),
+                      ColorToRGB(Active ? FActiveEndColor : FInactiveEndColor),
+                      ColorToRGB(TextColor(Active)),
+                      FNumColors,
+                      FAutoSize,
+                      FApplicationName,
+                      FForm->Caption(),
+                      TFontLook(*FApplicationNameFont),
+                      TFontLook(*FCaptionFont),
+                      IconHandle(),
+                      {}};
+    for (TVeskCaptionSystemButtonKind Kind : {sbClose, sbMinimize, sbMaximize, sbHelp}) {
+        const TVeskCaptionSystemButton* B = Button(Kind);
+        Look.Buttons[Kind] = {B->Visible(), B->DBounds(), B->FaceState()};
+    }
+    return Look;
+}
+
 void TVeskCaption::Paint(bool Active) {
     CalculateCaption();
     const TRect& R = FCaptionRect;
     if (R.IsEmpty() || !FFormHandle) return;
     try {
         TWindowDC Window(FFormHandle);
-        TMemoryDC Composed(Window.DC());
-        HBITMAP Picture = CreateCompatibleBitmap(Window.DC(), R.Right, R.Bottom);
-        if (!Picture) return;
-        TSelectedBitmap Selected(Composed.DC(), Picture);
-        DrawCaptionTo(Composed.DC(), Active);
-        BitBlt(Window.DC(), R.Left, R.Top, R.Width(), R.Height(), Composed.DC(), R.Left, R.Top,
+        TCaptionLook Look = LookOf(Active);
+        // Drawn anew only when something it shows has changed.
+        if (!FPicture || !(FPicture->Look() == Look)) {
+            FPicture.reset();
+            FPicture = std::make_unique<TCaptionPicture>(Window.DC(), Look);
+            DrawCaptionTo(FPicture->DC(), Active);
+        }
+        BitBlt(Window.DC(), R.Left, R.Top, R.Width(), R.Height(), FPicture->DC(), R.Left, R.Top,
                SRCCOPY);
+        ++FPaintCount;
     } catch (const EOutOfResources&) {
-        // No device context to be had: this paint is skipped.
+        // No device context or bitmap to be had: this paint is skipped.
+        FPicture.reset();
     }
 }
 
@@ -81,12 +117,15 @@ void TVeskCaption::PaintMenuIcon(HDC DC) {
     if (FIconRect.IsEmpty()) return;
     const TRect Target{FIconRect.Left + 2, FIconRect.Top + 1, FIconRect.Right,
                        FIconRect.Bottom - 1};
-    HICON Icon = FForm->Icon()->Handle();
-    if (!Icon && Application) Icon = Application->Icon()->Handle();
+    DrawIconEx(DC, Target.Left, Target.Top, IconHandle(), Target.Width(), Target.Height(), 0,
+               nullptr, DI_NORMAL);
+}
+
+HICON TVeskCaption::IconHandle() const {
+    if (HICON Icon = FForm->Icon()->Handle()) return Icon;
+    if (Application && Application->Icon()->Handle()) return Application->Icon()->Handle();
     // The standard icon is shared by the system: nothing to release.
-    if (!Icon) Icon = LoadIconA(nullptr, reinterpret_cast<LPCSTR>(IDI_APPLICATION));
-    DrawIconEx(DC, Target.Left, Target.Top, Icon, Target.Width(), Target.Height(), 0, nullptr,
-               DI_NORMAL);
+    return LoadIconA(nullptr, reinterpret_cast<LPCSTR>(IDI_APPLICATION));
 }
 
 TColor TVeskCaption::TextColor(bool Active) const {

@@ -79,9 +79,11 @@ TEST_F(CaptionTest, GradientOnTheScreenReachesTheRightFrame) {
 
 TEST_F(CaptionTest, InactiveLookWhileAnotherFormIsActive) {
     TVeskCaption* Caption = Wear(Form);
+    const int Painted = Caption->PaintCount();
     std::unique_ptr<TForm> Other(ShownForm(520, 100));
     PumpMessages();
     EXPECT_FALSE(Caption->WindowIsActive());
+    EXPECT_EQ(Caption->PaintCount() - Painted, 1) << "one paint for the burst of messages";
     auto Shot = CaptureFrame(Form);
     const TRect& R = Caption->CaptionRect();
     EXPECT_EQ(PixelAt(*Shot, R.Left, R.Top), clGray);
