@@ -17,11 +17,11 @@ enum TVeskCaptionSystemButtonKind { sbClose, sbMinimize, sbMaximize, sbHelp };
 
 // The platform values the geometry depends on.
 struct TCaptionMetrics {
-    int DialogFrameX = 0;  // SM_CXDLGFRAME
-    int DialogFrameY = 0;  // SM_CYDLGFRAME
-    int SizingFrameX = 0;  // SM_CXFRAME
-    int SizingFrameY = 0;  // SM_CYFRAME
-    int CaptionHeight = 0; // SM_CYCAPTION
+    int DialogFrameX = 0;       // SM_CXDLGFRAME
+    int DialogFrameY = 0;       // SM_CYDLGFRAME
+    int SizingFrameX = 0;       // SM_CXFRAME
+    int SizingFrameY = 0;       // SM_CYFRAME
+    int CaptionHeight = 0;      // SM_CYCAPTION
     int SmallCaptionHeight = 0; // SM_CYSMCAPTION
     int ButtonWidth = 0;        // SM_CXSIZE
     int ButtonHeight = 0;       // SM_CYSIZE
@@ -59,7 +59,8 @@ struct TCaptionGeometry {
     std::array<TCaptionButtonPlace, 4> Places; // indexed by TVeskCaptionSystemButtonKind
 };
 
-TCaptionGeometry CalculateCaptionGeometry(const TCaptionFormState& Form, const TCaptionMetrics& Metrics);
+TCaptionGeometry CalculateCaptionGeometry(const TCaptionFormState& Form,
+                                          const TCaptionMetrics& Metrics);
 
 // The sensitive rectangle of a caption button placed at Bounds: 2 pixels taller on both sides,
 // the close button's also 2 pixels wider to the right.

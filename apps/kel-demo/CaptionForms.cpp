@@ -56,8 +56,7 @@ std::vector<std::unique_ptr<TForm>> MakeButtonSetForms(int X, int Y) {
         TFormBorderStyle Style;
         TBorderIcons Icons;
     } Sets[] = {
-        {"Sizeable: minimize, maximize, close", bsSizeable,
-         {biSystemMenu, biMinimize, biMaximize}},
+        {"Sizeable: minimize, maximize, close", bsSizeable, {biSystemMenu, biMinimize, biMaximize}},
         {"No maximize icon: its button disabled", bsSingle, {biSystemMenu, biMinimize}},
         {"Dialog: help and close", bsDialog, {biSystemMenu, biHelp}},
         {"Tool window: close only", bsToolWindow, {biSystemMenu}},

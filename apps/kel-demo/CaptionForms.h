@@ -2,8 +2,8 @@
 // The demo's caption bar: a form that wears the gradient caption and can take it off again,
 // small forms showing each set of caption buttons, and an MDI frame whose maximized child
 // wears it.
-#include "veskCap.h"
 #include "vcl/Forms.h"
+#include "veskCap.h"
 
 #include <memory>
 #include <string>

@@ -24,7 +24,8 @@ void Pump() {
 double SecondsPerCall(int Reps, const std::function<void()>& Step) {
     GdiFlush();
     const Clock::time_point Start = Clock::now();
-    for (int I = 0; I < Reps; ++I) Step();
+    for (int I = 0; I < Reps; ++I)
+        Step();
     GdiFlush();
     return std::chrono::duration<double>(Clock::now() - Start).count() / Reps;
 }

@@ -69,8 +69,8 @@ const TPropertyTable& TVeskCaption::ClassProperties() {
                      std::nullopt, Colors);
         T.Integer<C>("ActiveEndColor", &C::ActiveEndColor, &C::SetActiveEndColor, std::nullopt,
                      Colors);
-        T.Integer<C>("ActiveFontColor", &C::ActiveFontColor, &C::SetActiveFontColor,
-                     std::nullopt, Colors);
+        T.Integer<C>("ActiveFontColor", &C::ActiveFontColor, &C::SetActiveFontColor, std::nullopt,
+                     Colors);
         T.Integer<C>("InactiveBeginColor", &C::InactiveBeginColor, &C::SetInactiveBeginColor,
                      std::nullopt, Colors);
         T.Integer<C>("InactiveEndColor", &C::InactiveEndColor, &C::SetInactiveEndColor,
@@ -162,8 +162,7 @@ void TVeskCaption::Loaded() {
         if (F->FormStyle() == fsMDIForm) {
             ++Count;
             Frame = F;
-        } else if (F->FormStyle() == fsMDIChild && F->HandleAllocated() &&
-                   IsZoomed(F->Handle())) {
+        } else if (F->FormStyle() == fsMDIChild && F->HandleAllocated() && IsZoomed(F->Handle())) {
             ++Count;
         }
     }

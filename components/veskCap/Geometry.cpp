@@ -49,7 +49,8 @@ void PlaceButtons(TCaptionGeometry& G, TFormBorderStyle Style, TBorderIcons Icon
     if (G.Buttons.Empty()) return; // all hidden
     const TRect& B = G.ButtonsRect;
     if (IsToolWindowStyle(Style)) {
-        for (auto& Place : G.Places) Place.Action = TCaptionButtonPlace::paKeep;
+        for (auto& Place : G.Places)
+            Place.Action = TCaptionButtonPlace::paKeep;
         G.Places[sbClose] = {TCaptionButtonPlace::paShow, false,
                              Bounds(B.Left + 2, B.Top, B.Width() - 4, B.Height())};
         return;
@@ -94,16 +95,14 @@ TCaptionGeometry CalculateCaptionGeometry(const TCaptionFormState& Form, const T
     // The vertical frame metric insets the left edge and the horizontal one the top (they are
     // equal on the platform). The right edge stands one frame width in from the window's right
     // edge, where the frame begins.
-    G.CaptionRect = {G.FrameY, G.FrameX, Form.WindowWidth - G.FrameY,
-                     G.FrameX + G.CaptionHeight};
+    G.CaptionRect = {G.FrameY, G.FrameX, Form.WindowWidth - G.FrameY, G.FrameX + G.CaptionHeight};
     const TRect& C = G.CaptionRect;
     G.Buttons = ShownButtons(Style, Form.BorderIcons);
 
     G.IconRect = {C.Left, C.Top, C.Left, C.Bottom};
     if ((Style == bsSingle || Style == bsSizeable) && !G.Buttons.Empty())
         G.IconRect.Right = C.Left + M.ButtonWidth;
-    G.ButtonsRect = {C.Right - ButtonsWidth(Style, G.Buttons, M), C.Top + 2, C.Right,
-                     C.Bottom - 2};
+    G.ButtonsRect = {C.Right - ButtonsWidth(Style, G.Buttons, M), C.Top + 2, C.Right, C.Bottom - 2};
     G.TextRect = {G.IconRect.Right + 2, C.Top + 2, G.ButtonsRect.Left - 2, C.Bottom - 2};
     PlaceButtons(G, Style, Form.BorderIcons, M);
     return G;

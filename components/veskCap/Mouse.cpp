@@ -21,8 +21,7 @@ class TIconMenuMouseHook {
 public:
     TIconMenuMouseHook() {
         IconMenuDoubleClick = false;
-        IconMenuHook =
-            SetWindowsHookExA(WH_MOUSE, IconMenuHookProc, nullptr, GetCurrentThreadId());
+        IconMenuHook = SetWindowsHookExA(WH_MOUSE, IconMenuHookProc, nullptr, GetCurrentThreadId());
     }
     ~TIconMenuMouseHook() {
         if (IconMenuHook) UnhookWindowsHookEx(IconMenuHook);

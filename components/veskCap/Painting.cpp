@@ -47,9 +47,8 @@ void TVeskCaption::SetGeometry(const TCaptionGeometry& G) {
 }
 
 TCaptionPicture::TCaptionPicture(HDC Window, const TCaptionLook& Look)
-    : FDC(Window),
-      FBitmap(FDC.DC(), CreateCompatibleBitmap(Window, Look.CaptionRect.Right,
-                                               Look.CaptionRect.Bottom)),
+    : FDC(Window), FBitmap(FDC.DC(), CreateCompatibleBitmap(Window, Look.CaptionRect.Right,
+                                                            Look.CaptionRect.Bottom)),
       FLook(Look) {
     if (!FBitmap.Handle()) throw EOutOfResources("no bitmap for the caption");
 }

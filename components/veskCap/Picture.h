@@ -15,8 +15,8 @@ struct TFontLook {
     TFontCharset Charset = 0;
     TFontPitch Pitch = fpDefault;
     explicit TFontLook(const TFont& Font)
-        : Name(Font.Name()), Height(Font.Height()), Style(Font.Style()),
-          Charset(Font.Charset()), Pitch(Font.Pitch()) {}
+        : Name(Font.Name()), Height(Font.Height()), Style(Font.Style()), Charset(Font.Charset()),
+          Pitch(Font.Pitch()) {}
     friend bool operator==(const TFontLook&, const TFontLook&) = default;
 };
 

@@ -2,8 +2,8 @@
 // A shown, active form for each caption test, with a check that the test leaves no windows or
 // GDI objects behind, and the pictures the caption paints.
 #include "VclTestSupport.h"
-#include "veskCap.h"
 #include "vcl/WinUtils.h"
+#include "veskCap.h"
 
 #include <gtest/gtest.h>
 

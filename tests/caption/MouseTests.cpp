@@ -168,8 +168,10 @@ TEST_F(CaptionTest, SystemMenuItemsFollowTheFormsState) {
         Caption->VeskGetMenu(Menu);
         EXPECT_EQ(Menu, GetSystemMenu(Wnd, FALSE)) << "the form's own menu";
         EXPECT_EQ(GetMenuDefaultItem(Menu, FALSE, 0), C.Default);
-        for (UINT Command : C.Grayed) EXPECT_NE(ItemState(Menu, Command), 0u) << Command;
-        for (UINT Command : C.Enabled) EXPECT_EQ(ItemState(Menu, Command), 0u) << Command;
+        for (UINT Command : C.Grayed)
+            EXPECT_NE(ItemState(Menu, Command), 0u) << Command;
+        for (UINT Command : C.Enabled)
+            EXPECT_EQ(ItemState(Menu, Command), 0u) << Command;
     }
 }
 
@@ -238,7 +240,8 @@ TEST_F(CaptionTest, MinimizedMdiChildIsDraggedAndClicked) {
     Caption->CalculateCaption();
     RECT Before;
     GetWindowRect(Wnd, &Before);
-    const TPoint Grip = ScreenOf(Child, {Caption->TextRect().Left + 4, CentreOf(Caption->TextRect()).Y});
+    const TPoint Grip =
+        ScreenOf(Child, {Caption->TextRect().Left + 4, CentreOf(Caption->TextRect()).Y});
     TInputScript Drag;
     Drag.MoveTo(Grip).Press().MoveSmoothly({Grip.X + 30, Grip.Y - 40}, 3).Release();
     EXPECT_TRUE(Drag.Run());
@@ -258,11 +261,16 @@ TEST_F(CaptionTest, MinimizedMdiChildIsDraggedAndClicked) {
     EXPECT_EQ(GetCapture(), nullptr);
 
     // A click without a move shows the menu below it.
-    const TPoint Now = ScreenOf(Child, {Caption->TextRect().Left + 4, CentreOf(Caption->TextRect()).Y});
+    const TPoint Now =
+        ScreenOf(Child, {Caption->TextRect().Left + 4, CentreOf(Caption->TextRect()).Y});
     bool Shown = false;
     TInputScript Click;
-    Click.MoveTo(Now).Press().Release().WaitFor(MenuShown).Call([&] { Shown = true; }).Key(
-        VK_ESCAPE);
+    Click.MoveTo(Now)
+        .Press()
+        .Release()
+        .WaitFor(MenuShown)
+        .Call([&] { Shown = true; })
+        .Key(VK_ESCAPE);
     EXPECT_TRUE(Click.Run());
     PumpMessages();
     EXPECT_TRUE(Shown);

@@ -30,7 +30,8 @@ std::string OwnText(TCustomForm* Form) {
     WCHAR Text[256] = {};
     InternalGetWindowText(Form->Handle(), Text, 256);
     std::string Narrow;
-    for (WCHAR* C = Text; *C; ++C) Narrow += static_cast<char>(*C);
+    for (WCHAR* C = Text; *C; ++C)
+        Narrow += static_cast<char>(*C);
     return Narrow;
 }
 
@@ -146,7 +147,9 @@ TEST_F(CaptionTest, FormKeepsWorkingAfterItsHandlersRaise) {
     Wear(Form);
     std::vector<std::string> Reported;
     TExceptionEvent Saved = Application->OnException;
-    Application->OnException = [&](TObject*, const Exception& E) { Reported.push_back(E.Message()); };
+    Application->OnException = [&](TObject*, const Exception& E) {
+        Reported.push_back(E.Message());
+    };
     int Closes = 0;
     Form->OnClose = [&](TObject*, TCloseAction& Action) {
         Action = caNone;
@@ -191,12 +194,18 @@ TEST_F(CaptionTest, PropertiesStreamedInOrderWithTheirInitialValues) {
     Caption->SetName("Caption1");
     Caption->SetApplicationName("App"); // an empty string is never written
     const std::string Text = ComponentToObjectText(Caption);
-    const char* Lines[] = {"ActiveBeginColor = clNavy", "ActiveEndColor = clBlue",
-                           "ActiveFontColor = clWhite", "InactiveBeginColor = clGray",
-                           "InactiveEndColor = clSilver", "InactiveFontColor = clSilver",
-                           "ApplicationName = 'App'",   "ApplicationNameFont.",
-                           "fsBold",                    "CaptionFont.",
-                           "NumColors = 64",            "AutoSize = False"};
+    const char* Lines[] = {"ActiveBeginColor = clNavy",
+                           "ActiveEndColor = clBlue",
+                           "ActiveFontColor = clWhite",
+                           "InactiveBeginColor = clGray",
+                           "InactiveEndColor = clSilver",
+                           "InactiveFontColor = clSilver",
+                           "ApplicationName = 'App'",
+                           "ApplicationNameFont.",
+                           "fsBold",
+                           "CaptionFont.",
+                           "NumColors = 64",
+                           "AutoSize = False"};
     std::size_t At = 0;
     for (const char* Line : Lines) {
         const std::size_t Found = Text.find(Line, At);
