@@ -6,21 +6,35 @@
 
 namespace {
 
-// The WH_MOUSE hook of the thread while a minimized form's menu is open.
+// The WH_MOUSE hook of the thread while a minimized form's menu is open, and what it sees.
 HHOOK IconMenuHook = nullptr;
 bool IconMenuDoubleClick = false;
+DWORD IconMenuOpenedAt = 0;
+RECT IconMenuWindow{};
+
+// A double click, or a second press on the form in time: while a menu holds the mouse the
+// platform need not make the second click of a double click into one.
+bool IsSecondClick(WPARAM Msg, const MOUSEHOOKSTRUCT& Mouse) {
+    if (Msg == WM_LBUTTONDBLCLK || Msg == WM_NCLBUTTONDBLCLK) return true;
+    return (Msg == WM_LBUTTONDOWN || Msg == WM_NCLBUTTONDOWN) &&
+           PtInRect(&IconMenuWindow, Mouse.pt) &&
+           GetTickCount() - IconMenuOpenedAt <= GetDoubleClickTime();
+}
 
 LRESULT CALLBACK IconMenuHookProc(int Code, WPARAM WParam, LPARAM LParam) {
-    if (Code == HC_ACTION && (WParam == WM_LBUTTONDBLCLK || WParam == WM_NCLBUTTONDBLCLK))
+    if (Code >= 0 && IsSecondClick(WParam, *reinterpret_cast<const MOUSEHOOKSTRUCT*>(LParam)))
         IconMenuDoubleClick = true;
     return CallNextHookEx(IconMenuHook, Code, WParam, LParam);
 }
 
-// Installs the hook for the thread; removes it on every way out.
+// Installs the hook for the thread while the menu of the minimized form in Window is open;
+// removes it on every way out.
 class TIconMenuMouseHook {
 public:
-    TIconMenuMouseHook() {
+    explicit TIconMenuMouseHook(const RECT& Window) {
         IconMenuDoubleClick = false;
+        IconMenuOpenedAt = GetTickCount();
+        IconMenuWindow = Window;
         IconMenuHook = SetWindowsHookExA(WH_MOUSE, IconMenuHookProc, nullptr, GetCurrentThreadId());
     }
     ~TIconMenuMouseHook() {
@@ -221,7 +235,7 @@ void TVeskCaption::ShowMinimizedMenu() {
     GetWindowRect(FFormHandle, &W);
     bool Restore;
     {
-        TIconMenuMouseHook Hook;
+        TIconMenuMouseHook Hook(W);
         TPMPARAMS Params{sizeof(TPMPARAMS), W};
         TrackPopupMenuEx(Menu, TPM_VERTICAL, W.left, W.top + 2 * FFrameX + FCaptionHeight,
                          FFormHandle, &Params);

@@ -276,3 +276,77 @@ TEST_F(CaptionTest, MinimizedMdiChildIsDraggedAndClicked) {
     EXPECT_TRUE(Shown);
     EXPECT_TRUE(IsIconic(Wnd));
 }
+
+TEST_F(CaptionTest, MenuCommandsBecomeSystemCommands) {
+    Wear(Form);
+    HWND Wnd = Form->Handle();
+    SendMessageA(Wnd, WM_COMMAND, SC_MAXIMIZE, 0);
+    EXPECT_TRUE(IsZoomed(Wnd));
+    SendMessageA(Wnd, WM_COMMAND, SC_RESTORE, 0);
+    EXPECT_FALSE(IsZoomed(Wnd));
+    SendMessageA(Wnd, WM_COMMAND, SC_MINIMIZE, 0);
+    EXPECT_TRUE(IsIconic(Wnd));
+}
+
+TEST_F(CaptionTest, MdiChildShowsNoMenuOnARightClick) {
+    TMdiForms Mdi = MakeMdiForms();
+    TVeskCaption* Caption = Wear(Mdi.Child);
+    HWND Wnd = Mdi.Child->Handle();
+    const TPoint Text = ScreenOf(Mdi.Child, CentreOf(Caption->TextRect()));
+    bool Shown = false;
+    // Were a menu to open, the deadline would find it and close it.
+    TDeadline Deadline(800, [&] {
+        Shown = MenuShown();
+        EndMenu();
+    });
+    SetCursorPos(Text.X, Text.Y);
+    // The press goes on to the system, which waits for the release with only mouse messages
+    // taken from the queue: the release is there already.
+    POINT Client{Text.X, Text.Y};
+    ScreenToClient(Wnd, &Client);
+    PostMessageA(Wnd, WM_RBUTTONUP, 0, MAKELPARAM(Client.x, Client.y));
+    SendMessageA(Wnd, WM_NCRBUTTONDOWN, HTCAPTION, MAKELPARAM(Text.X, Text.Y));
+    SendMessageA(Wnd, WM_NCRBUTTONUP, HTCAPTION, MAKELPARAM(Text.X, Text.Y));
+    PumpFor(100);
+    EXPECT_FALSE(Shown);
+    EXPECT_FALSE(MenuShown());
+    EXPECT_EQ(GetCapture(), nullptr);
+}
+
+TEST_F(CaptionTest, MaximizeButtonOfAMinimizedFormKeepsItsRestorePlacement) {
+    TMdiForms Mdi = MakeMdiForms();
+    TVeskCaption* Caption = Wear(Mdi.Child);
+    HWND Wnd = Mdi.Child->Handle();
+    WINDOWPLACEMENT Before{};
+    Before.length = sizeof(Before);
+    GetWindowPlacement(Wnd, &Before);
+    SendMessageA(Wnd, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    PumpMessages();
+    Caption->CalculateCaption();
+    ASSERT_TRUE(Caption->Button(sbMaximize)->Visible());
+    ClickAt(ButtonPoint(Caption, sbMaximize));
+    EXPECT_TRUE(IsZoomed(Wnd));
+    SendMessageA(Wnd, WM_SYSCOMMAND, SC_RESTORE, 0);
+    WINDOWPLACEMENT After{};
+    After.length = sizeof(After);
+    GetWindowPlacement(Wnd, &After);
+    EXPECT_TRUE(EqualRect(&Before.rcNormalPosition, &After.rcNormalPosition));
+}
+
+TEST_F(CaptionTest, DoubleClickInTheMenuOfAMinimizedFormRestoresIt) {
+    TMdiForms Mdi = MakeMdiForms();
+    TVeskCaption* Caption = Wear(Mdi.Child);
+    HWND Wnd = Mdi.Child->Handle();
+    SendMessageA(Wnd, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    PumpMessages();
+    Caption->CalculateCaption();
+    const TPoint Grip =
+        ScreenOf(Mdi.Child, {Caption->TextRect().Left + 4, CentreOf(Caption->TextRect()).Y});
+    TDeadline Deadline(3000, [] { EndMenu(); });
+    TInputScript Script(TInputScript::imSendInput, 20);
+    Script.MoveTo(Grip).Press().Release().WaitFor(MenuShown).Press().Release();
+    EXPECT_TRUE(Script.Run());
+    PumpUntil([&] { return !IsIconic(Wnd); }, 1000);
+    EXPECT_FALSE(IsIconic(Wnd));
+    EXPECT_FALSE(MenuShown());
+}
