@@ -1,0 +1,278 @@
+#include "ButtonGlyph.h"
+
+#include "GlyphBitmaps.h"
+
+namespace {
+
+constexpr int DisabledEntry = 0;
+constexpr int NormalEntry = 1;
+constexpr TColor KeyPixel = -1; // the strip's bottom-left pixel, for the exact matching
+
+// The palette-relative form of a colour: on palette displays the nearest entry matches it.
+constexpr TColor PaletteRelative = 0x02000000;
+
+void DrawListImage(TCustomImageList* Images, int Index, TBitmap& Target, UINT Style) {
+    ImageList_Draw(Images->GetHandle(), Index, Target.Canvas()->Handle(), 0, 0, Style);
+}
+
+std::unique_ptr<TBitmap> NewBitmap(TSize Size, TColor Fill) {
+    auto B = std::make_unique<TBitmap>();
+    B->Canvas()->Brush()->SetColor(Fill);
+    B->SetSize(Size.cx, Size.cy);
+    return B;
+}
+
+} // namespace
+
+// What one state image is made from: working copies of the strip and its mask (the source
+// itself is never drawn on), the cell, and how colours are compared.
+struct TButtonGlyph::TCellSource {
+    TCellSource(TButtonGlyph& Engine, TButtonStateKel State) : Images(Engine.FImages) {
+        ImageIndex = Engine.FImageIndex;
+        KeyColor = Engine.FKeyColor;
+        if (Images) {
+            Cell = {Images->GetWidth(), Images->GetHeight()};
+            ImagesMask = NewMask(Cell);
+            DrawListImage(Images, ImageIndex, *ImagesMask, ILD_MASK);
+        } else {
+            Glyph.Assign(Engine.FSourceGlyph.get());
+            Mask.Assign(Engine.FSourceMask.get());
+            HasMask = !Mask.Empty();
+            Cell = {Glyph.Width() / Engine.FNumGlyphs, Glyph.Height()};
+            const TPixelFormat Format = Glyph.PixelFormat();
+            Exact = Format != pfDevice && Format != pf1bit && Format != pf4bit;
+        }
+        const int Column = State < Engine.FNumGlyphs ? State : 0;
+        SrcCell = Bounds(Column * Cell.cx, 0, Cell.cx, Cell.cy);
+    }
+
+    // The pixels of the cell equal to one of Colours (KeyPixel: the transparent colour).
+    TMask Match(std::vector<TColor> Colours) {
+        if (Exact) return BuildMaskFromPixels(Glyph, SrcCell, Colours, Cell);
+        for (TColor& C : Colours)
+            if (C == KeyPixel) C = KeyColor;
+        return BuildMaskByColorMatch(DisabledSource(), SrcCell, Colours, Cell);
+    }
+    // For the device matching: the colour the strip's surface shows for C.
+    TColor Nearest(TColor C) {
+        if (Exact) return C;
+        return static_cast<TColor>(GetNearestColor(Glyph.Canvas()->Handle(), C));
+    }
+    // The mask of the cell: the strip's own, or the image list's.
+    TMask MaskCell() { return Images ? MonoCopy(*ImagesMask, SrcCell) : MonoCopy(Mask, SrcCell); }
+    // The picture the disabled image is made from: the strip, or the list's image drawn plain.
+    TBitmap& DisabledSource() {
+        if (!Images) return Glyph;
+        if (!ListImage) {
+            ListImage = NewBitmap(Cell, clWhite);
+            DrawListImage(Images, ImageIndex, *ListImage, ILD_NORMAL);
+        }
+        return *ListImage;
+    }
+
+    TCustomImageList* Images;
+    int ImageIndex;
+    TColor KeyColor;
+    TBitmap Glyph;
+    TBitmap Mask;
+    bool HasMask = false;
+    bool Exact = false;
+    TSize Cell;
+    TRect SrcCell;
+    TMask ImagesMask;
+    std::unique_ptr<TBitmap> ListImage;
+};
+
+TButtonGlyph::TButtonGlyph()
+    : FSourceGlyph(std::make_unique<TBitmap>()), FSourceMask(std::make_unique<TBitmap>()) {
+    FSourceGlyph->OnChange = [this](TObject* Sender) { SourceChanged(Sender); };
+    FSourceMask->OnChange = [this](TObject* Sender) { SourceChanged(Sender); };
+    for (auto& Entry : FCellIndex)
+        Entry.fill(-1);
+    if (!SharedGlyphCache) SharedGlyphCache = new TGlyphCache;
+}
+
+TButtonGlyph::~TButtonGlyph() {
+    FSourceMask.reset();
+    FSourceGlyph.reset();
+    FImagesChangeLink.reset();
+    ClearCells();
+    if (SharedGlyphCache && SharedGlyphCache->IsEmpty()) {
+        delete SharedGlyphCache;
+        SharedGlyphCache = nullptr;
+    }
+}
+
+void TButtonGlyph::ClearCells() {
+    for (int Entry : {DisabledEntry, NormalEntry}) {
+        for (int& Index : FCellIndex[Entry]) {
+            if (Index == -1) continue;
+            FCellLists[Entry]->ReleaseSlot(Index);
+            Index = -1;
+        }
+        if (SharedGlyphCache) SharedGlyphCache->Release(FCellLists[Entry]);
+        FCellLists[Entry] = nullptr;
+    }
+}
+
+void TButtonGlyph::SourceChanged(TObject* Sender) {
+    if (Sender && Sender == FSourceGlyph.get() && !FSourceGlyph->Empty()) {
+        const std::size_t BottomLeft =
+            std::size_t(FSourceGlyph->Height() - 1) * FSourceGlyph->Width();
+        FKeyColor = FSourceGlyph->ColorPixels()[BottomLeft] | PaletteRelative;
+    }
+    ClearCells();
+    if (OnChanged) OnChanged(this);
+}
+
+void TButtonGlyph::AssignGlyph(TBitmap* B) {
+    ClearCells();
+    FSourceGlyph->Assign(B);
+    DeriveNumGlyphs();
+}
+
+void TButtonGlyph::AssignGlyphMask(TBitmap* B) {
+    ClearCells();
+    FSourceMask->Assign(B);
+}
+
+void TButtonGlyph::DeriveNumGlyphs() {
+    const int W = FSourceGlyph->Width(), H = FSourceGlyph->Height();
+    int N = 1;
+    if (W != 0 && H != 0 && W % H == 0) N = W / H;
+    ChangeNumGlyphs(N > ButtonStateCount ? 1 : N);
+}
+
+void TButtonGlyph::ChangeNumGlyphs(int N) {
+    ClearCells();
+    FNumGlyphs = FImages || N < 1 || N > ButtonStateCount ? 1 : N;
+    SourceChanged(nullptr);
+}
+
+void TButtonGlyph::SetImages(TCustomImageList* Value, TComponent* Holder) {
+    if (Value && !FImagesChangeLink) {
+        FImagesChangeLink = std::make_unique<TChangeLink>();
+        FImagesChangeLink->OnChange = [this](TObject* Sender) { SourceChanged(Sender); };
+    }
+    if (!FollowImageList(Holder, FImages, Value, FImagesChangeLink.get())) return;
+    if (!Value) FImagesChangeLink.reset();
+    DeriveNumGlyphs();
+}
+
+void TButtonGlyph::SetImageIndex(int Value) {
+    if (Value == FImageIndex) return;
+    FImageIndex = Value;
+    if (FImages) SourceChanged(nullptr);
+}
+
+void TButtonGlyph::SetOldDisabledStyle(bool Value) {
+    if (Value == FOldDisabledStyle) return;
+    FOldDisabledStyle = Value;
+    ClearCells();
+}
+
+bool TButtonGlyph::CanDraw() const {
+    if (FImages) return FImageIndex >= 0 && FImageIndex < FImages->Count();
+    return !FSourceGlyph->Empty();
+}
+
+TSize TButtonGlyph::GlyphSize() const {
+    if (FImages) return {FImages->GetWidth(), FImages->GetHeight()};
+    return {FSourceGlyph->Width() / FNumGlyphs, FSourceGlyph->Height()};
+}
+
+TCellRef TButtonGlyph::PrepareCell(TButtonStateKel State) {
+    // A state without a cell of its own shares the first cell's image.
+    if (State != bsDisabled && State >= FNumGlyphs) State = bsUp;
+    const int Entry = State == bsDisabled ? DisabledEntry : NormalEntry;
+    if (FCellIndex[Entry][State] != -1) return {Entry, FCellIndex[Entry][State]};
+    if (!CanDraw()) return {Entry, -1};
+
+    TCellSource Source(*this, State);
+    // The disabled image is a pixel larger to the right and bottom for its highlight.
+    const int Grow = Entry == DisabledEntry ? 1 : 0;
+    const TSize Out{Source.Cell.cx + Grow, Source.Cell.cy + Grow};
+    if (!FCellLists[Entry]) {
+        if (!SharedGlyphCache) SharedGlyphCache = new TGlyphCache;
+        FCellLists[Entry] = SharedGlyphCache->Acquire(Out.cx, Out.cy);
+    }
+    std::unique_ptr<TBitmap> Work = NewBitmap(Out, clBtnFace);
+    if (!FImages) Work->SetPalette(CopyPalette(Source.Glyph.Palette()));
+    const int Slot =
+        Entry == DisabledEntry ? MakeDisabledCell(Source, *Work) : MakeNormalCell(Source, *Work);
+    FCellIndex[Entry][State] = Slot;
+    if (FCallDormant) FSourceGlyph->Dormant();
+    FSourceMask->Dormant();
+    return {Entry, Slot};
+}
+
+int TButtonGlyph::MakeNormalCell(TCellSource& Source, TBitmap& Work) {
+    TGlyphList* List = FCellLists[NormalEntry];
+    if (Source.Images) {
+        DrawListImage(Source.Images, Source.ImageIndex, Work, ILD_NORMAL);
+        return List->AddCell(&Work, Source.ImagesMask.get());
+    }
+    const TSize Cell = Source.Cell;
+    BitBlt(Work.Canvas()->Handle(), 0, 0, Cell.cx, Cell.cy, Source.Glyph.Canvas()->Handle(),
+           Source.SrcCell.Left, Source.SrcCell.Top, SRCCOPY);
+    if (!Source.HasMask) return List->AddCellMasked(&Work, clDefault);
+    TMask Mask = Source.MaskCell();
+    return List->AddCell(&Work, Mask.get());
+}
+
+int TButtonGlyph::MakeDisabledCell(TCellSource& Source, TBitmap& Work) {
+    TGlyphList* List = FCellLists[DisabledEntry];
+    const TSize Cell = Source.Cell;
+    if (FNumGlyphs >= 2) {
+        // The strip's own disabled cell: its white and gray become the system's 3-D colours.
+        BitBlt(Work.Canvas()->Handle(), 0, 0, Cell.cx, Cell.cy,
+               Source.DisabledSource().Canvas()->Handle(), Source.SrcCell.Left, Source.SrcCell.Top,
+               SRCCOPY);
+        TMask Light = Source.Match({Source.Nearest(clWhite)});
+        FillThroughMask(*Light, Work, {0, 0}, clBtnHighlight);
+        TMask Dark = Source.Match({Source.Nearest(clGray)});
+        FillThroughMask(*Dark, Work, {0, 0}, clBtnShadow);
+        TMask Transparent = Source.HasMask ? Source.MaskCell() : Source.Match({KeyPixel});
+        Transparent->Canvas()->Pen()->SetColor(clWhite);
+        Transparent->SetSize(Work.Width(), Work.Height());
+        const int W = Work.Width(), H = Work.Height();
+        Transparent->Canvas()->Polyline({{0, H - 1}, {W - 1, H - 1}, {W - 1, -1}});
+        return List->AddCell(&Work, Transparent.get());
+    }
+
+    TMask Shape;
+    DWORD Rop;
+    if (!FOldDisabledStyle) {
+        // Etched: everything but the background, white and light gray forms the shape.
+        Rop = ROP_PSDPxax;
+        if (!Source.HasMask && !Source.Images) {
+            Shape = Source.Match({KeyPixel, clWhite, clSilver});
+        } else {
+            Shape = Source.Match({clWhite, clSilver});
+            TMask Masked = Source.MaskCell();
+            MergeMask(*Shape, *Masked);
+        }
+    } else {
+        // Old style: only the black pixels form the shape.
+        Rop = ROP_DSPDxax;
+        if (Source.Images) {
+            std::unique_ptr<TBitmap> Inked = NewBitmap(Cell, clWhite);
+            DrawListImage(Source.Images, Source.ImageIndex, *Inked, ILD_TRANSPARENT);
+            Shape = BuildMaskByColorMatch(*Inked, Bounds(0, 0, Cell.cx, Cell.cy), {clBlack}, Cell);
+        } else if (Source.HasMask) {
+            std::unique_ptr<TBitmap> Inked = NewBitmap(Cell, clWhite);
+            BitBlt(Inked->Canvas()->Handle(), 0, 0, Cell.cx, Cell.cy,
+                   Source.Glyph.Canvas()->Handle(), Source.SrcCell.Left, Source.SrcCell.Top,
+                   SRCCOPY);
+            TMask Masked = Source.MaskCell();
+            FillThroughMask(*Masked, *Inked, {0, 0}, clWhite);
+            Shape = BuildMaskByColorMatch(*Inked, Bounds(0, 0, Cell.cx, Cell.cy), {clBlack}, Cell);
+        } else {
+            Shape = Source.Match({clBlack});
+        }
+    }
+    // The shape in the highlight colour a pixel to the lower right, in the shadow colour on top.
+    PaintThroughMask(*Shape, Work, {1, 1}, clBtnHighlight, Rop);
+    PaintThroughMask(*Shape, Work, {0, 0}, clBtnShadow, Rop);
+    return List->AddCellMasked(&Work, clBtnFace);
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The bitmap routines of the glyph engine: masks of the pixels of given colours, and painting
+// a colour through a mask. Masks are monochrome bitmaps whose 1 (white) bits are selected.
+#include "vcl/Graphics.h"
+
+#include <memory>
+#include <vector>
+
+using TMask = std::unique_ptr<TBitmap>;
+
+// A monochrome bitmap of Size with every bit 1.
+TMask NewMask(TSize Size);
+
+// Exact matching: 1 where the 24-bit value of Source's pixel at SrcCell's corner + (x, y) is
+// one of Colours; -1 stands for Source's bottom-left pixel.
+TMask BuildMaskFromPixels(const TBitmap& Source, const TRect& SrcCell,
+                          const std::vector<TColor>& Colours, TSize Size);
+// Device matching: the display compares, as its colour-to-monochrome copy does.
+TMask BuildMaskByColorMatch(TBitmap& Source, const TRect& SrcCell,
+                            const std::vector<TColor>& Colours, TSize Size);
+// A mask of Rect of Source: white pixels become 1.
+TMask MonoCopy(TBitmap& Source, const TRect& Rect);
+// Mask := Mask OR Other.
+void MergeMask(TBitmap& Mask, TBitmap& Other);
+
+// Raster operations with a solid brush through a mask.
+inline constexpr DWORD ROP_DSPDxax = 0x00E20746; // brush where the mask is 1
+inline constexpr DWORD ROP_PSDPxax = 0x00B8074A; // brush where the mask is 0
+// Paints Colour into Size of Target at At where Rop selects, leaving the other pixels.
+void PaintThroughMask(TBitmap& Mask, TBitmap& Target, TPoint At, TColor Colour, DWORD Rop);
+// Colour into Target wherever Mask is 1.
+inline void FillThroughMask(TBitmap& Mask, TBitmap& Target, TPoint At, TColor Colour) {
+    PaintThroughMask(Mask, Target, At, Colour, ROP_DSPDxax);
+}
