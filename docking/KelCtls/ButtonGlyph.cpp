@@ -215,7 +215,9 @@ int TButtonGlyph::MakeNormalCell(TCellSource& Source, TBitmap& Work) {
     const TSize Cell = Source.Cell;
     BitBlt(Work.Canvas()->Handle(), 0, 0, Cell.cx, Cell.cy, Source.Glyph.Canvas()->Handle(),
            Source.SrcCell.Left, Source.SrcCell.Top, SRCCOPY);
-    if (!Source.HasMask) return List->AddCellMasked(&Work, clDefault);
+    // The key colour rather than the list's default: the system would take the top-left pixel,
+    // which is part of the drawing in many glyphs, while the disabled image takes this one.
+    if (!Source.HasMask) return List->AddCellMasked(&Work, Source.KeyColor & 0xFFFFFF);
     TMask Mask = Source.MaskCell();
     return List->AddCell(&Work, Mask.get());
 }
