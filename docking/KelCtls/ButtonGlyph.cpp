@@ -12,7 +12,8 @@ constexpr TColor KeyPixel = -1; // the strip's bottom-left pixel, for the exact 
 constexpr TColor PaletteRelative = 0x02000000;
 
 void DrawListImage(TCustomImageList* Images, int Index, TBitmap& Target, UINT Style) {
-    ImageList_Draw(Images->GetHandle(), Index, Target.Canvas()->Handle(), 0, 0, Style);
+    TBitmapDC To(Target);
+    ImageList_Draw(Images->GetHandle(), Index, To.Handle(), 0, 0, Style);
 }
 
 std::unique_ptr<TBitmap> NewBitmap(TSize Size, TColor Fill) {
@@ -56,7 +57,13 @@ struct TButtonGlyph::TCellSource {
     // For the device matching: the colour the strip's surface shows for C.
     TColor Nearest(TColor C) {
         if (Exact) return C;
-        return static_cast<TColor>(GetNearestColor(Glyph.Canvas()->Handle(), C));
+        return static_cast<TColor>(GetNearestColor(TBitmapDC(Glyph).Handle(), C));
+    }
+    // A bitmap of Size to make the image on, of the button face's colour.
+    std::unique_ptr<TBitmap> NewWork(TSize Size) {
+        std::unique_ptr<TBitmap> Work = NewBitmap(Size, clBtnFace);
+        if (!Images) Work->SetPalette(CopyPalette(Glyph.Palette()));
+        return Work;
     }
     // The mask of the cell: the strip's own, or the image list's.
     TMask MaskCell() { return Images ? MonoCopy(*ImagesMask, SrcCell) : MonoCopy(Mask, SrcCell); }
@@ -196,40 +203,43 @@ TCellRef TButtonGlyph::PrepareCell(TButtonStateKel State) {
         if (!SharedGlyphCache) SharedGlyphCache = new TGlyphCache;
         FCellLists[Entry] = SharedGlyphCache->Acquire(Out.cx, Out.cy);
     }
-    std::unique_ptr<TBitmap> Work = NewBitmap(Out, clBtnFace);
-    if (!FImages) Work->SetPalette(CopyPalette(Source.Glyph.Palette()));
     const int Slot =
-        Entry == DisabledEntry ? MakeDisabledCell(Source, *Work) : MakeNormalCell(Source, *Work);
+        Entry == DisabledEntry ? MakeDisabledCell(Source, Out) : MakeNormalCell(Source, Out);
     FCellIndex[Entry][State] = Slot;
     if (FCallDormant) FSourceGlyph->Dormant();
     FSourceMask->Dormant();
     return {Entry, Slot};
 }
 
-int TButtonGlyph::MakeNormalCell(TCellSource& Source, TBitmap& Work) {
+int TButtonGlyph::MakeNormalCell(TCellSource& Source, TSize Out) {
     TGlyphList* List = FCellLists[NormalEntry];
     if (Source.Images) {
-        DrawListImage(Source.Images, Source.ImageIndex, Work, ILD_NORMAL);
-        return List->AddCell(&Work, Source.ImagesMask.get());
+        std::unique_ptr<TBitmap> Work = Source.NewWork(Out);
+        DrawListImage(Source.Images, Source.ImageIndex, *Work, ILD_NORMAL);
+        return List->AddCell(Work.get(), Source.ImagesMask.get());
     }
-    const TSize Cell = Source.Cell;
-    BitBlt(Work.Canvas()->Handle(), 0, 0, Cell.cx, Cell.cy, Source.Glyph.Canvas()->Handle(),
-           Source.SrcCell.Left, Source.SrcCell.Top, SRCCOPY);
+    // A strip of one cell is its own image: the working copy serves as it is.
+    std::unique_ptr<TBitmap> Work;
+    if (FNumGlyphs > 1) {
+        Work = Source.NewWork(Out);
+        CopyCell(Source.Glyph, Source.SrcCell, *Work);
+    }
+    TBitmap* Image = Work ? Work.get() : &Source.Glyph;
     // The key colour rather than the list's default: the system would take the top-left pixel,
     // which is part of the drawing in many glyphs, while the disabled image takes this one.
-    if (!Source.HasMask) return List->AddCellMasked(&Work, Source.KeyColor & 0xFFFFFF);
+    if (!Source.HasMask) return List->AddCellMasked(Image, Source.KeyColor & 0xFFFFFF);
     TMask Mask = Source.MaskCell();
-    return List->AddCell(&Work, Mask.get());
+    return List->AddCell(Image, Mask.get());
 }
 
-int TButtonGlyph::MakeDisabledCell(TCellSource& Source, TBitmap& Work) {
+int TButtonGlyph::MakeDisabledCell(TCellSource& Source, TSize Out) {
     TGlyphList* List = FCellLists[DisabledEntry];
+    std::unique_ptr<TBitmap> Owned = Source.NewWork(Out);
+    TBitmap& Work = *Owned;
     const TSize Cell = Source.Cell;
     if (FNumGlyphs >= 2) {
         // The strip's own disabled cell: its white and gray become the system's 3-D colours.
-        BitBlt(Work.Canvas()->Handle(), 0, 0, Cell.cx, Cell.cy,
-               Source.DisabledSource().Canvas()->Handle(), Source.SrcCell.Left, Source.SrcCell.Top,
-               SRCCOPY);
+        CopyCell(Source.DisabledSource(), Source.SrcCell, Work);
         TMask Light = Source.Match({Source.Nearest(clWhite)});
         FillThroughMask(*Light, Work, {0, 0}, clBtnHighlight);
         TMask Dark = Source.Match({Source.Nearest(clGray)});
@@ -263,9 +273,7 @@ int TButtonGlyph::MakeDisabledCell(TCellSource& Source, TBitmap& Work) {
             Shape = BuildMaskByColorMatch(*Inked, Bounds(0, 0, Cell.cx, Cell.cy), {clBlack}, Cell);
         } else if (Source.HasMask) {
             std::unique_ptr<TBitmap> Inked = NewBitmap(Cell, clWhite);
-            BitBlt(Inked->Canvas()->Handle(), 0, 0, Cell.cx, Cell.cy,
-                   Source.Glyph.Canvas()->Handle(), Source.SrcCell.Left, Source.SrcCell.Top,
-                   SRCCOPY);
+            CopyCell(Source.Glyph, Source.SrcCell, *Inked);
             TMask Masked = Source.MaskCell();
             FillThroughMask(*Masked, *Inked, {0, 0}, clWhite);
             Shape = BuildMaskByColorMatch(*Inked, Bounds(0, 0, Cell.cx, Cell.cy), {clBlack}, Cell);

@@ -16,11 +16,10 @@ class TGlyphList : public TImageList {
 public:
     TGlyphList(int AWidth, int AHeight);
 
-    // The lowest free slot, appending a blank image when there is none.
-    int ReserveSlot();
-    // Stores Image with Mask (1 = transparent) in a free slot.
+    // Stores Image with Mask (1 = transparent) in the lowest free slot, a new one when none is
+    // free. EInvalidOperation when the image is smaller than the cells or the system refuses.
     int AddCell(TBitmap* Image, TBitmap* Mask);
-    // Stores Image with every pixel of MaskColor transparent in a free slot.
+    // The same with every pixel of MaskColor transparent.
     int AddCellMasked(TBitmap* Image, TColor MaskColor);
     void ReleaseSlot(int Index);
 
@@ -28,7 +27,7 @@ public:
     int SlotCount() const { return FSlotCount; }
 
 private:
-    template <class F> int AddReserved(F Store);
+    template <class FReplace, class FAppend> int StoreInSlot(FReplace ReplaceSlot, FAppend Append);
 
     TBits FSlotInUse;
     int FSlotCount = 0;
@@ -37,6 +36,7 @@ private:
 // The glyph lists of the process, one per cell size.
 class TGlyphCache : public TObject {
 public:
+    ~TGlyphCache() override;
     // The list of cells of W x H, made when there is none.
     TGlyphList* Acquire(int W, int H);
     // Frees List once no slot of it is in use.
@@ -119,8 +119,8 @@ private:
     static void PaintCaption(TCanvas* Canvas, const TButtonFace& Face, const TRect& TextBounds,
                              TButtonStateKel State);
     bool CanDraw() const;
-    int MakeNormalCell(TCellSource& Source, TBitmap& Work);
-    int MakeDisabledCell(TCellSource& Source, TBitmap& Work);
+    int MakeNormalCell(TCellSource& Source, TSize Out);
+    int MakeDisabledCell(TCellSource& Source, TSize Out);
 
     std::unique_ptr<TBitmap> FSourceGlyph;
     std::unique_ptr<TBitmap> FSourceMask;

@@ -1,7 +1,5 @@
 #include "GlyphBitmaps.h"
 
-#include "vcl/Controls.h"
-
 #include <algorithm>
 
 namespace {
@@ -9,13 +7,64 @@ namespace {
 constexpr COLORREF White = RGB(255, 255, 255);
 constexpr COLORREF Black = RGB(0, 0, 0);
 
+// Rows of a monochrome device bitmap: top-down, WORD-aligned, leftmost pixel in the top bit.
+int MaskRowBytes(int Width) {
+    return (Width + 15) / 16 * 2;
+}
+
+TMask MaskFromBits(TSize Size, const std::vector<std::uint8_t>& Bits) {
+    HBITMAP Handle = CreateBitmap(Size.cx, Size.cy, 1, 1, Bits.data());
+    if (!Handle) throw EOutOfResources(SReplaceImage);
+    auto Mask = std::make_unique<TBitmap>();
+    Mask->SetHandle(Handle);
+    return Mask;
+}
+
 } // namespace
 
+// Memory DCs for the copies, kept between images while there are glyph lists: making one costs
+// more than most of the copies made in it.
+std::vector<HDC>& SpareDCs() {
+    static std::vector<HDC> DCs;
+    return DCs;
+}
+
+TBitmapDC::TBitmapDC(TBitmap& Bitmap) {
+    HBITMAP Image = Bitmap.Handle();
+    std::vector<HDC>& Spare = SpareDCs();
+    if (Spare.empty()) {
+        FDC = CreateCompatibleDC(nullptr);
+        if (!FDC) throw EOutOfResources(SReplaceImage);
+    } else {
+        FDC = Spare.back();
+        Spare.pop_back();
+    }
+    // A kept DC starts as a new one: monochrome pixels map to black and white.
+    SetTextColor(FDC, Black);
+    SetBkColor(FDC, White);
+    FOld = SelectObject(FDC, Image);
+}
+
+TBitmapDC::~TBitmapDC() {
+    SelectObject(FDC, FOld);
+    SpareDCs().push_back(FDC);
+}
+
+void FreeSpareBitmapDCs() {
+    for (HDC DC : SpareDCs())
+        DeleteDC(DC);
+    SpareDCs().clear();
+}
+
 TMask NewMask(TSize Size) {
-    auto Mask = std::make_unique<TBitmap>();
-    Mask->SetMonochrome(true);
-    Mask->SetSize(Size.cx, Size.cy);
-    return Mask;
+    return MaskFromBits(
+        Size, std::vector<std::uint8_t>(std::size_t(MaskRowBytes(Size.cx)) * Size.cy, 0xFF));
+}
+
+void CopyCell(TBitmap& Source, const TRect& Rect, TBitmap& Target) {
+    TBitmapDC From(Source), To(Target);
+    BitBlt(To.Handle(), 0, 0, Rect.Width(), Rect.Height(), From.Handle(), Rect.Left, Rect.Top,
+           SRCCOPY);
 }
 
 TMask BuildMaskFromPixels(const TBitmap& Source, const TRect& SrcCell,
@@ -26,8 +75,7 @@ TMask BuildMaskFromPixels(const TBitmap& Source, const TRect& SrcCell,
     for (TColor C : Colours)
         Wanted.push_back(C == -1 ? Pixels[std::size_t(SH - 1) * SW] : C & 0xFFFFFF);
 
-    // Device rows of a monochrome bitmap: top-down, WORD-aligned, leftmost pixel in the top bit.
-    const int Row = (Size.cx + 15) / 16 * 2;
+    const int Row = MaskRowBytes(Size.cx);
     std::vector<std::uint8_t> Bits(std::size_t(Row) * Size.cy);
     for (int Y = 0; Y < Size.cy; ++Y) {
         const int SY = SrcCell.Top + Y;
@@ -39,21 +87,17 @@ TMask BuildMaskFromPixels(const TBitmap& Source, const TRect& SrcCell,
                 Bits[std::size_t(Y) * Row + X / 8] |= 0x80 >> (X % 8);
         }
     }
-    TMask Mask = NewMask(Size);
-    SetBitmapBits(Mask->Handle(), static_cast<DWORD>(Bits.size()), Bits.data());
-    return Mask;
+    return MaskFromBits(Size, Bits);
 }
 
 TMask BuildMaskByColorMatch(TBitmap& Source, const TRect& SrcCell,
                             const std::vector<TColor>& Colours, TSize Size) {
     TMask Mask = NewMask(Size);
-    HDC To = Mask->Canvas()->Handle();
-    HDC From = Source.Canvas()->Handle();
-    TSavedDC KeepBackground(From);
+    TBitmapDC To(*Mask), From(Source);
     DWORD Rop = SRCCOPY;
     for (TColor C : Colours) {
-        SetBkColor(From, static_cast<COLORREF>(ColorToRGB(C)));
-        BitBlt(To, 0, 0, Size.cx, Size.cy, From, SrcCell.Left, SrcCell.Top, Rop);
+        SetBkColor(From.Handle(), static_cast<COLORREF>(ColorToRGB(C)));
+        BitBlt(To.Handle(), 0, 0, Size.cx, Size.cy, From.Handle(), SrcCell.Left, SrcCell.Top, Rop);
         Rop = SRCPAINT;
     }
     return Mask;
@@ -65,21 +109,19 @@ TMask MonoCopy(TBitmap& Source, const TRect& Rect) {
 
 void MergeMask(TBitmap& Mask, TBitmap& Other) {
     constexpr DWORD ROP_DSna = 0x00220326;
-    HDC To = Mask.Canvas()->Handle();
-    HDC From = Other.Canvas()->Handle();
+    TBitmapDC To(Mask), From(Other);
     // Clearing the bits first and setting them after leaves the union.
-    BitBlt(To, 0, 0, Mask.Width(), Mask.Height(), From, 0, 0, ROP_DSna);
-    BitBlt(To, 0, 0, Mask.Width(), Mask.Height(), From, 0, 0, SRCPAINT);
+    BitBlt(To.Handle(), 0, 0, Mask.Width(), Mask.Height(), From.Handle(), 0, 0, ROP_DSna);
+    BitBlt(To.Handle(), 0, 0, Mask.Width(), Mask.Height(), From.Handle(), 0, 0, SRCPAINT);
 }
 
 void PaintThroughMask(TBitmap& Mask, TBitmap& Target, TPoint At, TColor Colour, DWORD Rop) {
-    TCanvas* Canvas = Target.Canvas();
-    Canvas->Brush()->SetColor(Colour);
-    Canvas->Brush()->SetStyle(bsSolid);
-    HDC To = Canvas->Handle();
-    TSavedDC KeepColours(To);
-    // The mask's 0 bits become black and its 1 bits white, which the operations rely on.
-    SetTextColor(To, Black);
-    SetBkColor(To, White);
-    BitBlt(To, At.X, At.Y, Mask.Width(), Mask.Height(), Mask.Canvas()->Handle(), 0, 0, Rop);
+    TBrush Brush;
+    Brush.SetColor(Colour);
+    TBitmapDC To(Target), From(Mask);
+    // The mask's 0 bits become black and its 1 bits white (the DC's colours), which the
+    // operations rely on.
+    const HGDIOBJ OldBrush = SelectObject(To.Handle(), Brush.Handle());
+    BitBlt(To.Handle(), At.X, At.Y, Mask.Width(), Mask.Height(), From.Handle(), 0, 0, Rop);
+    SelectObject(To.Handle(), OldBrush);
 }

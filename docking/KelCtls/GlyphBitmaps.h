@@ -8,8 +8,30 @@
 
 using TMask = std::unique_ptr<TBitmap>;
 
+// A memory DC holding Bitmap for the scope, without the font, pen and brush that a canvas
+// would make and select: the engine's copies need none of them, and a canvas for every working
+// bitmap would cost more than the image it serves. Its text colour is black and its background
+// white. The DCs are kept for the next copies until FreeSpareBitmapDCs.
+class TBitmapDC {
+public:
+    explicit TBitmapDC(TBitmap& Bitmap);
+    ~TBitmapDC();
+    TBitmapDC(const TBitmapDC&) = delete;
+    TBitmapDC& operator=(const TBitmapDC&) = delete;
+    HDC Handle() const { return FDC; }
+
+private:
+    HDC FDC;
+    HGDIOBJ FOld;
+};
+
+// Deletes the kept DCs (when the last glyph list goes).
+void FreeSpareBitmapDCs();
+
 // A monochrome bitmap of Size with every bit 1.
 TMask NewMask(TSize Size);
+// Copies Rect of Source to the top-left corner of Target.
+void CopyCell(TBitmap& Source, const TRect& Rect, TBitmap& Target);
 
 // Exact matching: 1 where the 24-bit value of Source's pixel at SrcCell's corner + (x, y) is
 // one of Colours; -1 stands for Source's bottom-left pixel.

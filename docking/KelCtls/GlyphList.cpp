@@ -1,42 +1,45 @@
 #include "ButtonGlyph.h"
 
+#include "GlyphBitmaps.h"
+
 TGlyphCache* SharedGlyphCache = nullptr;
 
 // ---- TGlyphList ----
 
 TGlyphList::TGlyphList(int AWidth, int AHeight) : TImageList(nullptr, AWidth, AHeight) {}
 
-int TGlyphList::ReserveSlot() {
+// A free slot takes the image in place; without one the image is appended, which is where a
+// blank image for the new slot would have gone (and one growth of the list instead of three:
+// blank, temporary copy and its removal).
+template <class FReplace, class FAppend>
+int TGlyphList::StoreInSlot(FReplace ReplaceSlot, FAppend Append) {
     int Index = FSlotInUse.OpenBit();
-    if (Index >= FSlotInUse.Size()) {
-        if (!ImageList_SetImageCount(GetHandle(), static_cast<UINT>(Count() + 1)))
-            throw EInvalidOperation(SReplaceImage);
-        Index = Count() - 1;
-        FSlotInUse.SetSize(Index + 1);
-    }
-    FSlotInUse.Set(Index, true);
-    return Index;
-}
-
-// A slot whose image could not be stored is free again: no engine holds it.
-template <class F> int TGlyphList::AddReserved(F Store) {
-    const int Index = ReserveSlot();
-    try {
-        Store(Index);
-    } catch (...) {
-        FSlotInUse.Set(Index, false);
-        throw;
+    if (Index < FSlotInUse.Size()) {
+        FSlotInUse.Set(Index, true);
+        try {
+            ReplaceSlot(Index);
+        } catch (...) {
+            // No engine holds a slot whose image could not be stored.
+            FSlotInUse.Set(Index, false);
+            throw;
+        }
+    } else {
+        Index = Append();
+        if (Index < 0) throw EInvalidOperation(SReplaceImage);
+        FSlotInUse.Set(Index, true);
     }
     ++FSlotCount;
     return Index;
 }
 
 int TGlyphList::AddCell(TBitmap* Image, TBitmap* Mask) {
-    return AddReserved([&](int Index) { Replace(Index, Image, Mask); });
+    return StoreInSlot([&](int Index) { Replace(Index, Image, Mask); },
+                       [&] { return Add(Image, Mask); });
 }
 
 int TGlyphList::AddCellMasked(TBitmap* Image, TColor MaskColor) {
-    return AddReserved([&](int Index) { ReplaceMasked(Index, Image, MaskColor); });
+    return StoreInSlot([&](int Index) { ReplaceMasked(Index, Image, MaskColor); },
+                       [&] { return AddMasked(Image, MaskColor); });
 }
 
 void TGlyphList::ReleaseSlot(int Index) {
@@ -46,6 +49,11 @@ void TGlyphList::ReleaseSlot(int Index) {
 }
 
 // ---- TGlyphCache ----
+
+// Only an empty cache goes; what the engines kept for making images goes with it.
+TGlyphCache::~TGlyphCache() {
+    FreeSpareBitmapDCs();
+}
 
 TGlyphList* TGlyphCache::Acquire(int W, int H) {
     for (int i = FSizeLists.Count() - 1; i >= 0; --i) {
