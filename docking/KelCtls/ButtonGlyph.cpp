@@ -16,13 +16,6 @@ void DrawListImage(TCustomImageList* Images, int Index, TBitmap& Target, UINT St
     ImageList_Draw(Images->GetHandle(), Index, To.Handle(), 0, 0, Style);
 }
 
-std::unique_ptr<TBitmap> NewBitmap(TSize Size, TColor Fill) {
-    auto B = std::make_unique<TBitmap>();
-    B->Canvas()->Brush()->SetColor(Fill);
-    B->SetSize(Size.cx, Size.cy);
-    return B;
-}
-
 } // namespace
 
 // What one state image is made from: working copies of the strip and its mask (the source

@@ -56,6 +56,23 @@ void FreeSpareBitmapDCs() {
     SpareDCs().clear();
 }
 
+// Filled in memory: a new bitmap of the class library fills itself through a device context,
+// which costs more than the rest of a small image.
+std::unique_ptr<TBitmap> NewBitmap(TSize Size, TColor Colour) {
+    BITMAPINFO Info{};
+    Info.bmiHeader = {sizeof(BITMAPINFOHEADER), Size.cx, Size.cy, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* Bits = nullptr;
+    HBITMAP Handle = CreateDIBSection(nullptr, &Info, DIB_RGB_COLORS, &Bits, nullptr, 0);
+    if (!Handle) throw EOutOfResources(SReplaceImage);
+    auto Bitmap = std::make_unique<TBitmap>();
+    Bitmap->SetHandle(Handle);
+    const COLORREF RGB = static_cast<COLORREF>(ColorToRGB(Colour));
+    const std::uint32_t Pixel = GetRValue(RGB) << 16 | GetGValue(RGB) << 8 | GetBValue(RGB);
+    for (int Y = 0; Y < Size.cy; ++Y)
+        std::fill_n(static_cast<std::uint32_t*>(Bitmap->ScanLine(Y)), Size.cx, Pixel);
+    return Bitmap;
+}
+
 TMask NewMask(TSize Size) {
     return MaskFromBits(
         Size, std::vector<std::uint8_t>(std::size_t(MaskRowBytes(Size.cx)) * Size.cy, 0xFF));

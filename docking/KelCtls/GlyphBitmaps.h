@@ -28,6 +28,8 @@ private:
 // Deletes the kept DCs (when the last glyph list goes).
 void FreeSpareBitmapDCs();
 
+// A 32-bit bitmap of Size filled with Colour.
+std::unique_ptr<TBitmap> NewBitmap(TSize Size, TColor Colour);
 // A monochrome bitmap of Size with every bit 1.
 TMask NewMask(TSize Size);
 // Copies Rect of Source to the top-left corner of Target.
