@@ -60,6 +60,42 @@ struct TButtonGlyph::TCellSource {
     }
     // The mask of the cell: the strip's own, or the image list's.
     TMask MaskCell() { return Images ? MonoCopy(*ImagesMask, SrcCell) : MonoCopy(Mask, SrcCell); }
+    // The strip's own disabled cell: its white and gray become the system's 3-D colours.
+    void RecolourDisabledCell(TBitmap& Work) {
+        CopyCell(DisabledSource(), SrcCell, Work);
+        FillThroughMask(*Match({Nearest(clWhite)}), Work, {0, 0}, clBtnHighlight);
+        FillThroughMask(*Match({Nearest(clGray)}), Work, {0, 0}, clBtnShadow);
+    }
+    // The transparent pixels of the recoloured cell, grown to Out by a transparent bottom row
+    // and right column.
+    TMask DisabledCellMask(TSize Out) {
+        TMask Transparent = HasMask ? MaskCell() : Match({KeyPixel});
+        Transparent->Canvas()->Pen()->SetColor(clWhite);
+        Transparent->SetSize(Out.cx, Out.cy);
+        Transparent->Canvas()->Polyline(
+            {{0, Out.cy - 1}, {Out.cx - 1, Out.cy - 1}, {Out.cx - 1, -1}});
+        return Transparent;
+    }
+    // Set where the etched image shows nothing: the key colour (or the masked pixels), white
+    // and silver.
+    TMask BackgroundOfShape() {
+        if (!HasMask && !Images) return Match({KeyPixel, clWhite, clSilver});
+        TMask Background = Match({clWhite, clSilver});
+        MergeMask(*Background, *MaskCell());
+        return Background;
+    }
+    // Set on the black pixels that are not transparent.
+    TMask InkShape() {
+        if (!Images && !HasMask) return Match({clBlack});
+        std::unique_ptr<TBitmap> Inked = NewBitmap(Cell, clWhite);
+        if (Images) {
+            DrawListImage(Images, ImageIndex, *Inked, ILD_TRANSPARENT);
+        } else {
+            CopyCell(Glyph, SrcCell, *Inked);
+            FillThroughMask(*MaskCell(), *Inked, {0, 0}, clWhite);
+        }
+        return BuildMaskByColorMatch(*Inked, Bounds(0, 0, Cell.cx, Cell.cy), {clBlack}, Cell);
+    }
     // The picture the disabled image is made from: the strip, or the list's image drawn plain.
     TBitmap& DisabledSource() {
         if (!Images) return Glyph;
@@ -227,55 +263,19 @@ int TButtonGlyph::MakeNormalCell(TCellSource& Source, TSize Out) {
 
 int TButtonGlyph::MakeDisabledCell(TCellSource& Source, TSize Out) {
     TGlyphList* List = FCellLists[DisabledEntry];
-    std::unique_ptr<TBitmap> Owned = Source.NewWork(Out);
-    TBitmap& Work = *Owned;
-    const TSize Cell = Source.Cell;
+    std::unique_ptr<TBitmap> Work = Source.NewWork(Out);
     if (FNumGlyphs >= 2) {
-        // The strip's own disabled cell: its white and gray become the system's 3-D colours.
-        CopyCell(Source.DisabledSource(), Source.SrcCell, Work);
-        TMask Light = Source.Match({Source.Nearest(clWhite)});
-        FillThroughMask(*Light, Work, {0, 0}, clBtnHighlight);
-        TMask Dark = Source.Match({Source.Nearest(clGray)});
-        FillThroughMask(*Dark, Work, {0, 0}, clBtnShadow);
-        TMask Transparent = Source.HasMask ? Source.MaskCell() : Source.Match({KeyPixel});
-        Transparent->Canvas()->Pen()->SetColor(clWhite);
-        Transparent->SetSize(Work.Width(), Work.Height());
-        const int W = Work.Width(), H = Work.Height();
-        Transparent->Canvas()->Polyline({{0, H - 1}, {W - 1, H - 1}, {W - 1, -1}});
-        return List->AddCell(&Work, Transparent.get());
+        Source.RecolourDisabledCell(*Work);
+        TMask Transparent = Source.DisabledCellMask(Out);
+        return List->AddCell(Work.get(), Transparent.get());
     }
-
-    TMask Shape;
-    DWORD Rop;
-    if (!FOldDisabledStyle) {
-        // Etched: everything but the background, white and light gray forms the shape.
-        Rop = ROP_PSDPxax;
-        if (!Source.HasMask && !Source.Images) {
-            Shape = Source.Match({KeyPixel, clWhite, clSilver});
-        } else {
-            Shape = Source.Match({clWhite, clSilver});
-            TMask Masked = Source.MaskCell();
-            MergeMask(*Shape, *Masked);
-        }
-    } else {
-        // Old style: only the black pixels form the shape.
-        Rop = ROP_DSPDxax;
-        if (Source.Images) {
-            std::unique_ptr<TBitmap> Inked = NewBitmap(Cell, clWhite);
-            DrawListImage(Source.Images, Source.ImageIndex, *Inked, ILD_TRANSPARENT);
-            Shape = BuildMaskByColorMatch(*Inked, Bounds(0, 0, Cell.cx, Cell.cy), {clBlack}, Cell);
-        } else if (Source.HasMask) {
-            std::unique_ptr<TBitmap> Inked = NewBitmap(Cell, clWhite);
-            CopyCell(Source.Glyph, Source.SrcCell, *Inked);
-            TMask Masked = Source.MaskCell();
-            FillThroughMask(*Masked, *Inked, {0, 0}, clWhite);
-            Shape = BuildMaskByColorMatch(*Inked, Bounds(0, 0, Cell.cx, Cell.cy), {clBlack}, Cell);
-        } else {
-            Shape = Source.Match({clBlack});
-        }
-    }
-    // The shape in the highlight colour a pixel to the lower right, in the shadow colour on top.
-    PaintThroughMask(*Shape, Work, {1, 1}, clBtnHighlight, Rop);
-    PaintThroughMask(*Shape, Work, {0, 0}, clBtnShadow, Rop);
-    return List->AddCellMasked(&Work, clBtnFace);
+    // Etched: everything but the background, white and light gray forms the shape (mask bit 0);
+    // old style: only the black pixels do (mask bit 1).
+    const TMask Shape = FOldDisabledStyle ? Source.InkShape() : Source.BackgroundOfShape();
+    const DWORD Rop = FOldDisabledStyle ? ROP_DSPDxax : ROP_PSDPxax;
+    // The shape in the highlight colour a pixel to the lower right, in the shadow colour on top;
+    // what keeps the face colour is transparent.
+    PaintThroughMask(*Shape, *Work, {1, 1}, clBtnHighlight, Rop);
+    PaintThroughMask(*Shape, *Work, {0, 0}, clBtnShadow, Rop);
+    return List->AddCellMasked(Work.get(), clBtnFace);
 }
