@@ -89,7 +89,8 @@ std::vector<TSize> PrepareAll(std::vector<std::unique_ptr<TButtonGlyph>>& Engine
     std::vector<TSize> Made;
     for (auto& E : Engines)
         for (int S = bsUp; S <= bsMouseIn; ++S) {
-            const int Before = E->CellIndex(S == bsDisabled ? 0 : 1, static_cast<TButtonStateKel>(S));
+            const int Before =
+                E->CellIndex(S == bsDisabled ? 0 : 1, static_cast<TButtonStateKel>(S));
             const TCellRef Cell = E->PrepareCell(static_cast<TButtonStateKel>(S));
             if (Before == -1 && E->CellIndex(Cell.Entry, static_cast<TButtonStateKel>(S)) != -1) {
                 TGlyphList* List = E->CellLists(Cell.Entry);
@@ -146,17 +147,22 @@ void BenchSpeed(const TStrips& Strips, const TOptions& Options) {
     std::printf("  ratio engine / bare   %8.2f   (goal <= 1.3)\n", Engine / Peer);
 }
 
+// Fails when what the buttons leave behind depends on how many there are.
 void BenchResources(const TStrips& Strips, const TOptions& Options) {
     std::printf("resources after making every state image (3 strips, 4 distinct cell sizes):\n");
+    std::pair<int, int> First{-1, -1};
     for (int Count : {Options.Buttons / 5, Options.Buttons, Options.Buttons * 2}) {
         const int Before = GdiObjectCount();
         auto Engines = MakeEngines(Strips, Count);
         PrepareAll(Engines);
-        const int Objects = GdiObjectCount() - Before;
-        const int Lists = SharedGlyphCache->SizeLists().Count();
-        std::printf("  %5d buttons: %d image lists, %d more GDI objects\n", Count, Lists, Objects);
+        const std::pair<int, int> Left{SharedGlyphCache->SizeLists().Count(),
+                                       GdiObjectCount() - Before};
+        std::printf("  %5d buttons: %d image lists, %d more GDI objects\n", Count, Left.first,
+                    Left.second);
         Engines.clear();
         if (SharedGlyphCache) throw std::runtime_error("the glyph cache outlived its engines");
+        if (First.first == -1) First = Left;
+        if (Left != First) throw std::runtime_error("the resources grow with the buttons");
     }
 }
 

@@ -19,7 +19,7 @@ public:
     // Stores Image with Mask (1 = transparent) in the lowest free slot, a new one when none is
     // free. EInvalidOperation when the image is smaller than the cells or the system refuses.
     int AddCell(TBitmap* Image, TBitmap* Mask);
-    // The same with every pixel of MaskColor transparent.
+    // The same with every pixel of MaskColor (an RGB value) transparent; Image may change.
     int AddCellMasked(TBitmap* Image, TColor MaskColor);
     void ReleaseSlot(int Index);
 
@@ -28,6 +28,7 @@ public:
 
 private:
     template <class FReplace, class FAppend> int StoreInSlot(FReplace ReplaceSlot, FAppend Append);
+    int AppendMasked(TBitmap* Image, TColor MaskColor);
 
     TBits FSlotInUse;
     int FSlotCount = 0;

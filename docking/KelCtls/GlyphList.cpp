@@ -39,7 +39,17 @@ int TGlyphList::AddCell(TBitmap* Image, TBitmap* Mask) {
 
 int TGlyphList::AddCellMasked(TBitmap* Image, TColor MaskColor) {
     return StoreInSlot([&](int Index) { ReplaceMasked(Index, Image, MaskColor); },
-                       [&] { return AddMasked(Image, MaskColor); });
+                       [&] { return AppendMasked(Image, MaskColor); });
+}
+
+// The images are the engine's working copies: the system may black out their transparent
+// pixels, so the copy that AddMasked makes first to spare the caller's bitmap is not needed.
+int TGlyphList::AppendMasked(TBitmap* Image, TColor MaskColor) {
+    CheckImage(Image);
+    const int Index = ImageList_AddMasked(GetHandle(), Image->Handle(),
+                                          static_cast<COLORREF>(ColorToRGB(MaskColor)));
+    Change();
+    return Index;
 }
 
 void TGlyphList::ReleaseSlot(int Index) {

@@ -322,7 +322,7 @@ TEST_F(GlyphEngineTest, AnImageTooSmallForTheListIsRefusedAndTakesNoSlot) {
     TBitmap Small(8, 16, pf24bit), Mask(16, 16);
     Mask.SetMonochrome(true);
     const std::vector<std::pair<const char*, std::function<void()>>> Adds = {
-        {"masked by colour", [&] { List.AddCellMasked(&Small, clDefault); }},
+        {"masked by colour", [&] { List.AddCellMasked(&Small, clTeal); }},
         {"with a mask", [&] { List.AddCell(&Small, &Mask); }},
     };
     for (const auto& [Name, Add] : Adds) {
@@ -336,7 +336,7 @@ TEST_F(GlyphEngineTest, AnImageTooSmallForTheListIsRefusedAndTakesNoSlot) {
         EXPECT_EQ(List.SlotInUse().OpenBit(), 0) << Name;
     }
     TBitmap Fits(16, 16, pf24bit);
-    EXPECT_EQ(List.AddCellMasked(&Fits, clDefault), 0) << "the refused slot is handed out again";
+    EXPECT_EQ(List.AddCellMasked(&Fits, clTeal), 0) << "the refused slot is handed out again";
     EXPECT_EQ(List.Count(), 1);
     List.ReleaseSlot(0);
 }
