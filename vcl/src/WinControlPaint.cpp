@@ -1,4 +1,5 @@
-// TWinControl: painting the window and its graphic children, printing, double buffering.
+// TWinControl: painting the window and its graphic children, printing, double buffering and
+// realizing palettes.
 #include "ControlsPrivate.h"
 
 #include <algorithm>
