@@ -2,7 +2,7 @@
 // GetPalette. The display here has no palette, so nothing is ever remapped: what is checked is
 // who realizes, in which order and mode, and (through a recording context) that the palette is
 // selected and put back.
-#include "ControlsFixture.h"
+#include "FormFixture.h"
 
 #include <vector>
 
@@ -75,7 +75,7 @@ TRecorded Replay(HENHMETAFILE Metafile) {
 
 } // namespace
 
-using Palette = ControlsTest;
+using Palette = FormTest;
 
 TEST_F(Palette, OnePaletteInTheForegroundAllInTheBackground) {
     TPaletteImage* Image = MakeImage(Form);
