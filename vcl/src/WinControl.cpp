@@ -9,15 +9,6 @@ namespace {
 // window handle is known to it.
 thread_local TWinControl* CreationControl = nullptr;
 
-// Hands the exception being handled to the application; nothing may leave a window
-// procedure, not even from the application's handler.
-void ReportToApplication(TObject* Sender) noexcept {
-    try {
-        if (Application) Application->HandleException(Sender);
-    } catch (...) {
-    }
-}
-
 } // namespace
 
 // ---- construction ----
@@ -115,10 +106,8 @@ void TWinControl::CreateWnd() {
     FDefWndProc = Params.WindowClass.lpfnWndProc ? Params.WindowClass.lpfnWndProc : DefWindowProcA;
     RegisterControlClass(Params, InitWndProc);
     {
-        struct TCreation {
-            TCreation(TWinControl* C) { CreationControl = C; }
-            ~TCreation() { CreationControl = nullptr; }
-        } Creation(this);
+        CreationControl = this;
+        TScopeExit Created([] { CreationControl = nullptr; });
         CreateWindowHandle(Params);
     }
     if (!FHandle) throw EOSError(SCreateWindowError, {SysErrorMessage(GetLastError())});
@@ -155,11 +144,7 @@ void TWinControl::DestroyWnd() {
 }
 
 void TWinControl::DestroyWindowHandle() {
-    FControlState << csDestroyingHandle;
-    struct TClear {
-        TWinControl* C;
-        ~TClear() { C->FControlState >> csDestroyingHandle; }
-    } Clear{this};
+    TControlStateScope Destroying(this, csDestroyingHandle);
     HWND Wnd = FHandle;
     if (!DestroyWindow(Wnd)) RaiseLastOSError();
     if (FHandle == Wnd) {
@@ -230,22 +215,16 @@ LRESULT CALLBACK TWinControl::InitWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPA
     TMessage Message{Msg, WParam, LParam, 0};
     Control->MainWndProc(Message);
     // The control may be gone; giving the contexts back copies a list and may fail.
-    try {
-        FreeDeviceContexts();
-    } catch (...) {
-        ReportToApplication(nullptr);
-    }
+    GuardedCall(nullptr, FreeDeviceContexts);
     return Message.Result;
 }
 
 void TWinControl::MainWndProc(TMessage& Message) {
     // The control may be freed by its own handler: nothing of it is touched afterwards.
-    try {
+    GuardedCall(this, [this, &Message] {
         TWndMethod Proc = WindowProc();
         Proc(Message);
-    } catch (...) {
-        ReportToApplication(this);
-    }
+    });
 }
 
 void TWinControl::WndProc(TMessage& Message) {

@@ -15,15 +15,13 @@ void TWinControl::AlignControl(TControl* AControl) {
         return;
     }
     DisableAlign();
-    struct TEnable {
-        TWinControl* C;
-        ~TEnable() {
-            C->FControlState >> csAlignmentNeeded;
-            C->EnableAlign();
-        }
-    } Enable{this};
+    TScopeExit Enable([this] {
+        FControlState >> csAlignmentNeeded;
+        EnableAlign();
+    });
     TRect R = GetClientRect();
     AlignControls(AControl, R);
+    Enable.Run();
 }
 
 void TWinControl::AlignControls(TControl* AControl, TRect& Rect) {
@@ -43,10 +41,7 @@ void TWinControl::AlignControls(TControl* AControl, TRect& Rect) {
 #if VCL_EDITION >= 4
             // The alignment moves it: its anchors keep the rules they had.
             C->FAnchorMove = true;
-            struct TReset {
-                TControl* C;
-                ~TReset() { C->FAnchorMove = false; }
-            } Reset{C};
+            TScopeExit Reset([C] { C->FAnchorMove = false; });
 #endif
             C->SetBoundsRect(R);
         }

@@ -42,16 +42,12 @@ void TWinControl::PaintWindow(HDC DC) {
 void TWinControl::PaintHandler(TWMPaint& Message) {
     HDC DC = Message.DC();
     PAINTSTRUCT PS{};
-    bool OwnCycle = DC == nullptr;
-    if (OwnCycle) DC = BeginPaint(FHandle, &PS);
-    struct TEnd {
-        bool Own;
-        HWND W;
-        PAINTSTRUCT* PS;
-        ~TEnd() {
-            if (Own) EndPaint(W, PS);
-        }
-    } End{OwnCycle, FHandle, &PS};
+    const HWND Wnd = FHandle;
+    const bool OwnCycle = DC == nullptr;
+    if (OwnCycle) DC = BeginPaint(Wnd, &PS);
+    TScopeExit End([&PS, Wnd, OwnCycle] {
+        if (OwnCycle) EndPaint(Wnd, &PS);
+    });
     if (FControls.Count() == 0) {
         PaintWindow(DC);
     } else {
@@ -105,33 +101,20 @@ void TWinControl::WMPaint(TWMPaint& Message) {
 
 void TWinControl::DoubleBufferedPaint(TWMPaint& Message) {
     PAINTSTRUCT PS{};
-    HDC DC = BeginPaint(FHandle, &PS);
-    struct TEnd {
-        HWND W;
-        PAINTSTRUCT* PS;
-        ~TEnd() { EndPaint(W, PS); }
-    } End{FHandle, &PS};
+    const HWND Wnd = FHandle;
+    HDC DC = BeginPaint(Wnd, &PS);
+    TScopeExit End([&PS, Wnd] { EndPaint(Wnd, &PS); });
     RECT Client;
-    ::GetClientRect(FHandle, &Client);
+    ::GetClientRect(Wnd, &Client);
+    // Without a buffer the window stays unpainted rather than flickering.
     HDC MemDC = CreateCompatibleDC(DC);
-    HBITMAP Bitmap = CreateCompatibleBitmap(DC, Client.right, Client.bottom);
-    struct TFree {
-        HDC D;
-        HBITMAP B;
-        HGDIOBJ Old;
-        ~TFree() {
-            if (Old) SelectObject(D, Old);
-            if (B) DeleteObject(B);
-            if (D) DeleteDC(D);
-        }
-    } Free{MemDC, Bitmap, MemDC && Bitmap ? SelectObject(MemDC, Bitmap) : nullptr};
-    if (!Free.Old) return;
+    if (!MemDC) return;
+    TScopeExit FreeMemDC([MemDC] { DeleteDC(MemDC); });
+    TSelectedBitmap Buffer(MemDC, CreateCompatibleBitmap(DC, Client.right, Client.bottom));
+    if (!Buffer.Handle()) return;
     Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(MemDC), reinterpret_cast<LPARAM>(MemDC));
     Message.DCParam = reinterpret_cast<WPARAM>(MemDC);
-    struct TResetDC {
-        TWMPaint& M;
-        ~TResetDC() { M.DCParam = 0; }
-    } Reset{Message};
+    TScopeExit Reset([&Message] { Message.DCParam = 0; });
     WMPaint(Message);
     BitBlt(DC, 0, 0, Client.right, Client.bottom, MemDC, 0, 0, SRCCOPY);
 }
