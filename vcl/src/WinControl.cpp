@@ -33,7 +33,7 @@ TWinControl::~TWinControl() {
 
 void TWinControl::DestroyOwnWindow() {
     if (!FHandle) return;
-    FControlState << csDestroyingHandle;
+    TControlStateScope Destroying(this, csDestroyingHandle);
     HWND Wnd = FHandle;
     FreeControlCanvases(this);
     DestroyWindow(Wnd);
@@ -43,7 +43,6 @@ void TWinControl::DestroyOwnWindow() {
         FHandle = nullptr;
     }
     FShowing = false;
-    FControlState >> csDestroyingHandle;
 }
 
 const TPropertyTable& TWinControl::ClassProperties() {
