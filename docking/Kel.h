@@ -14,6 +14,7 @@
 
 class TDockKel;
 class TCustomToolWindowKel;
+class TIniFile;
 
 using TInsertRemoveEvent =
     std::function<void(TObject* Sender, bool Inserting, TCustomToolWindowKel* Bar)>;
@@ -443,3 +444,34 @@ TRect DockedCloseRect(const TCustomToolWindowKel* ToolWindow, bool LeftRight);
 // Private messages a bar posts to itself to paint its frame later, once per burst.
 inline constexpr UINT WM_KELPAINTDOCKEDNCAREA = 6063;
 inline constexpr UINT WM_KELPAINTFLOATINGNCAREA = 6064;
+
+// ---- saved layouts ----
+
+// Writes, for every bar the form owns, the entries "Rev", "Visible", "DockedTo", "LastDock",
+// "DockRow", "DockPos", "FloatLeft", "FloatTop" and the bar's own (WritePositionData).
+void CustomSaveToolbarPositions(TCustomForm* Form, TSaveIntegerProc WriteInt,
+                                TSaveStringProc WriteString, void* Context);
+// Puts every bar the form owns back where its entries say, with every dock of the form held
+// in BeginUpdate until all are placed. Bars without entries, of another revision or naming a
+// dock the form does not have stay as they are; values out of any sensible range are brought
+// into it, and a floating bar that would be off every monitor is moved onto one.
+void CustomLoadToolbarPositions(TCustomForm* Form, TLoadIntegerFunc ReadInt,
+                                TLoadStringFunc ReadString, void* Context);
+
+// The context the INI front ends hand to the callbacks: a section per bar, named
+// SectionPrefix + the bar's Name.
+struct TIniReadWriteData {
+    TIniFile* IniFile;
+    std::string SectionPrefix;
+};
+void IniSaveToolbarPositions(TCustomForm* Form, const std::string& FileName,
+                             const std::string& SectionPrefix);
+void IniLoadToolbarPositions(TCustomForm* Form, const std::string& FileName,
+                             const std::string& SectionPrefix);
+
+// A subkey per bar below Key (created when missing, for loading too), under RootKey or
+// HKEY_CURRENT_USER.
+void RegSaveToolbarPositions(TCustomForm* Form, const std::string& Key);
+void RegLoadToolbarPositions(TCustomForm* Form, const std::string& Key);
+void RegSaveToolbarPositionsEx(TCustomForm* Form, HKEY RootKey, const std::string& Key);
+void RegLoadToolbarPositionsEx(TCustomForm* Form, HKEY RootKey, const std::string& Key);
