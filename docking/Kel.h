@@ -64,6 +64,11 @@ HWND FindFallbackActiveWindow(HWND Exclude);
 HWND FindInsertAfterWindow(HWND FormWnd);
 TRect WorkAreaOfRect(const TRect& R);
 TRect WorkAreaOfPoint(TPoint P);
+TRect PrimaryWorkArea();
+bool IsMultiMonitor();
+// Dispatches the paint messages waiting in the thread's queue; a quit message met on the way
+// is posted again.
+void DispatchPendingPaints();
 
 // ---- the dock ----
 
@@ -298,6 +303,17 @@ public:
     void SetInactiveCaption(bool Value);
     void MoveOnScreen(bool OnlyIfFullyOffscreen);
 
+    // ---- moving and sizing with the mouse ----
+    // Runs the modal move that a left press at InitX, InitY (client coordinates, possibly
+    // outside the client area: the drag handle and the caption lie there) starts.
+    void BeginMoving(int InitX, int InitY);
+    // Runs the modal sizing of a floating bar by the given edge or corner.
+    void BeginSizing(TToolWindowSizeHandle SizeHandle);
+    // XORs NewRect's outline onto DC and OldRect's off it (either may be nil): one pixel thick
+    // when docking, else as thick as the floating border.
+    void DrawDraggingOutline(HDC DC, const TRect* NewRect, const TRect* OldRect, bool NewDocking,
+                             bool OldDocking) const;
+
     // ---- deferred frame painting ----
     void InvalidateDockedNCArea();
     void InvalidateFloatingNCArea(TToolWindowNCRedrawWhat RedrawWhat);
@@ -362,6 +378,9 @@ protected:
     void CreateParams(TCreateParams& Params) override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
     void Paint() override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void WMNCHitTest(TWMNCHitTest& Message) override;
+    void WMNCLButtonDown(TWMNCLButtonDown& Message) override;
     // OnResize comes from WMSize alone.
     void Resize() override {}
     void WMMove(TWMMove& Message) override;
@@ -391,6 +410,13 @@ private:
 
     // Keeps FloatingToolWindows in step with the parent; a floating bar goes to FloatPosition.
     void UpdateFloatingList();
+    // A press at X, Y that belongs to a child control rather than to the bar.
+    bool PressOnChild(int X, int Y);
+    // A double click: floats a docked bar, docks a floating one where it last was.
+    void ToggleDocking();
+    // Puts the bar where a move released it: on Dock at Outline, or floating there.
+    void ApplyMove(TDockKel* Dock, const TRect& Outline);
+    void TrackCloseButton();
     void RemoveFromFloatingList();
     void DrawCaptionFallback(HDC DC, TRect R);
     static void PaintNCArea(HWND Wnd, HDC DC, LPARAM Bar);

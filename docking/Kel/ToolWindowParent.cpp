@@ -26,17 +26,6 @@ void SetOwnerWindow(HWND Wnd, HWND Owner) {
 
 constexpr UINT QuietFlags = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
 
-TRect PrimaryWorkArea() {
-    RECT R;
-    if (SystemParametersInfoA(SPI_GETWORKAREA, 0, &R, 0)) return {R.left, R.top, R.right, R.bottom};
-    return {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-}
-
-bool IsMultiMonitor() {
-    int Count = GetSystemMetrics(SM_CMONITORS);
-    return Count != 0 && Count != 1;
-}
-
 // The monitor functions are looked up at each call: systems without them still run.
 template <class F> F User32Function(const char* Name) {
     HMODULE User32 = GetModuleHandleA("user32.dll");
@@ -60,6 +49,18 @@ bool Intersects(const TRect& A, const TRect& B) {
 }
 
 } // namespace
+
+TRect PrimaryWorkArea() {
+    RECT R;
+    if (SystemParametersInfoA(SPI_GETWORKAREA, 0, &R, 0)) return {R.left, R.top, R.right, R.bottom};
+    return {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+}
+
+bool IsMultiMonitor() {
+    int Count = GetSystemMetrics(SM_CMONITORS);
+    return Count != 0 && Count != 1;
+}
+
 
 // ---- unit routines ----
 

@@ -1,0 +1,133 @@
+#include "Kel/Tracking.h"
+
+namespace {
+
+// The frame of R, Size thick inside it; nil when there is no rectangle.
+HRGN FrameRegion(const TRect* R, TPoint Size) {
+    HRGN Frame = CreateRectRgn(0, 0, 0, 0);
+    if (!R) return Frame;
+    HRGN Outer = CreateRectRgn(R->Left, R->Top, R->Right, R->Bottom);
+    HRGN Inner = CreateRectRgn(R->Left + Size.X, R->Top + Size.Y, R->Right - Size.X,
+                               R->Bottom - Size.Y);
+    CombineRgn(Inner, Inner, Outer, RGN_AND);
+    CombineRgn(Frame, Outer, Inner, RGN_XOR);
+    DeleteObject(Inner);
+    DeleteObject(Outer);
+    return Frame;
+}
+
+} // namespace
+
+void XorFrameRects(HDC DC, const TRect* NewRect, const TRect* OldRect, TPoint NewSize,
+                   TPoint OldSize, HBRUSH Brush) {
+    HRGN Update = FrameRegion(NewRect, NewSize);
+    if (OldRect) {
+        HRGN Old = FrameRegion(OldRect, OldSize);
+        CombineRgn(Update, Old, Update, RGN_XOR);
+        DeleteObject(Old);
+    }
+    const int Saved = SaveDC(DC);
+    SelectClipRgn(DC, Update);
+    RECT Box;
+    GetClipBox(DC, &Box);
+    HGDIOBJ OldBrush = SelectObject(DC, Brush);
+    PatBlt(DC, Box.left, Box.top, Box.right - Box.left, Box.bottom - Box.top, PATINVERT);
+    SelectObject(DC, OldBrush);
+    RestoreDC(DC, Saved);
+    DeleteObject(Update);
+}
+
+// ---- the pump ----
+
+TTrackingLoop::TTrackingLoop(HWND Wnd) : FWnd(Wnd) {
+    SetCapture(Wnd);
+}
+
+TTrackingLoop::~TTrackingLoop() {
+    if (GetCapture() == FWnd) ReleaseCapture();
+}
+
+void TTrackingLoop::Run() {
+    while (!FEnded && GetCapture() == FWnd) {
+        MSG Msg;
+        const BOOL Got = GetMessageA(&Msg, nullptr, 0, 0);
+        if (Got == -1) return;
+        if (Got == 0) {
+            PostQuitMessage(static_cast<int>(Msg.wParam));
+            return;
+        }
+        switch (Msg.message) {
+        case WM_KEYDOWN:
+        case WM_KEYUP:
+        case WM_SYSKEYDOWN:
+        case WM_SYSKEYUP:
+            KeyMessage(Msg);
+            break;
+        case WM_MOUSEMOVE:
+            MouseMoved();
+            break;
+        case WM_LBUTTONUP:
+            LeftButtonUp();
+            break;
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
+            LeftButtonDown();
+            break;
+        case WM_RBUTTONDOWN:
+        case WM_RBUTTONUP:
+        case WM_RBUTTONDBLCLK:
+        case WM_MBUTTONDOWN:
+        case WM_MBUTTONUP:
+        case WM_MBUTTONDBLCLK:
+            break;
+        default:
+            TranslateMessage(&Msg);
+            DispatchMessageA(&Msg);
+        }
+    }
+}
+
+// ---- the outline ----
+
+namespace {
+
+HDC DesktopDC() {
+    return GetDCEx(GetDesktopWindow(), nullptr, DCX_WINDOW | DCX_CACHE | DCX_LOCKWINDOWUPDATE);
+}
+
+} // namespace
+
+TDesktopOutline::TDesktopOutline(const TCustomToolWindowKel& Bar) : FBar(Bar) {
+    DispatchPendingPaints();
+    LockWindowUpdate(GetDesktopWindow());
+    FDC = DesktopDC();
+}
+
+TDesktopOutline::~TDesktopOutline() {
+    // A fresh context: whatever the loop dispatched may have changed the one it drew with.
+    ReleaseDC(GetDesktopWindow(), FDC);
+    FDC = DesktopDC();
+    MoveTo(nullptr, false);
+    ReleaseDC(GetDesktopWindow(), FDC);
+    LockWindowUpdate(nullptr);
+}
+
+void TDesktopOutline::MoveTo(const TRect* NewRect, bool Docking) {
+    const TRect* New = NewRect && !NewRect->IsEmpty() ? NewRect : nullptr;
+    FBar.DrawDraggingOutline(FDC, New, FShown ? &*FShown : nullptr, Docking, FShownDocking);
+    FShown = New ? std::optional<TRect>(*New) : std::nullopt;
+    FShownDocking = Docking;
+}
+
+void DispatchPendingPaints() {
+    MSG Msg;
+    while (PeekMessageA(&Msg, nullptr, WM_PAINT, WM_PAINT, PM_NOREMOVE)) {
+        const BOOL Got = GetMessageA(&Msg, nullptr, WM_PAINT, WM_PAINT);
+        if (Got == -1) return;
+        if (Got == 0) {
+            PostQuitMessage(static_cast<int>(Msg.wParam));
+            return;
+        }
+        DispatchMessageA(&Msg);
+    }
+}
