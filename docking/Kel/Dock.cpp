@@ -108,7 +108,7 @@ const TPropertyTable& TDockKel::ClassProperties() {
                                         BoundLineNames, TDockBoundLines{});
         T.Integer<C>("Color", &C::Color, &C::SetColor, clBtnFace, &ColorIdents());
         T.Boolean<C>("FixAlign", &C::FixAlign, &C::SetFixAlign, false);
-        T.Boolean<C>("LimitToOneRow", &C::GetLimitToOneRow, &C::SetLimitToOneRow, false);
+        T.Boolean<C>("LimitToOneRow", &C::LimitToOneRow, &C::SetLimitToOneRow, false);
         T.Enum<C, TDockPosition>("Position", &C::Position, &C::SetPosition, PositionNames, dpTop);
         T.String<C>("Version", &C::GetVersion, &C::SetVersion).NeverStored();
         return T;
@@ -205,7 +205,7 @@ void TDockKel::ArrangeUnlocked() {
     const int Length = LeftRight ? ClientHeight : ClientWidth;
     TDockBarAccess A = AccessOf(this);
 
-    if (LimitToOneRow)
+    if (FLimitToOneRow)
         for (TCustomToolWindowKel* B : FBarList) B->FDockRow = 0;
     RemoveBlankRows();
     ListSortEx<TCustomToolWindowKel>(&FBarList, CompareBarPositions, nullptr);

@@ -118,16 +118,3 @@ void TDesktopOutline::MoveTo(const TRect* NewRect, bool Docking) {
     FShown = New ? std::optional<TRect>(*New) : std::nullopt;
     FShownDocking = Docking;
 }
-
-void DispatchPendingPaints() {
-    MSG Msg;
-    while (PeekMessageA(&Msg, nullptr, WM_PAINT, WM_PAINT, PM_NOREMOVE)) {
-        const BOOL Got = GetMessageA(&Msg, nullptr, WM_PAINT, WM_PAINT);
-        if (Got == -1) return;
-        if (Got == 0) {
-            PostQuitMessage(static_cast<int>(Msg.wParam));
-            return;
-        }
-        DispatchMessageA(&Msg);
-    }
-}
