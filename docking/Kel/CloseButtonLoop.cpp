@@ -29,11 +29,9 @@ public:
 
 private:
     void MouseMoved() override {
-        POINT Cursor;
-        GetCursorPos(&Cursor);
-        RECT W;
-        GetWindowRect(Wnd(), &W);
-        const bool In = FOver({Cursor.x - W.left, Cursor.y - W.top});
+        const TPoint Cursor = CursorPos();
+        const TRect W = WindowRectOf(Wnd());
+        const bool In = FOver({Cursor.X - W.Left, Cursor.Y - W.Top});
         if (In != FPressed) SetPressed(In);
     }
     void LeftButtonUp() override {

@@ -1,6 +1,7 @@
 // Moving a bar with the mouse: the press that starts it, the modal loop that shows where the
 // bar would go as an XOR outline, and the move itself once the button is released.
 #include "Kel/Tracking.h"
+#include "vcl/Draw.h"
 
 #include <algorithm>
 
@@ -8,12 +9,6 @@ namespace {
 
 bool IsLeftRight(const TDockKel* Dock) {
     return GetDockTypeOf(Dock) == dtLeftRight;
-}
-
-TRect WindowRectOf(HWND Wnd) {
-    RECT R;
-    GetWindowRect(Wnd, &R);
-    return {R.left, R.top, R.right, R.bottom};
 }
 
 TRect Offset(TRect R, int DX, int DY) {
@@ -213,9 +208,7 @@ void TMoveLoop::KeepFloatingOutlineReachable(TPoint Pos) {
 }
 
 void TMoveLoop::MouseMoved() {
-    POINT Cursor;
-    GetCursorPos(&Cursor);
-    TPoint Pos{Cursor.x, Cursor.y};
+    TPoint Pos = CursorPos();
     FHoverDock = DockUnderCursor(Pos);
     if (!FHoverDock) {
         const TRect W = WorkAreaOfPoint(Pos);
@@ -232,25 +225,16 @@ void TMoveLoop::MouseMoved() {
     FOutline->MoveTo(&FOutlineRect, FHoverDock != nullptr);
 }
 
-// An 8 x 8 checkerboard: XORed twice, it leaves the screen as it was.
-HBRUSH CreateDraggingOutlineBrush() {
-    static const WORD Rows[8] = {0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA};
-    HBITMAP Pattern = CreateBitmap(8, 8, 1, 1, Rows);
-    HBRUSH Brush = CreatePatternBrush(Pattern);
-    DeleteObject(Pattern);
-    return Brush;
-}
-
 } // namespace
 
 void TCustomToolWindowKel::DrawDraggingOutline(HDC DC, const TRect* NewRect, const TRect* OldRect,
                                                bool NewDocking, bool OldDocking) const {
-    HBRUSH Brush = CreateDraggingOutlineBrush();
+    // A 50 % checkerboard: XORed twice, it leaves the screen as it was.
+    const TBrushHandle Brush = CreateMonoCheckPatternBrush();
     const int Border = GetFloatingBorderSize().X;
     const TPoint NewSize = NewDocking ? TPoint{1, 1} : TPoint{Border, Border};
     const TPoint OldSize = OldDocking ? TPoint{1, 1} : TPoint{Border, Border};
-    XorFrameRects(DC, NewRect, OldRect, NewSize, OldSize, Brush);
-    DeleteObject(Brush);
+    XorFrameRects(DC, NewRect, OldRect, NewSize, OldSize, Brush.Handle());
 }
 
 bool TCustomToolWindowKel::PressOnChild(int X, int Y) {

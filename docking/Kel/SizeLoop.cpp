@@ -4,12 +4,6 @@
 
 namespace {
 
-TRect WindowRectOf(HWND Wnd) {
-    RECT R;
-    GetWindowRect(Wnd, &R);
-    return {R.left, R.top, R.right, R.bottom};
-}
-
 // Keeps the cursor inside Area while it lives.
 class TCursorClip {
 public:
@@ -45,12 +39,6 @@ private:
     std::optional<TCursorClip> FClip;
     TDesktopOutline FOutline;
 };
-
-TPoint CursorPos() {
-    POINT P;
-    GetCursorPos(&P);
-    return {P.x, P.y};
-}
 
 TSizeLoop::TSizeLoop(TCustomToolWindowKel& Bar, TToolWindowSizeHandle H, TPoint MinSize)
     : TTrackingLoop(Bar.Handle()), FBar(Bar), FMinSize(MinSize),
@@ -150,22 +138,21 @@ void TCustomToolWindowKel::BeginSizing(TToolWindowSizeHandle SizeHandle) {
     ResizeBegin(SizeHandle);
     bool Accepted = false;
     TRect Bounds;
-    try {
-        TSizeLoop Loop(*this, SizeHandle, {MinW, MinH});
-        Accepted = Loop.Track(Bounds);
-    } catch (...) {
-        ResizeEnd(false);
-        throw;
+    {
+        // Told on every way out, after the loop has given back the capture and the screen.
+        TScopeExit End([&] { ResizeEnd(Accepted); });
+        {
+            TSizeLoop Loop(*this, SizeHandle, {MinW, MinH});
+            Accepted = Loop.Track(Bounds);
+        }
+        End.Run();
     }
-    ResizeEnd(Accepted);
     if (!Accepted) return;
     BeginUpdate();
-    try {
+    {
+        TScopeExit Update([this] { EndUpdate(); });
         SetBoundsRect(Bounds);
-    } catch (...) {
-        EndUpdate();
-        throw;
+        Update.Run();
     }
-    EndUpdate();
     MoveOnScreen(true);
 }

@@ -2,39 +2,45 @@
 
 namespace {
 
-// The frame of R, Size thick inside it; nil when there is no rectangle.
-HRGN FrameRegion(const TRect* R, TPoint Size) {
-    HRGN Frame = CreateRectRgn(0, 0, 0, 0);
+// The frame of R, Size thick inside it; an empty region when there is no rectangle.
+TRegionHandle FrameRegion(const TRect* R, TPoint Size) {
+    TRegionHandle Frame(CreateRectRgn(0, 0, 0, 0));
     if (!R) return Frame;
-    HRGN Outer = CreateRectRgn(R->Left, R->Top, R->Right, R->Bottom);
-    HRGN Inner = CreateRectRgn(R->Left + Size.X, R->Top + Size.Y, R->Right - Size.X,
-                               R->Bottom - Size.Y);
-    CombineRgn(Inner, Inner, Outer, RGN_AND);
-    CombineRgn(Frame, Outer, Inner, RGN_XOR);
-    DeleteObject(Inner);
-    DeleteObject(Outer);
+    TRegionHandle Outer(CreateRectRgn(R->Left, R->Top, R->Right, R->Bottom));
+    TRegionHandle Inner(CreateRectRgn(R->Left + Size.X, R->Top + Size.Y, R->Right - Size.X,
+                                      R->Bottom - Size.Y));
+    CombineRgn(Inner.Handle(), Inner.Handle(), Outer.Handle(), RGN_AND);
+    CombineRgn(Frame.Handle(), Outer.Handle(), Inner.Handle(), RGN_XOR);
     return Frame;
 }
 
 } // namespace
 
+TRect WindowRectOf(HWND Wnd) {
+    RECT R;
+    GetWindowRect(Wnd, &R);
+    return ToTRect(R);
+}
+
+TPoint CursorPos() {
+    POINT P;
+    GetCursorPos(&P);
+    return {P.x, P.y};
+}
+
 void XorFrameRects(HDC DC, const TRect* NewRect, const TRect* OldRect, TPoint NewSize,
                    TPoint OldSize, HBRUSH Brush) {
-    HRGN Update = FrameRegion(NewRect, NewSize);
+    TRegionHandle Update = FrameRegion(NewRect, NewSize);
     if (OldRect) {
-        HRGN Old = FrameRegion(OldRect, OldSize);
-        CombineRgn(Update, Old, Update, RGN_XOR);
-        DeleteObject(Old);
+        TRegionHandle Old = FrameRegion(OldRect, OldSize);
+        CombineRgn(Update.Handle(), Old.Handle(), Update.Handle(), RGN_XOR);
     }
-    const int Saved = SaveDC(DC);
-    SelectClipRgn(DC, Update);
+    TSavedDC Saved(DC);
+    SelectClipRgn(DC, Update.Handle());
     RECT Box;
     GetClipBox(DC, &Box);
-    HGDIOBJ OldBrush = SelectObject(DC, Brush);
+    TSelection Selected(DC, Brush);
     PatBlt(DC, Box.left, Box.top, Box.right - Box.left, Box.bottom - Box.top, PATINVERT);
-    SelectObject(DC, OldBrush);
-    RestoreDC(DC, Saved);
-    DeleteObject(Update);
 }
 
 // ---- the pump ----

@@ -6,6 +6,10 @@
 
 #include <optional>
 
+// A window's outer rectangle and the cursor, on the screen.
+TRect WindowRectOf(HWND Wnd);
+TPoint CursorPos();
+
 // XORs the frames of NewRect and OldRect (either may be nil) onto DC in one step: the pixels
 // where both frames lie are left as they are. A frame is Size thick inside its rectangle.
 void XorFrameRects(HDC DC, const TRect* NewRect, const TRect* OldRect, TPoint NewSize,
