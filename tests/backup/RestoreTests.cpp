@@ -23,11 +23,11 @@ struct RestoreFixture : testing::Test {
     void MakeTree(const std::string& Dir) {
         const std::vector<std::pair<std::string, Bytes>> Files{
             {"empty.txt", {}},
-            {"one.txt", BytesOf("x")},
-            {"Docs\\chunk.txt", TextData(16384, 1)},
-            {"Docs\\over.txt", TextData(16385, 2)},
-            {"Docs\\deep\\prose.txt", TextData(100000, 3)},
-            {"Docs\\deep\\noise.bin", RandomData(70000, 4)},
+            {"one.txt", bytesOf("x")},
+            {"Docs\\chunk.txt", textData(16384, 1)},
+            {"Docs\\over.txt", textData(16385, 2)},
+            {"Docs\\deep\\prose.txt", textData(100000, 3)},
+            {"Docs\\deep\\noise.bin", randomData(70000, 4)},
             {"zeros\\z.bin", Bytes(50000, 0)}};
         int Day = 1;
         for (const auto& [Name, Data] : Files)
@@ -145,7 +145,7 @@ TEST_F(RestoreFixture, VolumesRoundTripWithTheirDiskRequests) {
 TEST_F(RestoreFixture, TheFiveRestoreModes) {
     const int Stamp = StampOf(2010, 5, 5, 10, 10, 10);
     const int Older = StampOf(2010, 5, 5, 10, 10, 8), Newer = StampOf(2010, 5, 6, 0, 0, 0);
-    const Bytes Archived = BytesOf("archived"), Present = BytesOf("present");
+    const Bytes Archived = bytesOf("archived"), Present = bytesOf("present");
     WriteFileBytes(Box.Path("src\\f.txt"), Archived, Stamp);
     ASSERT_TRUE(Backup.Backup(Masks({Box.Path("src\\f.txt")}).get(), Archive()));
 
@@ -190,11 +190,11 @@ TEST_F(RestoreFixture, TheFiveRestoreModes) {
 
 TEST_F(RestoreFixture, RestoreEventsOverruleAndRedirectAndTheTimeIsSetLast) {
     const int Stamp = StampOf(2012, 2, 29, 23, 58, 0);
-    WriteFileBytes(Box.Path("src\\f.txt"), BytesOf("data"), Stamp);
-    WriteFileBytes(Box.Path("src\\g.txt"), BytesOf("more"), Stamp);
+    WriteFileBytes(Box.Path("src\\f.txt"), bytesOf("data"), Stamp);
+    WriteFileBytes(Box.Path("src\\g.txt"), bytesOf("more"), Stamp);
     ASSERT_TRUE(
         Backup.Backup(Masks({Box.Path("src\\f.txt"), Box.Path("src\\g.txt")}).get(), Archive()));
-    WriteFileBytes(Box.Path("out\\f.txt"), BytesOf("old"));
+    WriteFileBytes(Box.Path("out\\f.txt"), bytesOf("old"));
 
     // rmNoOverwrite rejects f.txt; the handler restores it anyway, and g.txt elsewhere.
     Backup.SetRestoreMode(rmNoOverwrite);
@@ -222,7 +222,7 @@ TEST_F(RestoreFixture, RestoreEventsOverruleAndRedirectAndTheTimeIsSetLast) {
 }
 
 TEST_F(RestoreFixture, TheFileIdListIsNeverRestoredNorOffered) {
-    WriteFileBytes(Box.Path("src\\f.txt"), BytesOf("data"));
+    WriteFileBytes(Box.Path("src\\f.txt"), bytesOf("data"));
     Backup.SetSaveFileID(true);
     ASSERT_TRUE(Backup.Backup(Masks({Box.Path("src\\f.txt")}).get(), Archive()));
     std::vector<std::string> Offered;
@@ -255,15 +255,15 @@ TEST_F(RestoreFixture, TargetsNeverLeaveTheDirectory) {
                                            Outside + "..\\evil6.txt",
                                            "c:\\x\\.. \\evil7.txt",
                                            "c:\\x\\...\\evil8.txt"};
-    TArchiveBuilder Built;
-    Built.Header("hostile", 0, static_cast<std::int32_t>(Hostile.size()) + 2);
+    Builder Built;
+    Built.header("hostile", 0, static_cast<std::int32_t>(Hostile.size()) + 2);
     for (const std::string& Name : Hostile)
-        Built.File(Name, StampOf(2001, 1, 1, 0, 0, 0), BytesOf("evil"));
-    Built.File("c:\\ok\\good.txt", StampOf(2001, 1, 1, 0, 0, 0), BytesOf("good"));
-    Built.File(Outside + "abs.txt", StampOf(2001, 1, 1, 0, 0, 0), BytesOf("abs"));
-    Built.Int(0);
-    WriteArchive(Archive("hostile.arc"), Built.Build());
-    WriteFileBytes(Box.Path("outside\\keep.txt"), BytesOf("keep"));
+        Built.file(Name, StampOf(2001, 1, 1, 0, 0, 0), bytesOf("evil"));
+    Built.file("c:\\ok\\good.txt", StampOf(2001, 1, 1, 0, 0, 0), bytesOf("good"));
+    Built.file(Outside + "abs.txt", StampOf(2001, 1, 1, 0, 0, 0), bytesOf("abs"));
+    Built.i32(0);
+    WriteArchive(Archive("hostile.arc"), Built.build());
+    WriteFileBytes(Box.Path("outside\\keep.txt"), bytesOf("keep"));
 
     for (bool FullPath : {false, true}) {
         const TSnapshot Before = Snapshot(Box.Root());
@@ -298,8 +298,8 @@ TEST_F(RestoreFixture, TargetsNeverLeaveTheDirectory) {
 
 TEST_F(RestoreFixture, StoppingKeepsThePartialFileWithItsTime) {
     const int Stamp = StampOf(2016, 1, 1, 1, 1, 2);
-    WriteFileBytes(Box.Path("src\\big.txt"), TextData(100000), Stamp);
-    WriteFileBytes(Box.Path("src\\next.txt"), TextData(10), Stamp);
+    WriteFileBytes(Box.Path("src\\big.txt"), textData(100000), Stamp);
+    WriteFileBytes(Box.Path("src\\next.txt"), textData(10), Stamp);
     ASSERT_TRUE(Backup.Backup(Masks({Box.Path("src\\big.txt"), Box.Path("src\\next.txt")}).get(),
                               Archive()));
     int Blocks = 0;
@@ -315,7 +315,7 @@ TEST_F(RestoreFixture, StoppingKeepsThePartialFileWithItsTime) {
 }
 
 TEST_F(RestoreFixture, CancelInTheDiskDialogAndAMissingVolume) {
-    WriteFileBytes(Box.Path("src\\noise.bin"), RandomData(60000));
+    WriteFileBytes(Box.Path("src\\noise.bin"), randomData(60000));
     Backup.SetMaxSize(20000);
     Backup.OnNeedDisk = [](TObject*, std::uint16_t, bool&) {};
     ASSERT_TRUE(Backup.Backup(Masks({Box.Path("src\\noise.bin")}).get(), Archive("v.arc")));
@@ -345,7 +345,7 @@ TEST_F(RestoreFixture, CancelInTheDiskDialogAndAMissingVolume) {
 }
 
 TEST_F(RestoreFixture, TitleInspection) {
-    WriteFileBytes(Box.Path("src\\f.txt"), TextData(3000));
+    WriteFileBytes(Box.Path("src\\f.txt"), textData(3000));
     Backup.SetBackupTitle("Title");
     ASSERT_TRUE(Backup.Backup(Masks({Box.Path("src\\f.txt")}).get(), Archive()));
     TStringList List;
@@ -362,7 +362,7 @@ TEST_F(RestoreFixture, TitleInspection) {
         TFileStream Lock(Archive(), fmOpenReadWrite | fmShareExclusive);
         EXPECT_EQ(Backup.GetArchiveTitle(Archive(), &List), "");
     }
-    WriteArchive(Archive("cut.arc"), TArchiveBuilder().Str("Cut").Int(5).Build());
+    WriteArchive(Archive("cut.arc"), Builder().str("Cut").i32(5).build());
     EXPECT_EQ(Backup.GetArchiveTitle(Archive("cut.arc"), nullptr), "Cut");
     EXPECT_EQ(Errors.Reports,
               (decltype(Errors.Reports){{3, "Cannot read archive"}, {5, "Invalid archive type"}}));
@@ -370,11 +370,11 @@ TEST_F(RestoreFixture, TitleInspection) {
 }
 
 TEST_F(RestoreFixture, DeCompressReadsOrSkipsOneSegment) {
-    const Bytes Data = TextData(40000);
-    TArchiveBuilder Built;
-    Built.Signature().Blocks(Data, 6).Int(0).Raw("tail");
+    const Bytes Data = textData(40000);
+    Builder Built;
+    Built.signature().blocks(Data, 6).i32(0).text("tail");
     TMemoryStream Source, Dest;
-    Source.WriteBuffer(Built.Build().data(), static_cast<std::int64_t>(Built.Build().size()));
+    Source.WriteBuffer(Built.build().data(), static_cast<std::int64_t>(Built.build().size()));
     Source.SetPosition(0);
     Backup.DeCompress(&Source, &Dest, true);
     EXPECT_EQ(StreamBytes(Dest), Data);
@@ -407,7 +407,7 @@ struct Malformed {
 };
 
 Bytes CorruptZlib() {
-    Bytes Packed = DeflateChunk(TextData(1000, 2), 6);
+    Bytes Packed = deflateChunk(textData(1000, 2), 6);
     Packed[Packed.size() / 2] ^= 0xFF;
     Packed[Packed.size() / 2 + 1] ^= 0x55;
     return Packed;
@@ -416,79 +416,99 @@ Bytes CorruptZlib() {
 } // namespace
 
 TEST_F(RestoreFixture, MalformedArchivesEndWithTheirDocumentedErrors) {
-    using TB = TArchiveBuilder;
+    using TB = Builder;
     const Bytes Corrupt = CorruptZlib();
     const std::vector<Malformed> Cases{
         {"empty file", {}, Outcome::Exception, "Cannot read archive"},
         {"title length cut", {1, 0}, Outcome::Exception, "Cannot read archive"},
-        {"title longer than the file", TB().Int(50).Raw("abc").Build(), Outcome::Exception,
+        {"title longer than the file", TB().i32(50).text("abc").build(), Outcome::Exception,
          "Cannot read archive"},
-        {"counts missing", TB().Str("t").Int(1).Build(), Outcome::Exception, "Cannot read archive"},
-        {"negative title length", TB().Int(-1).Int(0).Int(0).Int(0).Build(), Outcome::Exception,
+        {"counts missing", TB().str("t").i32(1).build(), Outcome::Exception, "Cannot read archive"},
+        {"negative title length", TB().i32(-1).i32(0).i32(0).i32(0).build(), Outcome::Exception,
          "Cannot read archive"},
-        {"no end marker", TB().Header("", 0, 0).Build(), Outcome::ReadError, ""},
-        {"negative name length", TB().Header("", 0, 1).Int(-7).Build(), Outcome::Exception,
+        {"no end marker", TB().header("", 0, 0).build(), Outcome::ReadError, ""},
+        {"negative name length", TB().header("", 0, 1).i32(-7).build(), Outcome::Exception,
          "Invalid archive type"},
-        {"name longer than the rest", TB().Header("", 0, 1).Int(100).Raw("c:\\x").Build(),
+        {"name longer than the rest", TB().header("", 0, 1).i32(100).text("c:\\x").build(),
          Outcome::ReadError, ""},
-        {"stamp cut", TB().Header("", 0, 1).Str("c:\\x").Raw("ab").Build(), Outcome::ReadError, ""},
+        {"stamp cut", TB().header("", 0, 1).str("c:\\x").text("ab").build(), Outcome::ReadError,
+         ""},
         {"bad signature of a restored file",
-         TB().Header("", 0, 1)
-             .Str("c:\\x")
-             .Int(0)
-             .Raw(std::string_view("QV2\1", 4))
-             .Int(0)
-             .Int(0)
-             .Build(),
+         TB().header("", 0, 1)
+             .str("c:\\x")
+             .i32(0)
+             .text(std::string_view("QV2\1", 4))
+             .i32(0)
+             .i32(0)
+             .build(),
          Outcome::Code,
          "Cannot read file",
          rmAll,
          {"x"}},
         {"bad signature of a skipped file",
-         TB().Header("", 0, 1).Str("c:\\x").Int(0).Raw("QV3").Raw(Bytes{0}).Int(0).Int(0).Build(),
+         TB().header("", 0, 1)
+             .str("c:\\x")
+             .i32(0)
+             .text("QV3")
+             .bytes(Bytes{0})
+             .i32(0)
+             .i32(0)
+             .build(),
          Outcome::Exception, "Invalid archive type", rmExisting},
         {"block longer than a chunk",
-         TB().Header("", 0, 1)
-             .Str("c:\\x")
-             .Int(0)
-             .Signature()
-             .Int(16385)
-             .Raw(Bytes(16385, 1))
-             .Int(0)
-             .Int(0)
-             .Build(),
+         TB().header("", 0, 1)
+             .str("c:\\x")
+             .i32(0)
+             .signature()
+             .i32(16385)
+             .bytes(Bytes(16385, 1))
+             .i32(0)
+             .i32(0)
+             .build(),
          Outcome::Code,
          "Cannot read file",
          rmAll,
          {"x"}},
         {"block cut short",
-         TB().Header("", 0, 1).Str("c:\\x").Int(0).Signature().Int(-100).Raw(Bytes(40, 1)).Build(),
+         TB().header("", 0, 1)
+             .str("c:\\x")
+             .i32(0)
+             .signature()
+             .i32(-100)
+             .bytes(Bytes(40, 1))
+             .build(),
          Outcome::Code,
          "Cannot read file",
          rmAll,
          {"x"}},
         {"block cut short in a skipped file",
-         TB().Header("", 0, 1).Str("c:\\x").Int(0).Signature().Int(-100).Raw(Bytes(40, 1)).Build(),
+         TB().header("", 0, 1)
+             .str("c:\\x")
+             .i32(0)
+             .signature()
+             .i32(-100)
+             .bytes(Bytes(40, 1))
+             .build(),
          Outcome::ReadError, "", rmExisting},
         {"corrupt zlib stream",
-         TB().Header("", 0, 2)
-             .Str("c:\\x")
-             .Int(0)
-             .Signature()
-             .Int(static_cast<std::int32_t>(Corrupt.size()))
-             .Raw(Corrupt)
-             .Int(0)
-             .File("c:\\y", 0, BytesOf("y"))
-             .Int(0)
-             .Build(),
+         TB().header("", 0, 2)
+             .str("c:\\x")
+             .i32(0)
+             .signature()
+             .i32(static_cast<std::int32_t>(Corrupt.size()))
+             .bytes(Corrupt)
+             .i32(0)
+             .file("c:\\y", 0, bytesOf("y"))
+             .i32(0)
+             .build(),
          Outcome::Code,
          "Compression error",
          rmAll,
          {"x"}},
-        {"continuation before any file", TB().Header("", 0, 0).Str("NEXT:DISK002").Build(),
+        {"continuation before any file", TB().header("", 0, 0).str("NEXT:DISK002").build(),
          Outcome::Exception, "Invalid archive type"},
         {"continuation without digits",
-         TB().Header("", 0, 1).File("c:\\x", 0, BytesOf("x")).Str("NEXT:DISKabc").Build(),
+         TB().header("", 0, 1).file("c:\\x", 0, bytesOf("x")).str("NEXT:DISKabc").build(),
          Outcome::Exception,
          "Invalid archive type",
          rmAll,
@@ -531,14 +551,14 @@ TEST_F(RestoreFixture, MalformedArchivesEndWithTheirDocumentedErrors) {
 }
 
 TEST_F(RestoreFixture, AContinuationInAStreamArchiveIsNoVolumeToLookFor) {
-    const Bytes Archive = TArchiveBuilder()
-                              .Header("", 1, 1)
-                              .File("c:\\x", 0, BytesOf("x"))
-                              .Str("NEXT:DISK002")
-                              .Signature()
-                              .Int(0)
-                              .Int(0)
-                              .Build();
+    const Bytes Archive = Builder()
+                              .header("", 1, 1)
+                              .file("c:\\x", 0, bytesOf("x"))
+                              .str("NEXT:DISK002")
+                              .signature()
+                              .i32(0)
+                              .i32(0)
+                              .build();
     TMemoryStream Stream;
     Stream.WriteBuffer(Archive.data(), static_cast<std::int64_t>(Archive.size()));
     Stream.SetPosition(0);
@@ -554,13 +574,13 @@ TEST_F(RestoreFixture, AContinuationInAStreamArchiveIsNoVolumeToLookFor) {
 // Cut at every byte: never a crash or a success, always the documented kind of ending; title
 // inspection keeps what it could read.
 TEST_F(RestoreFixture, AnArchiveCutAtEveryByte) {
-    TArchiveBuilder Built;
-    Built.Header("cut", 30, 2).File("FILE:LIST", 0, BytesOf("c:\\d\\a.txt\t0=20\r\n"));
-    const std::size_t ListEnd = Built.Build().size();
-    Built.File("c:\\d\\a.txt", 0x21000000, TextData(20, 1))
-        .File("c:\\d\\b.txt", 0x21000000, BytesOf("0123456789"))
-        .Int(0);
-    const Bytes Whole = Built.Build();
+    Builder Built;
+    Built.header("cut", 30, 2).file("FILE:LIST", 0, bytesOf("c:\\d\\a.txt\t0=20\r\n"));
+    const std::size_t ListEnd = Built.build().size();
+    Built.file("c:\\d\\a.txt", 0x21000000, textData(20, 1))
+        .file("c:\\d\\b.txt", 0x21000000, bytesOf("0123456789"))
+        .i32(0);
+    const Bytes Whole = Built.build();
     for (std::size_t Size = 0; Size < Whole.size(); ++Size) {
         WriteArchive(Archive("cut.arc"), Bytes(Whole.begin(), Whole.begin() + Size));
         Errors.Reports.clear();

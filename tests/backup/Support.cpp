@@ -2,40 +2,10 @@
 
 #include "qv2/ArchiveReader.h"
 
-#include <zlib.h>
-
-#include <random>
 #include <stdexcept>
 
 namespace backuptest {
 
-Bytes TextData(std::size_t Size, unsigned Seed) {
-    static const char* const Words[] = {"archive", "volume", "the",  "of",    "segment",
-                                        "block",   "chunk",  "data", "a",     "file",
-                                        "stamp",   "backup", "disk", "title", "restore"};
-    std::mt19937 Engine(Seed);
-    Bytes Out;
-    Out.reserve(Size + 8);
-    while (Out.size() < Size) {
-        for (const char* C = Words[Engine() % std::size(Words)]; *C; ++C)
-            Out.push_back(static_cast<std::uint8_t>(*C));
-        Out.push_back(Engine() % 11 == 0 ? '\n' : ' ');
-    }
-    Out.resize(Size);
-    return Out;
-}
-
-Bytes RandomData(std::size_t Size, unsigned Seed) {
-    std::mt19937 Engine(Seed);
-    Bytes Out(Size);
-    for (auto& B : Out)
-        B = static_cast<std::uint8_t>(Engine() >> 13);
-    return Out;
-}
-
-Bytes BytesOf(std::string_view Text) {
-    return Bytes(Text.begin(), Text.end());
-}
 std::string StringOf(const Bytes& Data) {
     return std::string(Data.begin(), Data.end());
 }
@@ -177,55 +147,6 @@ TDialogScript::~TDialogScript() {
 }
 
 // ---- archive bytes ----
-
-TArchiveBuilder& TArchiveBuilder::Int(std::int32_t Value) {
-    const auto Bits = static_cast<std::uint32_t>(Value);
-    for (int i = 0; i < 4; ++i)
-        FData.push_back(static_cast<std::uint8_t>(Bits >> (8 * i)));
-    return *this;
-}
-
-TArchiveBuilder& TArchiveBuilder::Raw(std::string_view Text) {
-    FData.insert(FData.end(), Text.begin(), Text.end());
-    return *this;
-}
-
-TArchiveBuilder& TArchiveBuilder::Raw(const Bytes& Data) {
-    FData.insert(FData.end(), Data.begin(), Data.end());
-    return *this;
-}
-
-Bytes DeflateChunk(const Bytes& Chunk, int Level) {
-    z_stream Stream{};
-    if (deflateInit(&Stream, Level) != Z_OK) throw std::runtime_error("deflateInit");
-    Bytes Out(16384);
-    Stream.next_in = const_cast<Bytef*>(Chunk.data());
-    Stream.avail_in = static_cast<uInt>(Chunk.size());
-    Stream.next_out = Out.data();
-    Stream.avail_out = static_cast<uInt>(Out.size());
-    const int Result = deflate(&Stream, Z_FINISH);
-    Out.resize(Stream.total_out);
-    deflateEnd(&Stream);
-    return Result == Z_STREAM_END ? Out : Bytes();
-}
-
-TArchiveBuilder& TArchiveBuilder::Blocks(const Bytes& Data, int Level) {
-    for (std::size_t At = 0; At < Data.size(); At += 16384) {
-        const Bytes Chunk(Data.begin() + static_cast<long>(At),
-                          Data.begin() + static_cast<long>(std::min(Data.size(), At + 16384)));
-        const Bytes Packed = DeflateChunk(Chunk, Level);
-        if (Packed.empty())
-            Int(-static_cast<std::int32_t>(Chunk.size())).Raw(Chunk);
-        else
-            Int(static_cast<std::int32_t>(Packed.size())).Raw(Packed);
-    }
-    return *this;
-}
-
-TArchiveBuilder& TArchiveBuilder::File(std::string_view Name, std::int32_t Stamp, const Bytes& Data,
-                                       int Level) {
-    return Str(Name).Int(Stamp).Signature().Blocks(Data, Level).Int(0);
-}
 
 TParsed Parse(const std::vector<Bytes>& Volumes) {
     TParsed Out;

@@ -31,7 +31,7 @@ TRun RunTool(const TSandbox& Box, const std::vector<std::string>& Args,
         Command += " " + Quoted(Arg);
     const std::string In = Box.Path("stdin.txt"), Out = Box.Path("stdout.txt"),
                       Err = Box.Path("stderr.txt");
-    WriteFileBytes(In, BytesOf(Input));
+    WriteFileBytes(In, bytesOf(Input));
     SECURITY_ATTRIBUTES Inherit{sizeof Inherit, nullptr, TRUE};
     const auto Open = [&](const std::string& Name, bool Write) {
         return CreateFileA(Name.c_str(), Write ? GENERIC_WRITE : GENERIC_READ, FILE_SHARE_READ,
@@ -82,8 +82,8 @@ std::string UnixPathOf(const std::string& Path) {
 
 TEST(Qvbackup, BacksUpListsTestsAndRestoresATree) {
     TSandbox Box;
-    WriteFileBytes(Box.Path("src\\a.txt"), TextData(50000, 1), StampOf(2020, 4, 5, 6, 7, 8));
-    WriteFileBytes(Box.Path("src\\sub\\b.bin"), RandomData(40000, 2));
+    WriteFileBytes(Box.Path("src\\a.txt"), textData(50000, 1), StampOf(2020, 4, 5, 6, 7, 8));
+    WriteFileBytes(Box.Path("src\\sub\\b.bin"), randomData(40000, 2));
     WriteFileBytes(Box.Path("src\\sub\\deeper\\empty"), {});
     const TSnapshot Source = Snapshot(Box.Path("src"));
     const std::string Archive = Box.Path("tree.qv");
@@ -125,7 +125,7 @@ TEST(Qvbackup, BacksUpListsTestsAndRestoresATree) {
 
 TEST(Qvbackup, VolumesPromptOnStandardInput) {
     TSandbox Box;
-    WriteFileBytes(Box.Path("src\\noise.bin"), RandomData(70000, 3));
+    WriteFileBytes(Box.Path("src\\noise.bin"), randomData(70000, 3));
     const std::string Archive = Box.Path("vol.arc");
     // Every disk prompt is answered with Enter.
     TRun R = RunTool(Box, {"backup", "--volume-size", "20000", Archive, Box.Path("src\\*.*")},
@@ -138,7 +138,7 @@ TEST(Qvbackup, VolumesPromptOnStandardInput) {
     R = RunTool(Box, {"restore", Archive, Box.Path("out")});
     ASSERT_EQ(R.Status, 0u) << R.Err;
     EXPECT_EQ(R.Err.find("Insert disk"), std::string::npos) << R.Err;
-    EXPECT_EQ(ReadFileBytes(Box.Path("out\\noise.bin")), RandomData(70000, 3));
+    EXPECT_EQ(ReadFileBytes(Box.Path("out\\noise.bin")), randomData(70000, 3));
 
     // q at a prompt stops the run.
     R = RunTool(Box,
@@ -156,7 +156,7 @@ TEST(Qvbackup, VolumesPromptOnStandardInput) {
 
 TEST(Qvbackup, FaultsAndUsage) {
     TSandbox Box;
-    WriteFileBytes(Box.Path("src\\a.txt"), TextData(60000, 1));
+    WriteFileBytes(Box.Path("src\\a.txt"), textData(60000, 1));
     const std::string Archive = Box.Path("a.qv");
     ASSERT_EQ(RunTool(Box, {"backup", "--threads", "0", Archive, Box.Path("src\\a.txt")}).Status,
               0u);

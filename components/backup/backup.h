@@ -55,30 +55,30 @@ public:
     explicit TBackupFile(TComponent* AOwner);
 
     // ---- published ----
-    std::string GetVersion() const { return "5.00"; }
+    std::string Version() const { return "5.00"; }
     void SetVersion(const std::string&) {} // read-only in effect: form streams may carry it
-    const std::string& GetBackupTitle() const { return FBackupTitle; }
+    const std::string& BackupTitle() const { return FBackupTitle; }
     void SetBackupTitle(const std::string& Value);
-    TBackupMode GetBackupMode() const { return FBackupMode; }
+    TBackupMode BackupMode() const { return FBackupMode; }
     // bmIncremental also turns SetArchiveFlag on.
     void SetBackupMode(TBackupMode Value);
-    TCompressionLevel GetCompressionLevel() const { return FCompressionLevel; }
+    TCompressionLevel CompressionLevel() const { return FCompressionLevel; }
     void SetCompressionLevel(TCompressionLevel Value);
-    TRestoreMode GetRestoreMode() const { return FRestoreMode; }
+    TRestoreMode RestoreMode() const { return FRestoreMode; }
     void SetRestoreMode(TRestoreMode Value);
     // Bytes per volume; 0 for a single volume. Below 16489 no volume after the first could
     // hold a block: such a run writes nothing and reports code 4.
-    std::int32_t GetMaxSize() const { return FMaxSize; }
+    std::int32_t MaxSize() const { return FMaxSize; }
     void SetMaxSize(std::int32_t Value);
-    bool GetSetArchiveFlag() const { return FSetArchiveFlag; }
+    bool SetArchiveFlag() const { return FSetArchiveFlag; }
     void SetSetArchiveFlag(bool Value);
-    bool GetRestoreFullPath() const { return FRestoreFullPath; }
+    bool RestoreFullPath() const { return FRestoreFullPath; }
     void SetRestoreFullPath(bool Value);
-    bool GetSaveFileID() const { return FSaveFileID; }
+    bool SaveFileID() const { return FSaveFileID; }
     void SetSaveFileID(bool Value);
     // Worker threads that compress chunks ahead while the caller's thread writes them in order;
     // 0 compresses on the caller's thread. The archive's bytes are the same either way.
-    int GetCompressionThreads() const { return FCompressionThreads; }
+    int CompressionThreads() const { return FCompressionThreads; }
     void SetCompressionThreads(int Value);
 
     TProgressEvent OnProgress;
