@@ -1,6 +1,7 @@
 // TBackupFile: properties, error reporting and what backup and restore share. The runs live in
 // backup/BackupRun.cpp, backup/RestoreRun.cpp and backup/ArchiveInfo.cpp.
 #include "backup.h"
+#include "backup/FileNames.h"
 
 #include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
@@ -116,6 +117,10 @@ std::string TBackupFile::ErrorText(std::int32_t Code) {
     default:
         return {};
     }
+}
+
+std::string TBackupFile::ArchiveObstacle(const std::string& FileName) {
+    return backup::ArchiveObstacle(FileName);
 }
 
 void TBackupFile::MessageError(std::int32_t Code) {

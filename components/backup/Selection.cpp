@@ -1,6 +1,8 @@
 #include "backup/Selection.h"
 
-#include <unordered_set>
+#include "backup/FileNames.h"
+
+#include <unordered_map>
 
 namespace backup {
 
@@ -22,49 +24,67 @@ struct TListing {
 
 class TSelector {
 public:
-    TSelector(const std::string& ArchiveName, bool Incremental) : FIncremental(Incremental) {
+    TSelector(const std::string& ArchiveName, const TSelectionRules& Rules) : FRules(Rules) {
         if (ArchiveName.empty()) return;
         FArchive = LowerCase(ArchiveName);
         // A relative archive name must not let the archive be read while it is being written.
         FArchiveExpanded = LowerCase(ExpandFileName(ArchiveName));
     }
 
-    void AddEntry(std::string Entry) {
-        Entry = LowerCase(Entry);
-        const std::size_t Recurse = Entry.find("/s");
-        if (Recurse != std::string::npos) {
-            Entry = Trim(Entry.substr(0, Recurse));
-            const std::string Dir = ExtractFilePath(Entry);
-            const std::string Mask = ExtractFileName(Entry);
-            for (TListing L(Dir + "*.*", faDirectory); L.Found(); L.Next())
-                if ((L.Rec.Attr & faDirectory) && L.Rec.Name != "." && L.Rec.Name != "..")
-                    AddEntry(LowerCase(ExpandFileName(Dir + L.Rec.Name + "\\" + Mask)) + " /s");
+    // Names keep their case: on a file system that tells case apart, the folder and file found
+    // are the ones opened. Found names are appended as they are, since expanding them would
+    // drop a trailing dot.
+    void AddEntry(const std::string& Entry) {
+        const std::size_t Recurse = LowerCase(Entry).find("/s");
+        if (Recurse == std::string::npos) {
+            AddFiles(Trim(Entry));
+            return;
         }
-        const std::string Dir = ExtractFilePath(Entry);
-        for (TListing L(Entry, FileAttributes); L.Found(); L.Next()) {
+        const std::string Mask = Trim(Entry.substr(0, Recurse));
+        const std::string Folder = ExtractFilePath(FullPath(Mask));
+        const std::string Name = ExtractFileName(Mask);
+        for (TListing L(ExtendedPath(Folder + "*.*"), faDirectory); L.Found(); L.Next())
+            if ((L.Rec.Attr & faDirectory) && L.Rec.Name != "." && L.Rec.Name != "..")
+                AddEntry(Folder + L.Rec.Name + "\\" + Name + " /s");
+        AddFiles(Mask);
+    }
+
+    std::vector<TSelectedFile> Take() { return std::move(FFiles); }
+
+private:
+    void AddFiles(const std::string& Mask) {
+        const std::string Folder = ExtractFilePath(FullPath(Mask));
+        for (TListing L(ExtendedPath(FullPath(Mask)), FileAttributes); L.Found(); L.Next()) {
             if (L.Rec.Attr & faDirectory) continue;
-            std::string Path = LowerCase(ExpandFileName(Dir + L.Rec.Name));
+            const std::string Source = Folder + L.Rec.Name;
+            std::string Path = LowerCase(Source);
             if (Path == FArchive || Path == FArchiveExpanded) continue;
-            if (FIncremental && !(L.Rec.Attr & faArchive)) continue;
-            if (FSeen.insert(Path).second) FPaths.push_back(std::move(Path));
+            if (FRules.Incremental && !(L.Rec.Attr & faArchive)) continue;
+            const auto Taken = FTaken.find(Path);
+            if (Taken != FTaken.end()) {
+                const std::string& Kept = FFiles[Taken->second].Source;
+                if (FRules.OnCaseCollision && !SameFile(Source, Kept))
+                    FRules.OnCaseCollision(Source, Kept);
+                continue;
+            }
+            if (FRules.Accept && !FRules.Accept(Source)) continue;
+            FTaken.emplace(Path, FFiles.size());
+            FFiles.push_back({std::move(Path), Source});
         }
     }
 
-    std::vector<std::string> Take() { return std::move(FPaths); }
-
-private:
-    bool FIncremental;
+    const TSelectionRules& FRules;
     std::string FArchive;
     std::string FArchiveExpanded;
-    std::vector<std::string> FPaths;
-    std::unordered_set<std::string> FSeen;
+    std::vector<TSelectedFile> FFiles;
+    std::unordered_map<std::string, std::size_t> FTaken;
 };
 
 } // namespace
 
-std::vector<std::string> SelectFiles(const TStrings* Files, const std::string& ArchiveName,
-                                     bool Incremental) {
-    TSelector Selector(ArchiveName, Incremental);
+std::vector<TSelectedFile> SelectFiles(const TStrings* Files, const std::string& ArchiveName,
+                                       const TSelectionRules& Rules) {
+    TSelector Selector(ArchiveName, Rules);
     if (Files)
         for (int i = 0; i < Files->Count(); ++i)
             Selector.AddEntry(Files->Strings(i));

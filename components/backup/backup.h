@@ -49,6 +49,18 @@ using TFileRestoredEvent =
     std::function<void(TObject* Sender, std::string& Filename, TFileStream*& Stream)>;
 using TBackupErrorEvent =
     std::function<void(TObject* Sender, const std::int32_t Error, std::string ErrString)>;
+// Ours alone. A file the masks select, as the file system spells it; Accept false leaves it out
+// of the archive (and of its header's count).
+using TSelectFileEvent =
+    std::function<void(TObject* Sender, const std::string& FileName, bool& Accept)>;
+// A selected file left out because KeptName, selected before it, differs from it only in case:
+// stored names are lowercased, so the two cannot both be in one archive.
+using TNameCollisionEvent =
+    std::function<void(TObject* Sender, const std::string& FileName, const std::string& KeptName)>;
+// An entry that restore passes over, with the reason: its target would leave the directory,
+// runs through a link, cannot be created, or was restored already in this run.
+using TFileRefusedEvent =
+    std::function<void(TObject* Sender, const std::string& FileName, const std::string& Reason)>;
 
 class TBackupFile : public TComponent {
 public:
@@ -86,6 +98,9 @@ public:
     TRestoreFileEvent OnRestoreFile;
     TFileRestoredEvent OnFileRestored;
     TBackupErrorEvent OnError;
+    TSelectFileEvent OnSelectFile;
+    TNameCollisionEvent OnNameCollision;
+    TFileRefusedEvent OnFileRefused;
 
     // ---- runs ----
     // Files holds masks ("c:\data\*.txt", "c:\data\*.* /s"); ArchiveName ":STREAM" writes to the
@@ -118,7 +133,14 @@ public:
     std::int32_t ErrorCode() const { return FErrorCode; }
     const std::string& CurrentFile() const { return FCurrentFile; }
 
+    // The volume that the last backup stopped before overwriting: past volume 999 the digits of
+    // volume names repeat. Empty when it did not.
+    const std::string& VolumeClash() const { return FVolumeClash; }
+
     static std::string ErrorText(std::int32_t Code);
+    // Why FileName cannot be archived and restored under its name (characters Windows names or
+    // the code page cannot take, a device, a file that cannot be read); empty when it can.
+    static std::string ArchiveObstacle(const std::string& FileName);
 
     static const TPropertyTable& ClassProperties();
     const TPropertyTable& Properties() const override { return ClassProperties(); }
@@ -158,6 +180,7 @@ private:
     TStream* FSourceStream = nullptr;
     TStream* FTargetStream = nullptr;
     std::chrono::steady_clock::time_point FMessagesProcessed;
+    std::string FVolumeClash;
 
     bool FRestoreFullPath = false;
     bool FSaveFileID = false;

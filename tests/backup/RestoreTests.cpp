@@ -296,22 +296,61 @@ TEST_F(RestoreFixture, TargetsNeverLeaveTheDirectory) {
         EXPECT_FALSE(FileExists(Name)) << Name;
 }
 
-TEST_F(RestoreFixture, StoppingKeepsThePartialFileWithItsTime) {
+// A restore that ends before a file's data is all in (a stop, a damaged block, an archive cut
+// short, Cancel at a disk prompt) leaves the file that stood there as it was, creates none where
+// none stood, and leaves no temporary behind.
+TEST_F(RestoreFixture, AnUnfinishedFileNeverReplacesWhatStoodThere) {
     const int Stamp = StampOf(2016, 1, 1, 1, 1, 2);
     WriteFileBytes(Box.Path("src\\big.txt"), textData(100000), Stamp);
-    WriteFileBytes(Box.Path("src\\next.txt"), textData(10), Stamp);
-    ASSERT_TRUE(Backup.Backup(Masks({Box.Path("src\\big.txt"), Box.Path("src\\next.txt")}).get(),
+    WriteFileBytes(Box.Path("src\\new.txt"), textData(40000, 2), Stamp);
+    Backup.SetMaxSize(20000);
+    Backup.OnNeedDisk = [](TObject*, std::uint16_t, bool&) {};
+    ASSERT_TRUE(Backup.Backup(Masks({Box.Path("src\\big.txt"), Box.Path("src\\new.txt")}).get(),
+                              Archive("v.arc")));
+    Backup.SetMaxSize(0);
+    ASSERT_TRUE(Backup.Backup(Masks({Box.Path("src\\big.txt"), Box.Path("src\\new.txt")}).get(),
                               Archive()));
-    int Blocks = 0;
-    Backup.OnProgress = [&](TObject*, std::string Name, TPercentage, bool&) {
-        if (!Name.empty() && ++Blocks == 2) Backup.Stop();
+    const Bytes Whole = ReadFileBytes(Archive());
+    Bytes Flipped = Whole;
+    Flipped[Flipped.size() / 3] ^= 0x40; // inside big.txt's data
+    const Bytes Cut(Whole.begin(), Whole.begin() + static_cast<long>(Whole.size() / 3));
+
+    struct Case {
+        const char* What;
+        std::string Archive;
+        std::function<void()> Arrange;
     };
-    EXPECT_FALSE(Backup.Restore(Archive(), Box.Path("out")));
-    EXPECT_EQ(ReadFileBytes(Box.Path("out\\big.txt")).size(), 2u * 16384);
-    EXPECT_EQ(FileAge(Box.Path("out\\big.txt")), Stamp);
-    EXPECT_FALSE(FileExists(Box.Path("out\\next.txt")));
-    EXPECT_FALSE(Backup.Busy());
-    EXPECT_TRUE(Errors.Reports.empty());
+    const std::vector<Case> Cases{
+        {"stopped from OnProgress", Archive(),
+         [&] {
+             int Blocks = 0;
+             Backup.OnProgress = [&, Blocks](TObject*, std::string Name, TPercentage,
+                                             bool&) mutable {
+                 if (!Name.empty() && ++Blocks == 2) Backup.Stop();
+             };
+         }},
+        {"a flipped byte", Archive("flipped.arc"),
+         [&] { WriteArchive(Archive("flipped.arc"), Flipped); }},
+        {"cut short", Archive("cut.arc"), [&] { WriteArchive(Archive("cut.arc"), Cut); }},
+        {"Cancel at the disk prompt", Archive("v.arc"),
+         [&] { Backup.OnNeedDisk = [](TObject*, std::uint16_t, bool& Go) { Go = false; }; }},
+    };
+    for (const Case& C : Cases) {
+        RemoveTree(Box.Path("out"));
+        WriteFileBytes(Box.Path("out\\big.txt"), bytesOf("the good old file"),
+                       StampOf(2010, 5, 5, 5, 5, 4));
+        const TSnapshot Before = Snapshot(Box.Path("out"));
+        Backup.OnProgress = nullptr;
+        Backup.OnNeedDisk = nullptr;
+        C.Arrange();
+        try {
+            EXPECT_FALSE(Backup.Restore(C.Archive, Box.Path("out"))) << C.What;
+        } catch (const std::exception&) {
+            // a cut archive ends with the stream's read error
+        }
+        EXPECT_EQ(Snapshot(Box.Path("out")), Before) << C.What;
+        EXPECT_FALSE(Backup.Busy()) << C.What;
+    }
 }
 
 TEST_F(RestoreFixture, CancelInTheDiskDialogAndAMissingVolume) {
@@ -328,8 +367,8 @@ TEST_F(RestoreFixture, CancelInTheDiskDialogAndAMissingVolume) {
         EXPECT_EQ(Dialogs.Shown[0].Type, mtInformation);
         EXPECT_EQ(Dialogs.Shown[0].Buttons, mbOKCancel);
     }
-    // The first part stays, closed with its time.
-    EXPECT_EQ(ReadFileBytes(Box.Path("out\\noise.bin")).size(), 16384u);
+    // A file whose data is not all in is not put in place.
+    EXPECT_TRUE(Snapshot(Box.Path("out")).empty());
 
     // A volume that is not there is asked for again until the user gives up.
     DeleteFile(Box.Path("v.003"));
@@ -340,7 +379,7 @@ TEST_F(RestoreFixture, CancelInTheDiskDialogAndAMissingVolume) {
     };
     EXPECT_FALSE(Backup.Restore(Archive("v.arc"), Box.Path("out2")));
     EXPECT_EQ(Asks, 5);
-    EXPECT_EQ(ReadFileBytes(Box.Path("out2\\noise.bin")).size(), 2u * 16384);
+    EXPECT_TRUE(Snapshot(Box.Path("out2")).empty());
     EXPECT_TRUE(Errors.Reports.empty());
 }
 
@@ -403,7 +442,8 @@ struct Malformed {
     Outcome Expect;
     std::string Message; // the exception's message, or the error text reported
     TRestoreMode Mode = rmAll;
-    std::vector<std::string> Written = {}; // files in the target folder afterwards
+    // Files in the target folder afterwards: one whose data is not all in is never put there.
+    std::vector<std::string> Written = {};
 };
 
 Bytes CorruptZlib() {
@@ -444,7 +484,7 @@ TEST_F(RestoreFixture, MalformedArchivesEndWithTheirDocumentedErrors) {
          Outcome::Code,
          "Cannot read file",
          rmAll,
-         {"x"}},
+         {}},
         {"bad signature of a skipped file",
          TB().header("", 0, 1)
              .str("c:\\x")
@@ -468,7 +508,7 @@ TEST_F(RestoreFixture, MalformedArchivesEndWithTheirDocumentedErrors) {
          Outcome::Code,
          "Cannot read file",
          rmAll,
-         {"x"}},
+         {}},
         {"block cut short",
          TB().header("", 0, 1)
              .str("c:\\x")
@@ -480,7 +520,7 @@ TEST_F(RestoreFixture, MalformedArchivesEndWithTheirDocumentedErrors) {
          Outcome::Code,
          "Cannot read file",
          rmAll,
-         {"x"}},
+         {}},
         {"block cut short in a skipped file",
          TB().header("", 0, 1)
              .str("c:\\x")
@@ -504,7 +544,7 @@ TEST_F(RestoreFixture, MalformedArchivesEndWithTheirDocumentedErrors) {
          Outcome::Code,
          "Compression error",
          rmAll,
-         {"x"}},
+         {}},
         {"continuation before any file", TB().header("", 0, 0).str("NEXT:DISK002").build(),
          Outcome::Exception, "Invalid archive type"},
         {"continuation without digits",
@@ -512,7 +552,7 @@ TEST_F(RestoreFixture, MalformedArchivesEndWithTheirDocumentedErrors) {
          Outcome::Exception,
          "Invalid archive type",
          rmAll,
-         {"x"}},
+         {}},
     };
     for (const Malformed& C : Cases) {
         RemoveTree(Box.Path("out"));
@@ -566,7 +606,8 @@ TEST_F(RestoreFixture, AContinuationInAStreamArchiveIsNoVolumeToLookFor) {
     Backup.OnNeedDisk = [&](TObject*, std::uint16_t, bool&) { ++Asked; };
     EXPECT_FALSE(Backup.RestoreFromStream(&Stream, Box.Path("out")));
     EXPECT_EQ(Asked, 0);
-    EXPECT_EQ(StringOf(ReadFileBytes(Box.Path("out\\x"))), "x");
+    // x goes on in a volume that a stream does not have: it is not complete.
+    EXPECT_FALSE(FileExists(Box.Path("out\\x")));
     Stream.SetPosition(0);
     EXPECT_THROW(Backup.Restore(":STREAM", Box.Path("out")), Exception);
 }

@@ -97,7 +97,9 @@ TFakeArchiveAttribute::~TFakeArchiveAttribute() {
 }
 
 std::string TFakeArchiveAttribute::Key(const std::string& FileName) {
-    return LowerCase(ExpandFileName(FileName));
+    // Listings and opens may spell a path in its "\\?\" form.
+    const bool Extended = FileName.starts_with("\\\\?\\");
+    return LowerCase(ExpandFileName(Extended ? FileName.substr(4) : FileName));
 }
 
 int TFakeArchiveAttribute::GetAttr(const std::string& FileName) {
