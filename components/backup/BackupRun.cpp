@@ -139,9 +139,9 @@ bool TBackupRun::Execute(const TStrings* Files) {
             F.OnSelectFile(&F, Source, Accept);
             return Accept;
         };
-    if (F.OnNameCollision)
-        Rules.OnCaseCollision = [this](const std::string& Source, const std::string& Kept) {
-            F.OnNameCollision(&F, Source, Kept);
+    if (F.OnFileLeftOut)
+        Rules.OnLeftOut = [this](const std::string& Source, const std::string& Reason) {
+            F.OnFileLeftOut(&F, Source, Reason);
         };
     F.FVolumeClash.clear();
     FSelected = backup::SelectFiles(Files, FStreamForm ? std::string() : FVolumeName, Rules);

@@ -227,7 +227,9 @@ std::unique_ptr<qv2::RestoreSink> TRestoreRun::beginFile(const qv2::Entry& Entry
         Allowed && qv2::shouldRestore(RuleOf(F.FRestoreMode), ExistingStamp(FTarget), FStamp);
     if (Allowed && F.OnRestoreFile) F.OnRestoreFile(&F, FTarget, FStamp, Restore);
     if (!Allowed && Entry.name != qv2::kFileListName)
-        Refuse("its name would leave the directory or does not name a file");
+        Refuse(ExpandFileName(FTarget).starts_with("\\\\.\\")
+                   ? "its name is a device's in Windows"
+                   : "its name would leave the directory or does not name a file");
     if (!Restore) return nullptr;
     if (FRestored.count(LowerCase(backup::FullPath(FTarget)))) {
         Refuse("a file restored before in this run has that name (names that differ only in "

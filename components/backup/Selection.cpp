@@ -2,6 +2,7 @@
 
 #include "backup/FileNames.h"
 
+#include <set>
 #include <unordered_map>
 
 namespace backup {
@@ -19,6 +20,10 @@ struct TListing {
     TListing(const TListing&) = delete;
     TListing& operator=(const TListing&) = delete;
     bool Found() const { return Status == 0; }
+    // The listing failed for another reason than finding nothing.
+    bool Failed() const {
+        return Status != 0 && Status != ERROR_FILE_NOT_FOUND && Status != ERROR_NO_MORE_FILES;
+    }
     void Next() { Status = FindNext(Rec); }
 };
 
@@ -43,7 +48,9 @@ public:
         const std::string Mask = Trim(Entry.substr(0, Recurse));
         const std::string Folder = ExtractFilePath(FullPath(Mask));
         const std::string Name = ExtractFileName(Mask);
-        for (TListing L(ExtendedPath(Folder + "*.*"), faDirectory); L.Found(); L.Next())
+        TListing L(ExtendedPath(Folder + "*.*"), faDirectory);
+        if (L.Failed()) LeaveOutFolder(Folder, L.Status);
+        for (; L.Found(); L.Next())
             if ((L.Rec.Attr & faDirectory) && L.Rec.Name != "." && L.Rec.Name != "..")
                 AddEntry(Folder + L.Rec.Name + "\\" + Name + " /s");
         AddFiles(Mask);
@@ -54,7 +61,9 @@ public:
 private:
     void AddFiles(const std::string& Mask) {
         const std::string Folder = ExtractFilePath(FullPath(Mask));
-        for (TListing L(ExtendedPath(FullPath(Mask)), FileAttributes); L.Found(); L.Next()) {
+        TListing L(ExtendedPath(FullPath(Mask)), FileAttributes);
+        if (L.Failed()) LeaveOutFolder(Folder, L.Status);
+        for (; L.Found(); L.Next()) {
             if (L.Rec.Attr & faDirectory) continue;
             const std::string Source = Folder + L.Rec.Name;
             std::string Path = LowerCase(Source);
@@ -63,8 +72,9 @@ private:
             const auto Taken = FTaken.find(Path);
             if (Taken != FTaken.end()) {
                 const std::string& Kept = FFiles[Taken->second].Source;
-                if (FRules.OnCaseCollision && !SameFile(Source, Kept))
-                    FRules.OnCaseCollision(Source, Kept);
+                if (FRules.OnLeftOut && !SameFile(Source, Kept))
+                    FRules.OnLeftOut(Source, "its name differs only in case from " + Kept +
+                                                 ", and the archive stores names in lowercase");
                 continue;
             }
             if (FRules.Accept && !FRules.Accept(Source)) continue;
@@ -73,7 +83,17 @@ private:
         }
     }
 
+    // Once per folder: the search for folders and the one for files meet the same fault.
+    void LeaveOutFolder(const std::string& Folder, int Status) {
+        if (!FRules.OnLeftOut || !FFaultyFolders.insert(LowerCase(Folder)).second) return;
+        FRules.OnLeftOut(Folder, Status == ERROR_FILENAME_EXCED_RANGE
+                                     ? "its path is longer than the 260 characters that the "
+                                       "system searches"
+                                     : "cannot be searched: " + SysErrorMessage(Status));
+    }
+
     const TSelectionRules& FRules;
+    std::set<std::string> FFaultyFolders;
     std::string FArchive;
     std::string FArchiveExpanded;
     std::vector<TSelectedFile> FFiles;

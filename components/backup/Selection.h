@@ -17,9 +17,9 @@ struct TSelectionRules {
     bool Incremental = false; // only files with the archive attribute
     // Asked for every file the masks take; false leaves it out.
     std::function<bool(const std::string& Source)> Accept;
-    // A file passed over because another one, whose name differs only in case, holds its
-    // lowercased path already.
-    std::function<void(const std::string& Source, const std::string& Kept)> OnCaseCollision;
+    // A file or folder passed over: a name that differs only in case from one taken before
+    // (both would have one lowercased path), a folder that cannot be searched.
+    std::function<void(const std::string& Source, const std::string& Reason)> OnLeftOut;
 };
 
 // Entries are masks, matched without regard to case; one holding "/s" also searches the

@@ -53,15 +53,13 @@ using TBackupErrorEvent =
 // of the archive (and of its header's count).
 using TSelectFileEvent =
     std::function<void(TObject* Sender, const std::string& FileName, bool& Accept)>;
-// A selected file left out because KeptName, selected before it, differs from it only in case:
-// stored names are lowercased, so the two cannot both be in one archive.
-using TNameCollisionEvent =
-    std::function<void(TObject* Sender, const std::string& FileName, const std::string& KeptName)>;
-// An entry that restore passes over, with the reason: its target would leave the directory,
-// runs through a link, cannot be created, or was restored already in this run.
-using TFileRefusedEvent =
+// A file or folder that the run passes over (or restore an entry it refuses), with the reason:
+// for backup a name that differs only in case from one selected before it (stored names are
+// lowercased, so the two cannot both be in one archive), or a folder that cannot be searched;
+// for restore a target that would leave the directory, runs through a link, cannot be created,
+// or was restored already in this run.
+using TFileSkippedEvent =
     std::function<void(TObject* Sender, const std::string& FileName, const std::string& Reason)>;
-
 class TBackupFile : public TComponent {
 public:
     explicit TBackupFile(TComponent* AOwner);
@@ -99,8 +97,8 @@ public:
     TFileRestoredEvent OnFileRestored;
     TBackupErrorEvent OnError;
     TSelectFileEvent OnSelectFile;
-    TNameCollisionEvent OnNameCollision;
-    TFileRefusedEvent OnFileRefused;
+    TFileSkippedEvent OnFileLeftOut;
+    TFileSkippedEvent OnFileRefused;
 
     // ---- runs ----
     // Files holds masks ("c:\data\*.txt", "c:\data\*.* /s"); ArchiveName ":STREAM" writes to the

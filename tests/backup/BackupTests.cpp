@@ -4,6 +4,7 @@
 
 #include "Orvo.h"
 #include "backup.h"
+#include "qv2/Format.h"
 
 #include <gtest/gtest.h>
 
@@ -669,4 +670,50 @@ TEST_F(BackupFixture, SourcesAreNeverModified) {
     Backup.SetBackupMode(bmAll);
     ToStream({Box.Path("src\\*.* /s")});
     EXPECT_EQ(Snapshot(Box.Path("src")), Before);
+}
+
+// Names, stamps and empty files take room too: every volume stays within MaxSize, and the codec
+// reads the chain back whole.
+TEST_F(BackupFixture, NoVolumeGrowsPastMaxSize) {
+    const std::string Long(150, 'n');
+    for (int i = 0; i < 1500; ++i)
+        WriteFileBytes(Box.Path("src\\" + Long + IntToStr(i)), {});
+    WriteFileBytes(Box.Path("src\\data.bin"), randomData(50000));
+    const std::int32_t MaxSize = qv2::kMinVolumeSize;
+    Backup.SetMaxSize(MaxSize);
+    Backup.OnNeedDisk = [](TObject*, std::uint16_t, bool&) {};
+    ASSERT_TRUE(Backup.Backup(Masks({Box.Path("src\\*.*")}).get(), Box.Path("v.arc")));
+    std::vector<Bytes> Volumes{ReadFileBytes(Box.Path("v.arc"))};
+    for (int Disk = 2; FileExists(Box.Path("v." + qv2::volumeDigits(Disk))); ++Disk)
+        Volumes.push_back(ReadFileBytes(Box.Path("v." + qv2::volumeDigits(Disk))));
+    ASSERT_GT(Volumes.size(), 20u);
+    for (std::size_t i = 0; i < Volumes.size(); ++i)
+        EXPECT_LE(Volumes[i].size(), static_cast<std::size_t>(MaxSize)) << "volume " << i + 1;
+    const TParsed Read = Parse(Volumes);
+    EXPECT_TRUE(Read.Terminated);
+    ASSERT_EQ(Read.Entries.size(), 1501u);
+    const auto Data = std::find_if(Read.Entries.begin(), Read.Entries.end(),
+                                   [](const TEntry& E) { return E.Name.ends_with("data.bin"); });
+    ASSERT_NE(Data, Read.Entries.end());
+    EXPECT_EQ(Data->Data, randomData(50000));
+}
+
+// The digits of volume names repeat after 999: the run stops before volume 1002 would take the
+// place of volume 2, which stays as written.
+TEST_F(BackupFixture, ARunNeverOverwritesItsOwnEarlierVolume) {
+    const Bytes Data = randomData(1005 * 16384);
+    WriteFileBytes(Box.Path("src\\big.bin"), Data);
+    Backup.SetMaxSize(qv2::kMinVolumeSize); // one block per continuation volume
+    Backup.SetCompressionLevel(backup::clNone);
+    Backup.OnNeedDisk = [](TObject*, std::uint16_t, bool&) {};
+    EXPECT_FALSE(Backup.Backup(Masks({Box.Path("src\\big.bin")}).get(), Box.Path("v.arc")));
+    ASSERT_EQ(Errors.Reports.size(), 1u);
+    EXPECT_EQ(Errors.Reports[0].first, beCannotWriteArchive);
+    EXPECT_EQ(Backup.VolumeClash(), Box.Path("v.002"));
+    EXPECT_TRUE(FileExists(Box.Path("v.000"))); // volume 1000
+    const TParsed Read =
+        Parse({ReadFileBytes(Box.Path("v.arc")), ReadFileBytes(Box.Path("v.002"))});
+    ASSERT_EQ(Read.Entries.size(), 1u);
+    // Volume 1 holds no block, volume 2 the first chunk.
+    EXPECT_EQ(Read.Entries[0].Data, Bytes(Data.begin(), Data.begin() + 16384));
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 using namespace backuptest;
@@ -642,4 +643,81 @@ TEST_F(RestoreFixture, AnArchiveCutAtEveryByte) {
     }
     WriteArchive(Archive("cut.arc"), Whole);
     EXPECT_TRUE(Backup.Restore(Archive("cut.arc"), Box.Path("out")));
+}
+
+// Links below the directory, made on the Linux side as Wine shows them: a link standing at a
+// target is replaced, a folder link on the way is refused and named, nothing outside changes.
+TEST_F(RestoreFixture, RestoreNeverWritesThroughALink) {
+    const std::string Dest = Box.Path("dest\\");
+    WriteFileBytes(Box.Path("outside\\victim.txt"), bytesOf("precious"));
+    ForceDirectories(Dest);
+    if (!MakeSymbolicLink("../outside", Dest + "link") ||
+        !MakeSymbolicLink("../outside/victim.txt", Dest + "evil.txt"))
+        GTEST_SKIP() << "links are made through Wine";
+    const TSnapshot Outside = Snapshot(Box.Path("outside"));
+    WriteArchive(Archive(), Builder()
+                                .header("links", 0, 3)
+                                .file("c:\\link\\x.txt", 0, bytesOf("through the folder link"))
+                                .file("c:\\link\\deeper\\y.txt", 0, bytesOf("below it"))
+                                .file("c:\\evil.txt", 0, bytesOf("in place of the link"))
+                                .i32(0)
+                                .build());
+    std::vector<std::string> Refused;
+    Backup.OnFileRefused = [&](TObject*, const std::string& Name, const std::string& Reason) {
+        Refused.push_back(ExtractFileName(Name) + ": " + Reason);
+    };
+    Backup.SetRestoreFullPath(true);
+    EXPECT_TRUE(Backup.Restore(Archive(), Dest));
+    EXPECT_EQ(Snapshot(Box.Path("outside")), Outside);
+    EXPECT_EQ(StringOf(ReadFileBytes(Dest + "evil.txt")), "in place of the link");
+    EXPECT_EQ(Backup.FilesDone(), 1);
+    ASSERT_EQ(Refused.size(), 2u);
+    for (const std::string& Line : Refused)
+        EXPECT_NE(Line.find("is a link"), std::string::npos) << Line;
+    RemoveDir(Dest + "link"); // the link itself, before the sandbox is cleared
+}
+
+// Stored names are lowercased, so Index.html and index.html come to one target: the second
+// entry is named and the first one kept.
+TEST_F(RestoreFixture, AFileRestoredInThisRunIsNeverReplacedByALaterEntry) {
+    WriteArchive(Archive(), Builder()
+                                .header("case", 0, 2)
+                                .file("c:\\site\\index.html", 0, bytesOf("Index.html"))
+                                .file("c:\\site\\index.html", 0, bytesOf("index.html"))
+                                .i32(0)
+                                .build());
+    WriteFileBytes(Box.Path("out\\index.html"), bytesOf("from before the run"));
+    std::vector<std::string> Refused;
+    Backup.OnFileRefused = [&](TObject*, const std::string& Name, const std::string&) {
+        Refused.push_back(Name);
+    };
+    EXPECT_TRUE(Backup.Restore(Archive(), Box.Path("out")));
+    EXPECT_EQ(StringOf(ReadFileBytes(Box.Path("out\\index.html"))), "Index.html");
+    EXPECT_EQ(Refused, std::vector<std::string>{Box.Path("out\\index.html")});
+    EXPECT_EQ(Backup.FilesDone(), 1);
+}
+
+// Device names and a trailing dot are ordinary names of files to the backup, never opened as
+// the console or a port. Restore takes the trailing dot and names each device name it passes over.
+TEST_F(RestoreFixture, DeviceNamesAreArchivedAndNamedAtRestore) {
+    const std::vector<std::string> Devices{"con", "aux", "nul.txt", "com1.log"};
+    const auto Extended = [](const std::string& Path) { return "\\\\?\\" + Path; };
+    ForceDirectories(Box.Path("src"));
+    for (const std::string& Name : Devices)
+        WriteFileBytes(Extended(Box.Path("src\\" + Name)), bytesOf("data of " + Name));
+    WriteFileBytes(Extended(Box.Path("src\\dot.")), bytesOf("data of dot."));
+    ASSERT_TRUE(Backup.Backup(Masks({Box.Path("src\\*.*")}).get(), Archive()));
+    EXPECT_EQ(Backup.FilesDone(), 5);
+    std::vector<std::string> Refused;
+    Backup.OnFileRefused = [&](TObject*, const std::string& Name, const std::string& Reason) {
+        Refused.push_back(ExtractFileName(Name) + ": " + Reason);
+    };
+    ASSERT_TRUE(Backup.Restore(Archive(), Box.Path("out")));
+    EXPECT_EQ(StringOf(ReadFileBytes(Extended(Box.Path("out\\dot.")))), "data of dot.");
+    std::sort(Refused.begin(), Refused.end());
+    EXPECT_EQ(Refused, (std::vector<std::string>{"aux: its name is a device's in Windows",
+                                                 "com1.log: its name is a device's in Windows",
+                                                 "con: its name is a device's in Windows",
+                                                 "nul.txt: its name is a device's in Windows"}));
+    EXPECT_TRUE(Errors.Reports.empty());
 }

@@ -59,6 +59,43 @@ void RemoveTree(const std::string& Dir) {
     RemoveDir(ExcludeTrailingBackslash(Base));
 }
 
+std::string UnixPathOf(const std::string& Path) {
+    using TUnixName = char*(CDECL*)(const WCHAR*);
+    const auto Map = reinterpret_cast<TUnixName>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+    if (!Map) return {};
+    std::wstring Wide(Path.begin(), Path.end());
+    char* Mapped = Map(Wide.c_str());
+    if (!Mapped) return {};
+    std::string Out = Mapped;
+    HeapFree(GetProcessHeap(), 0, Mapped);
+    return Out;
+}
+
+bool RunUnix(const std::vector<std::string>& Argv) {
+    if (UnixPathOf("c:\\").empty()) return false;
+    std::string Command;
+    for (const std::string& Arg : Argv)
+        Command += (Command.empty() ? "" : " ") + Arg;
+    STARTUPINFOA Startup{};
+    Startup.cb = sizeof Startup;
+    PROCESS_INFORMATION Process{};
+    if (!CreateProcessA(nullptr, Command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &Startup, &Process))
+        return false;
+    // Wine reports no useful exit code for a Linux program: callers look at what it made.
+    WaitForSingleObject(Process.hProcess, 60000);
+    CloseHandle(Process.hProcess);
+    CloseHandle(Process.hThread);
+    return true;
+}
+
+bool MakeSymbolicLink(const std::string& Target, const std::string& Link) {
+    const std::string UnixLink = UnixPathOf(Link);
+    return !UnixLink.empty() && RunUnix({"/bin/ln", "-s", Target, UnixLink}) &&
+           GetFileAttributesA(Link.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
 namespace {
 void AddToSnapshot(const std::string& Base, const std::string& Relative, TSnapshot& Out) {
     TSearchRec F;

@@ -49,6 +49,16 @@ private:
 
 void RemoveTree(const std::string& Dir);
 
+// The Linux path of a Windows one, as Wine maps it; empty outside Wine.
+std::string UnixPathOf(const std::string& Path);
+// Runs a Linux program under Wine, which starts it as it starts its own, and waits for it.
+// Names that Windows cannot create (links, "a*b", two names differing in case) are made so.
+// Arguments hold no spaces. False outside Wine or when it cannot start.
+bool RunUnix(const std::vector<std::string>& Argv);
+// A symbolic link made on the Linux side, as Wine shows links to programs; Target is taken as it
+// is (a relative target is relative to the link's folder).
+bool MakeSymbolicLink(const std::string& Target, const std::string& Link);
+
 struct TFileState {
     Bytes Data;
     int Stamp = 0;

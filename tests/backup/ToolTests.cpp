@@ -63,21 +63,6 @@ TRun RunTool(const TSandbox& Box, const std::vector<std::string>& Args,
     return Result;
 }
 
-using UnixName = char*(CDECL*)(const WCHAR*);
-
-// The Linux path of a Windows one, as Wine maps it; empty outside Wine.
-std::string UnixPathOf(const std::string& Path) {
-    const auto Map = reinterpret_cast<UnixName>(reinterpret_cast<void*>(
-        GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
-    if (!Map) return {};
-    std::wstring Wide(Path.begin(), Path.end());
-    char* Mapped = Map(Wide.c_str());
-    if (!Mapped) return {};
-    std::string Out = Mapped;
-    HeapFree(GetProcessHeap(), 0, Mapped);
-    return Out;
-}
-
 } // namespace
 
 TEST(Qvbackup, BacksUpListsTestsAndRestoresATree) {
