@@ -674,7 +674,6 @@ TEST_F(RestoreFixture, RestoreNeverWritesThroughALink) {
     ASSERT_EQ(Refused.size(), 2u);
     for (const std::string& Line : Refused)
         EXPECT_NE(Line.find("is a link"), std::string::npos) << Line;
-    RemoveDir(Dest + "link"); // the link itself, before the sandbox is cleared
 }
 
 // Stored names are lowercased, so Index.html and index.html come to one target: the second

@@ -40,6 +40,12 @@ TSandbox::TSandbox() {
 
 TSandbox::~TSandbox() {
     RemoveTree(FRoot);
+    // Names that Windows cannot delete, and links, which it does not remove as folders, go from
+    // the Linux side.
+    const std::string Unix = UnixPathOf(FRoot);
+    if (DirectoryExists(ExcludeTrailingBackslash(FRoot)) && !Unix.empty())
+        RunUnix({"/bin/rm", "-rf", Unix},
+                [&] { return !DirectoryExists(ExcludeTrailingBackslash(FRoot)); });
 }
 
 void RemoveTree(const std::string& Dir) {
@@ -48,7 +54,7 @@ void RemoveTree(const std::string& Dir) {
     for (int Status = FindFirst(Base + "*", faAnyFile, F); Status == 0; Status = FindNext(F)) {
         if (F.Name == "." || F.Name == "..") continue;
         const std::string Path = Base + F.Name;
-        if (F.Attr & faDirectory) {
+        if ((F.Attr & faDirectory) && !(F.Attr & FILE_ATTRIBUTE_REPARSE_POINT)) {
             RemoveTree(Path);
         } else {
             SetFileAttributesA(Path.c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -72,7 +78,7 @@ std::string UnixPathOf(const std::string& Path) {
     return Out;
 }
 
-bool RunUnix(const std::vector<std::string>& Argv) {
+bool RunUnix(const std::vector<std::string>& Argv, const std::function<bool()>& Done) {
     if (UnixPathOf("c:\\").empty()) return false;
     std::string Command;
     for (const std::string& Arg : Argv)
@@ -83,17 +89,21 @@ bool RunUnix(const std::vector<std::string>& Argv) {
     if (!CreateProcessA(nullptr, Command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                         &Startup, &Process))
         return false;
-    // Wine reports no useful exit code for a Linux program: callers look at what it made.
-    WaitForSingleObject(Process.hProcess, 60000);
     CloseHandle(Process.hProcess);
     CloseHandle(Process.hThread);
-    return true;
+    // Wine gives no handle to wait on for a Linux program: wait for what it makes.
+    for (int Waited = 0; Waited < 20000; Waited += 20) {
+        if (Done()) return true;
+        Sleep(20);
+    }
+    return false;
 }
 
 bool MakeSymbolicLink(const std::string& Target, const std::string& Link) {
     const std::string UnixLink = UnixPathOf(Link);
-    return !UnixLink.empty() && RunUnix({"/bin/ln", "-s", Target, UnixLink}) &&
-           GetFileAttributesA(Link.c_str()) != INVALID_FILE_ATTRIBUTES;
+    return !UnixLink.empty() && RunUnix({"/bin/ln", "-s", Target, UnixLink}, [&] {
+        return GetFileAttributesA(Link.c_str()) != INVALID_FILE_ATTRIBUTES;
+    });
 }
 
 namespace {

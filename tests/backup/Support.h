@@ -51,10 +51,11 @@ void RemoveTree(const std::string& Dir);
 
 // The Linux path of a Windows one, as Wine maps it; empty outside Wine.
 std::string UnixPathOf(const std::string& Path);
-// Runs a Linux program under Wine, which starts it as it starts its own, and waits for it.
-// Names that Windows cannot create (links, "a*b", two names differing in case) are made so.
-// Arguments hold no spaces. False outside Wine or when it cannot start.
-bool RunUnix(const std::vector<std::string>& Argv);
+// Runs a Linux program under Wine, which starts it as it starts its own, and waits until Done
+// says that it did its work. Names that Windows cannot create (links, "a*b", two names differing
+// in case) are made so. Arguments hold no spaces. False outside Wine, or when it cannot start or
+// does not get done.
+bool RunUnix(const std::vector<std::string>& Argv, const std::function<bool()>& Done);
 // A symbolic link made on the Linux side, as Wine shows links to programs; Target is taken as it
 // is (a relative target is relative to the link's folder).
 bool MakeSymbolicLink(const std::string& Target, const std::string& Link);
