@@ -4,6 +4,7 @@
 #include "Kel/Types.h"
 #include "KelCmn.h"
 #include "KelVers.h"
+#include "KelWnd.h"
 #include "vcl/Controls.h"
 #include "vcl/Forms.h"
 #include "vcl/Graphics.h"
@@ -53,16 +54,6 @@ private:
 
 // The bars whose parent is a floating parent; nil while there is none.
 TList<TCustomToolWindowKel>* FloatingToolWindows();
-
-// The MDI frame form that lists Form among its children, else Form itself.
-TCustomForm* MDIParentFormOf(TCustomForm* Form);
-// A visible, enabled window of this thread other than Exclude and the application's window,
-// non-topmost ones first; 0 when there is none.
-HWND FindFallbackActiveWindow(HWND Exclude);
-// The window to place a window after so that it lies above FormWnd and all it owns.
-HWND FindInsertAfterWindow(HWND FormWnd);
-TRect WorkAreaOfRect(const TRect& R);
-TRect WorkAreaOfPoint(TPoint P);
 
 // ---- the dock ----
 
@@ -115,9 +106,8 @@ public:
     bool FixAlign() const { return FFixAlign; }
     void SetFixAlign(bool Value);
     // Read by the next arrangement; setting it arranges nothing by itself.
-    bool LimitToOneRow = false;
-    bool GetLimitToOneRow() const { return LimitToOneRow; }
-    void SetLimitToOneRow(bool Value) { LimitToOneRow = Value; }
+    bool LimitToOneRow() const { return FLimitToOneRow; }
+    void SetLimitToOneRow(bool Value) { FLimitToOneRow = Value; }
     TBitmap* Background() const { return FBackground.get(); }
     void SetBackground(TBitmap* Value) { FBackground->Assign(Value); }
     bool BackgroundTransparent() const { return FBackgroundTransparent; }
@@ -175,6 +165,7 @@ private:
     bool FBackgroundTransparent = false;
     bool FBackgroundOnToolbars = true;
     bool FFixAlign = false;
+    bool FLimitToOneRow = false;
     int FArrangeLockCount = 0;
     bool FArrangePending = false;
     bool FCommitPending = false;

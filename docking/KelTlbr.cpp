@@ -3,7 +3,6 @@
 #include "KelCnst.h"
 
 #include <algorithm>
-#include <climits>
 
 int kelTopMargin[2] = {2, 0};
 int kelBottomMargin[2] = {1, 0};
@@ -148,12 +147,16 @@ void TCustomToolbarKel::SetControlVisible(TControl* Control, bool LeftOrRight) {
     }
 }
 
-bool TCustomToolbarKel::ShouldControlBeVisible(TControl* Control, bool LeftOrRight) const {
+ToolbarLayout::TSlaveRole TCustomToolbarKel::SlaveRole(const TControl* Control) const {
     for (const TSlavePair& Pair : FSlavePairs) {
-        if (Pair.TopBottomControl == Control) return !LeftOrRight;
-        if (Pair.LeftRightControl == Control) return LeftOrRight;
+        if (Pair.TopBottomControl == Control) return ToolbarLayout::srTopBottom;
+        if (Pair.LeftRightControl == Control) return ToolbarLayout::srLeftRight;
     }
-    return IsControlShown(Control);
+    return ToolbarLayout::srNone;
+}
+
+bool TCustomToolbarKel::ShouldControlBeVisible(TControl* Control, bool LeftOrRight) const {
+    return ToolbarLayout::IsShown(LayoutItem(Control, true), LeftOrRight);
 }
 
 void TCustomToolbarKel::Notification(TComponent* AComponent, TOperation Operation) {
@@ -169,142 +172,99 @@ void TCustomToolbarKel::Notification(TComponent* AComponent, TOperation Operatio
 
 // ---- measuring and placing ----
 
-void TCustomToolbarKel::GetBarSize(int& ASize, TDockType DockType) {
-    const bool LeftRight = DockType == dtLeftRight;
-    ASize = 8;
-    for (int i = 0; i < ControlCount(); ++i) {
-        TControl* C = Controls(i);
-        if (IsSeparator(C) || !ShouldControlBeVisible(C, LeftRight)) continue;
-        ASize = std::max(ASize, LeftRight ? C->Width() : C->Height());
+ToolbarLayout::TItem TCustomToolbarKel::LayoutItem(const TControl* Control,
+                                                   bool TranslateSlave) const {
+    ToolbarLayout::TItem Item;
+    Item.Width = Control->Width();
+    Item.Height = Control->Height();
+    Item.Visible = IsControlShown(Control);
+    if (TranslateSlave) Item.Slave = SlaveRole(Control);
+    if (const auto* Sep = dynamic_cast<const TToolbarSepKel*>(Control)) {
+        Item.Separator = true;
+        Item.SizeHorz = Sep->SizeHorz();
+        Item.SizeVert = Sep->SizeVert();
+        Item.Blank = Sep->Blank();
     }
+    return Item;
 }
 
-void TCustomToolbarKel::BuildGroupInfo(TControlGroupList& List, bool TranslateSlave,
-                                       TDockType PosSortDockType, TDockType VisibilityDockType) {
-    FreeGroupInfo(List);
-    if (ControlCount() == 0) return;
+void TCustomToolbarKel::GetBarSize(int& ASize, TDockType DockType) {
+    std::vector<ToolbarLayout::TItem> Items;
+    for (int i = 0; i < ControlCount(); ++i)
+        Items.push_back(LayoutItem(Controls(i), true));
+    ASize = ToolbarLayout::BarSize(Items, DockType == dtLeftRight);
+}
+
+TToolbarLayoutInput TCustomToolbarKel::LayoutInput(bool TranslateSlave, TDockType WrapDockType,
+                                                   TDockKel* DockingTo) {
+    const TDockType DockType = GetDockTypeOf(DockingTo);
+    const bool Vertical = DockType == dtLeftRight;
+    // The shown children in layout order, then the hidden ones, which only limit the wrap width.
     TList<TControl> Shown;
+    std::vector<TControl*> Hidden;
     for (int i = 0; i < ControlCount(); ++i) {
         TControl* C = Controls(i);
-        if (TranslateSlave ? ShouldControlBeVisible(C, VisibilityDockType == dtLeftRight)
-                           : IsControlShown(C))
+        if (ToolbarLayout::IsShown(LayoutItem(C, TranslateSlave), Vertical))
             Shown.Add(C);
+        else
+            Hidden.push_back(C);
     }
     const bool ByPosition =
         ComponentState().Contains(csDesigning) && ToolbarParams().SortInDesigner;
-    if (ByPosition) SortOrderByPosition(PosSortDockType);
-    TOrderContext Context{&FControlOrder, ByPosition, PosSortDockType};
+    // In the designer, dragging a child changes the layout order.
+    if (ByPosition) SortOrderByPosition(WrapDockType);
+    TOrderContext Context{&FControlOrder, ByPosition, WrapDockType};
     ListSortEx<TControl>(&Shown, CompareControlOrder, &Context);
-    bool StartGroup = true;
-    for (TControl* C : Shown) {
-        if (StartGroup) List.emplace_back();
-        TControlGroup& G = List.back();
-        G.Members.push_back(C);
-        StartGroup = IsSeparator(C);
-        if (!StartGroup) {
-            G.SumWidth += C->Width();
-            G.SumHeight += C->Height();
-        }
+
+    TToolbarLayoutInput Input;
+    for (TControl* C : Shown)
+        Input.Controls.push_back(C);
+    Input.Controls.insert(Input.Controls.end(), Hidden.begin(), Hidden.end());
+    for (TControl* C : Input.Controls)
+        Input.Items.push_back(LayoutItem(C, TranslateSlave));
+
+    const int D = DockingTo != nullptr;
+    ToolbarLayout::TParams& P = Input.Params;
+    P.Orientation = DockType == dtNotDocked ? ToolbarLayout::loFloating
+                    : Vertical              ? ToolbarLayout::loVertical
+                                            : ToolbarLayout::loHorizontal;
+    P.WrapWidth = DockType == dtNotDocked ? FFloatingWidth : 0;
+    P.Margins = {kelTopMargin[D], kelBottomMargin[D], kelLeftMargin[D], kelRightMargin[D]};
+    GetBarSize(P.BarSize, DockType);
+    // Controls centre in the whole row, which a thicker bar beside this one may widen.
+    P.RowSize = P.BarSize;
+    if (DockingTo && DockingTo == DockedTo()) GetDockRowSize(P.RowSize);
+    return Input;
+}
+
+void TCustomToolbarKel::ApplyLayout(const TToolbarLayoutInput& Input,
+                                    const ToolbarLayout::TResult& Layout) {
+    FControlGroups.clear();
+    for (const ToolbarLayout::TGroup& G : Layout.Groups) {
+        TControlGroup& Group = FControlGroups.emplace_back();
+        Group.SumWidth = G.SumWidth;
+        Group.SumHeight = G.SumHeight;
+        for (int I : G.Members)
+            Group.Members.push_back(Input.Controls[I]);
     }
+    FRowSeparators = Layout.RowLines;
+    for (std::size_t I = 0; I < Input.Controls.size(); ++I)
+        if (Layout.Shown[I]) Input.Controls[I]->SetBoundsRect(Layout.Rects[I]);
 }
 
 TPoint TCustomToolbarKel::OrderControls(bool CanMoveControls, TDockType WrapDockType,
                                         TDockKel* DockingTo) {
-    const TDockType DockType = GetDockTypeOf(DockingTo);
-    const bool LeftRight = DockType == dtLeftRight;
-    const int D = DockingTo != nullptr;
-
-    // A floating toolbar is never narrower than its widest control and the side margins.
-    int WrapLimit = INT_MAX;
-    if (DockType == dtNotDocked && FFloatingWidth != 0) {
-        WrapLimit = FFloatingWidth;
-        for (int i = 0; i < ControlCount(); ++i)
-            if (TControl* C = Controls(i); !IsSeparator(C))
-                WrapLimit = std::max(WrapLimit, C->Width() + 8);
-    }
-
-    if (CanMoveControls && !FSlavePairs.empty())
+    if (CanMoveControls && !FSlavePairs.empty()) {
+        const bool LeftRight = GetDockTypeOf(DockingTo) == dtLeftRight;
         for (int i = 0; i < ControlCount(); ++i)
             if (TControl* C = Controls(i); !IsSeparator(C)) SetControlVisible(C, LeftRight);
-
-    int BarSize = 0;
-    GetBarSize(BarSize, DockType);
-    // Controls centre in the whole row, which a thicker bar beside this one may widen.
-    int RowSize = BarSize;
-    if (DockingTo && DockingTo == DockedTo()) GetDockRowSize(RowSize);
-
-    TControlGroupList Measured;
-    TControlGroupList& Groups = CanMoveControls ? FControlGroups : Measured;
-    BuildGroupInfo(Groups, !CanMoveControls, WrapDockType, DockType);
-    if (CanMoveControls) FRowSeparators.clear();
-
-    int CrossPos = kelTopMargin[D];
-    int MaxAlong = kelLeftMargin[D];
-    if (Groups.empty()) {
-        MaxAlong += 8;
-    } else {
-        const bool CanWrap = !D;
-        int AlongPos = kelLeftMargin[D];
-        bool NeedBreak = false;
-        TToolbarSepKel* LastSep = nullptr;
-        int PrevMaxAlong = 0;
-        for (std::size_t G = 0; G < Groups.size(); ++G) {
-            const TControlGroup& Group = Groups[G];
-            const int GroupSize = LeftRight ? Group.SumHeight : Group.SumWidth;
-            if (CanWrap && (NeedBreak || AlongPos + GroupSize + kelRightMargin[D] > WrapLimit)) {
-                // A new row at the group boundary: the separator before it becomes a line.
-                NeedBreak = false;
-                AlongPos = kelLeftMargin[D];
-                if (G != 0) {
-                    CrossPos += BarSize + 6;
-                    if (LastSep) {
-                        MaxAlong = PrevMaxAlong;
-                        if (CanMoveControls) {
-                            LastSep->SetWidth(0);
-                            FRowSeparators.push_back(
-                                {static_cast<std::int16_t>(CrossPos), LastSep->Blank()});
-                        }
-                    }
-                }
-            }
-            MaxAlong = std::max(MaxAlong, AlongPos);
-            for (TControl* M : Group.Members) {
-                auto* Sep = dynamic_cast<TToolbarSepKel*>(M);
-                const int Size = Sep ? (LeftRight ? Sep->SizeVert() : Sep->SizeHorz())
-                                     : (LeftRight ? M->Height() : M->Width());
-                if (CanWrap && !Sep && AlongPos + Size + kelRightMargin[D] > WrapLimit) {
-                    // The group is too long for a row: break before this control, no line.
-                    AlongPos = kelLeftMargin[D];
-                    CrossPos += BarSize;
-                    NeedBreak = true;
-                }
-                if (CanMoveControls) {
-                    if (!LeftRight) {
-                        if (Sep)
-                            M->SetBounds(AlongPos, CrossPos, Size, RowSize);
-                        else
-                            M->SetBounds(AlongPos, CrossPos + (RowSize - M->Height()) / 2,
-                                         M->Width(), M->Height());
-                    } else {
-                        if (Sep)
-                            M->SetBounds(CrossPos, AlongPos, RowSize, Size);
-                        else
-                            M->SetBounds(CrossPos + (RowSize - M->Width()) / 2, AlongPos,
-                                         M->Width(), M->Height());
-                    }
-                }
-                AlongPos += Size;
-                PrevMaxAlong = MaxAlong;
-                LastSep = Sep;
-                MaxAlong = std::max(MaxAlong, AlongPos);
-            }
-        }
     }
+    // A measurement predicts the visibility the slave pairs would get without changing any.
+    const TToolbarLayoutInput Input = LayoutInput(!CanMoveControls, WrapDockType, DockingTo);
+    const ToolbarLayout::TResult Layout = ToolbarLayout::Layout(Input.Items, Input.Params);
+    if (CanMoveControls) ApplyLayout(Input, Layout);
     if (ComponentState().Contains(csDesigning)) Invalidate();
-
-    const int Along = MaxAlong + kelRightMargin[D];
-    const int Across = CrossPos + BarSize + kelBottomMargin[D];
-    return LeftRight ? TPoint{Across, Along} : TPoint{Along, Across};
+    return Layout.ClientSize;
 }
 
 void TCustomToolbarKel::SetFloatingWidth(int Value) {

@@ -2,8 +2,8 @@
 // Toolbars: bars that place their child controls in a row along the dock, stacked on left and
 // right docks and wrapped into rows when floating; and the separator that groups them.
 #include "Kel.h"
+#include "Kel/ToolbarLayout.h"
 
-#include <cstdint>
 #include <vector>
 
 class TToolbarSepKel;
@@ -30,10 +30,7 @@ struct TControlGroup {
 using TControlGroupList = std::vector<TControlGroup>;
 
 // A line between two wrapped rows of a floating toolbar; Y is the top of the row below it.
-struct TRowSeparator {
-    std::int16_t Y = 0;
-    bool Blank = false;
-};
+using TRowSeparator = ToolbarLayout::TRowLine;
 
 // Margins around the controls in client pixels, indexed by the docked state (false: floating).
 // Applications may change them; every layout pass reads them.
@@ -41,6 +38,15 @@ extern int kelTopMargin[2];
 extern int kelBottomMargin[2];
 extern int kelLeftMargin[2];
 extern int kelRightMargin[2];
+
+// What a layout pass computes from: the children in the items' order (the shown ones in layout
+// order, then the hidden ones) and the parameters for the dock. A measurement may change
+// Params.WrapWidth and lay the same items out again.
+struct TToolbarLayoutInput {
+    std::vector<TControl*> Controls;
+    std::vector<ToolbarLayout::TItem> Items;
+    ToolbarLayout::TParams Params;
+};
 
 class TCustomToolbarKel : public TCustomToolWindowKel {
 public:
@@ -68,6 +74,11 @@ public:
 
     TPoint OrderControls(bool CanMoveControls, TDockType WrapDockType,
                          TDockKel* DockingTo) override;
+    // The layout's input for DockingTo (nil: floating). TranslateSlave gives the slave pairs the
+    // visibility that dock would give them; WrapDockType orders children by position in the
+    // designer.
+    TToolbarLayoutInput LayoutInput(bool TranslateSlave, TDockType WrapDockType,
+                                    TDockKel* DockingTo);
     void GetBarSize(int& ASize, TDockType DockType) override;
     void GetMinimumSize(int& AClientWidth, int& AClientHeight) override;
     void GetParams(TToolWindowParams& AParams) override;
@@ -88,10 +99,10 @@ private:
     void CleanOrderList();
     void SortOrderByPosition(TDockType DockType);
     void SetControlVisible(TControl* Control, bool LeftOrRight);
+    ToolbarLayout::TSlaveRole SlaveRole(const TControl* Control) const;
     bool ShouldControlBeVisible(TControl* Control, bool LeftOrRight) const;
-    void BuildGroupInfo(TControlGroupList& List, bool TranslateSlave, TDockType PosSortDockType,
-                        TDockType VisibilityDockType);
-    static void FreeGroupInfo(TControlGroupList& List) { List.clear(); }
+    ToolbarLayout::TItem LayoutItem(const TControl* Control, bool TranslateSlave) const;
+    void ApplyLayout(const TToolbarLayoutInput& Input, const ToolbarLayout::TResult& Layout);
 
     mutable TToolbarParams FToolbarParams;
     mutable bool FToolbarParamsFilled = false;

@@ -108,7 +108,7 @@ const TPropertyTable& TDockKel::ClassProperties() {
                                         BoundLineNames, TDockBoundLines{});
         T.Integer<C>("Color", &C::Color, &C::SetColor, clBtnFace, &ColorIdents());
         T.Boolean<C>("FixAlign", &C::FixAlign, &C::SetFixAlign, false);
-        T.Boolean<C>("LimitToOneRow", &C::GetLimitToOneRow, &C::SetLimitToOneRow, false);
+        T.Boolean<C>("LimitToOneRow", &C::LimitToOneRow, &C::SetLimitToOneRow, false);
         T.Enum<C, TDockPosition>("Position", &C::Position, &C::SetPosition, PositionNames, dpTop);
         T.String<C>("Version", &C::GetVersion, &C::SetVersion).NeverStored();
         return T;
@@ -172,15 +172,12 @@ void TDockKel::ArrangeToolbars(bool CommitPositions) {
         return;
     }
     ++FArrangeLockCount;
-    struct TUnlock {
-        TDockKel* D;
-        ~TUnlock() {
-            --D->FArrangeLockCount;
-            // A request recorded meanwhile came from this arrangement's own resize.
-            D->FArrangePending = false;
-            D->FCommitPending = false;
-        }
-    } Unlock{this};
+    TScopeExit Unlock([this] {
+        --FArrangeLockCount;
+        // A request recorded meanwhile came from this arrangement's own resize.
+        FArrangePending = false;
+        FCommitPending = false;
+    });
     ArrangeUnlocked();
 }
 
@@ -205,7 +202,7 @@ void TDockKel::ArrangeUnlocked() {
     const int Length = LeftRight ? ClientHeight : ClientWidth;
     TDockBarAccess A = AccessOf(this);
 
-    if (LimitToOneRow)
+    if (FLimitToOneRow)
         for (TCustomToolWindowKel* B : FBarList) B->FDockRow = 0;
     RemoveBlankRows();
     ListSortEx<TCustomToolWindowKel>(&FBarList, CompareBarPositions, nullptr);
@@ -234,10 +231,7 @@ void TDockKel::PlaceBars(const std::vector<int>& NewPos, int ClientWidth, int Cl
             TCustomToolWindowKel* B = FBarList[J];
             if (B->FDockRow != Row || !ToolbarVisibleOnDock(B)) continue;
             B->LockBounds();
-            struct TUnlockBounds {
-                TCustomToolWindowKel* B;
-                ~TUnlockBounds() { B->UnlockBounds(); }
-            } Unlock{B};
+            TScopeExit Unlock([B] { B->UnlockBounds(); });
             if (LeftRight)
                 B->SetBounds(Offset, NewPos[J], S, B->FFullSize ? ClientHeight : B->Height());
             else

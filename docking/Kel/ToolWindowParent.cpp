@@ -16,43 +16,11 @@ bool HasStyle(HWND Wnd, DWORD Style) {
     return (static_cast<DWORD>(GetWindowLongA(Wnd, GWL_STYLE)) & Style) != 0;
 }
 
-bool IsTopmost(HWND Wnd) {
-    return (static_cast<DWORD>(GetWindowLongA(Wnd, GWL_EXSTYLE)) & WS_EX_TOPMOST) != 0;
-}
-
 void SetOwnerWindow(HWND Wnd, HWND Owner) {
     SetWindowLongPtrA(Wnd, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(Owner));
 }
 
 constexpr UINT QuietFlags = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
-
-TRect PrimaryWorkArea() {
-    RECT R;
-    if (SystemParametersInfoA(SPI_GETWORKAREA, 0, &R, 0)) return {R.left, R.top, R.right, R.bottom};
-    return {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-}
-
-bool IsMultiMonitor() {
-    int Count = GetSystemMetrics(SM_CMONITORS);
-    return Count != 0 && Count != 1;
-}
-
-// The monitor functions are looked up at each call: systems without them still run.
-template <class F> F User32Function(const char* Name) {
-    HMODULE User32 = GetModuleHandleA("user32.dll");
-    return User32 ? reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(User32, Name)))
-                  : nullptr;
-}
-
-TRect MonitorWorkArea(HMONITOR Monitor) {
-    using TGetMonitorInfo = BOOL(WINAPI*)(HMONITOR, LPMONITORINFO);
-    auto GetInfo = User32Function<TGetMonitorInfo>("GetMonitorInfoA");
-    MONITORINFO Info{};
-    Info.cbSize = sizeof(Info);
-    if (!Monitor || !GetInfo || !GetInfo(Monitor, &Info)) return PrimaryWorkArea();
-    const RECT& W = Info.rcWork;
-    return {W.left, W.top, W.right, W.bottom};
-}
 
 bool Intersects(const TRect& A, const TRect& B) {
     return std::max(A.Left, B.Left) < std::min(A.Right, B.Right) &&
@@ -65,71 +33,6 @@ bool Intersects(const TRect& A, const TRect& B) {
 
 TList<TCustomToolWindowKel>* FloatingToolWindows() {
     return FloatingList.get();
-}
-
-TCustomForm* MDIParentFormOf(TCustomForm* Form) {
-    if (!Form || Form->FormStyle() != fsMDIChild || !Screen) return Form;
-    for (int i = 0; i < Screen->CustomFormCount(); ++i) {
-        TCustomForm* Frame = Screen->CustomForms(i);
-        if (Frame->FormStyle() != fsMDIForm) continue;
-        for (int j = 0; j < Frame->MDIChildCount(); ++j)
-            if (Frame->MDIChildren(j) == Form) return Frame;
-    }
-    return Form;
-}
-
-HWND FindFallbackActiveWindow(HWND Exclude) {
-    struct TSearch {
-        HWND Exclude;
-        HWND AppWnd;
-        HWND Normal = nullptr;
-        HWND Topmost = nullptr;
-    } Search{Exclude,
-             Application && Application->HandleAllocated() ? Application->Handle() : nullptr};
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND Wnd, LPARAM Data) -> BOOL {
-            auto* S = reinterpret_cast<TSearch*>(Data);
-            if (Wnd == S->Exclude || Wnd == S->AppWnd || !IsWindowVisible(Wnd) ||
-                !IsWindowEnabled(Wnd))
-                return TRUE;
-            if (!IsTopmost(Wnd)) {
-                S->Normal = Wnd;
-                return FALSE;
-            }
-            if (!S->Topmost) S->Topmost = Wnd;
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&Search));
-    return Search.Normal ? Search.Normal : Search.Topmost;
-}
-
-HWND FindInsertAfterWindow(HWND FormWnd) {
-    for (HWND W = GetWindow(FormWnd, GW_HWNDPREV); W; W = GetWindow(W, GW_HWNDPREV)) {
-        bool Owned = false;
-        for (HWND Owner = GetWindow(W, GW_OWNER); Owner && !Owned;
-             Owner = GetWindow(Owner, GW_OWNER))
-            Owned = Owner == FormWnd;
-        if (!Owned) return W;
-    }
-    return nullptr;
-}
-
-TRect WorkAreaOfRect(const TRect& R) {
-    if (!IsMultiMonitor()) return PrimaryWorkArea();
-    using TMonitorFromRect = HMONITOR(WINAPI*)(LPCRECT, DWORD);
-    auto FromRect = User32Function<TMonitorFromRect>("MonitorFromRect");
-    if (!FromRect) return PrimaryWorkArea();
-    RECT W{R.Left, R.Top, R.Right, R.Bottom};
-    return MonitorWorkArea(FromRect(&W, MONITOR_DEFAULTTONEAREST));
-}
-
-TRect WorkAreaOfPoint(TPoint P) {
-    if (!IsMultiMonitor()) return PrimaryWorkArea();
-    using TMonitorFromPoint = HMONITOR(WINAPI*)(POINT, DWORD);
-    auto FromPoint = User32Function<TMonitorFromPoint>("MonitorFromPoint");
-    if (!FromPoint) return PrimaryWorkArea();
-    return MonitorWorkArea(FromPoint(POINT{P.X, P.Y}, MONITOR_DEFAULTTONEAREST));
 }
 
 // ---- the floating parent ----
@@ -248,9 +151,9 @@ void TCustomToolWindowKel::UpdateTopmostFlag() {
         Wanted = IsWindowEnabled(Wnd) != 0;
     } else {
         HWND Owner = GetWindow(Wnd, GW_OWNER);
-        Wanted = Owner && IsTopmost(Owner);
+        Wanted = Owner && IsTopmostWindow(Owner);
     }
-    if (Wanted != IsTopmost(Wnd))
+    if (Wanted != IsTopmostWindow(Wnd))
         SetWindowPos(Wnd, Wanted ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, QuietFlags);
 }
 

@@ -87,13 +87,29 @@ TEST(BackupProperties, RegisteredForStreamingAndOnThePalette) {
     std::unique_ptr<TComponent> Made((*Class)(nullptr));
     EXPECT_NE(dynamic_cast<TBackupFile*>(Made.get()), nullptr);
 
-    Register();
+    Orvo::Register();
     std::vector<std::pair<std::string, std::string>> Palette;
     for (const TPaletteEntry& E : PaletteEntries())
         Palette.emplace_back(E.Page, E.Class.ClassName);
     EXPECT_EQ(std::count(Palette.begin(), Palette.end(),
                          std::pair<std::string, std::string>("QV", "TBackupFile")),
               1);
+}
+
+TEST(BackupProperties, PackageDescriptionAndPaletteButtonOfTheProgramThatLoadsIt) {
+    RegisterPackage(Orvo::Package());
+    Orvo::Register();
+    const HMODULE Program = GetModuleHandleA(nullptr);
+    const TPackageDescription* Package = FindPackage(Program);
+    ASSERT_NE(Package, nullptr);
+    EXPECT_EQ(Package->Name, "Orvo40");
+    EXPECT_EQ(Package->Description, "Orvo components");
+    EXPECT_TRUE(Package->DesignTimeOnly);
+    EXPECT_EQ(Package->Requires, (std::vector<std::string>{"Vclx40", "vcl40"}));
+    std::vector<TPaletteEntry> Page = PalettePage("QV");
+    ASSERT_EQ(Page.size(), 1u);
+    EXPECT_EQ(Page[0].ImageName, "TBACKUPFILE");
+    EXPECT_EQ(Page[0].Module, Program);
 }
 
 TEST(BackupProperties, ErrorTextsThroughOnErrorOrTheDialog) {

@@ -151,7 +151,7 @@ TEST_F(DockTest, LimitToOneRowGathersBarsByPosition) {
     TTestBar* A = Dock1(40, 2, 10);
     TTestBar* B = Dock1(40, 0, 100);
     TTestBar* C = Dock1(40, 1, 50);
-    Dock->LimitToOneRow = true;
+    Dock->SetLimitToOneRow(true);
     Dock->ArrangeToolbars(false);
     for (TTestBar* Bar : {A, B, C}) EXPECT_EQ(Bar->DockRow(), 0);
     EXPECT_EQ(Dock->BarList()[0], A);

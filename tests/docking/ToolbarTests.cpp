@@ -181,6 +181,22 @@ TEST_F(ToolbarTest, MeasuringForAnotherDockLeavesTheControls) {
     EXPECT_TRUE(Lines(T).empty());
 }
 
+TEST_F(ToolbarTest, LayoutInputMeasuresOtherWrapWidthsWithoutMovingAnything) {
+    // What a search for the floating sizes does: the same items at each candidate width.
+    TCountingBar* T = Toolbar("BBSBB", Floating);
+    const std::vector<TRect> Placed = ChildBounds(T);
+    TToolbarLayoutInput Input = T->LayoutInput(true, dtNotDocked, nullptr);
+    const std::pair<int, TPoint> Cases[] = {
+        {0, {106, 25}}, {60, {54, 53}}, {54, {54, 53}}, {30, {31, 97}}};
+    for (const auto& [Width, Size] : Cases) {
+        Input.Params.WrapWidth = Width;
+        EXPECT_EQ(ToolbarLayout::Layout(Input.Items, Input.Params).ClientSize, Size) << Width;
+    }
+    EXPECT_EQ(T->FloatingWidth(), 0);
+    EXPECT_EQ(ChildBounds(T), Placed);
+    EXPECT_TRUE(Lines(T).empty());
+}
+
 TEST_F(ToolbarTest, ThickerRowCentresTheControls) {
     TCountingBar* Thin = Toolbar("BSB", OnTop);
     TCountingBar* Thick = Toolbar("T", OnTop);
@@ -213,6 +229,9 @@ TEST_F(ToolbarTest, SlavePairsSwitchWithTheOrientation) {
         T->GetBarSize(Size, C.Place == OnLeft ? dtLeftRight : dtTopBottom);
         EXPECT_EQ(Size, C.Place == OnLeft ? 23 : 22) << C.Place;
     }
+    // Measuring for the other orientation predicts the pair without switching it.
+    EXPECT_EQ(T->OrderControls(false, dtTopBottom, Left), (TPoint{23, 22}));
+    EXPECT_TRUE(Wide->Visible());
     // A control of a pair that goes is forgotten by the pair.
     delete Narrow;
     T->SetDockedTo(Left);

@@ -40,13 +40,10 @@ private:
 // Paint raises.
 template <class F> void PaintOnDC(TControlCanvas& Canvas, HDC DC, F&& Paint) {
     Canvas.Lock();
-    struct TRelease {
-        TControlCanvas& C;
-        ~TRelease() {
-            C.SetHandle(nullptr);
-            C.Unlock();
-        }
-    } Release{Canvas};
+    TScopeExit Release([&Canvas] {
+        Canvas.SetHandle(nullptr);
+        Canvas.Unlock();
+    });
     Canvas.FreeHandle();
     Canvas.SetHandle(DC);
     Paint();

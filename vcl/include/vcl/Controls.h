@@ -3,6 +3,7 @@
 // on demand; graphic controls have none and live in their parent's window, which paints them and
 // hands them its mouse messages.
 #include "vcl/Classes.h"
+#include "vcl/GdiGuards.h"
 #include "vcl/Graphics.h"
 #include "vcl/Messages.h"
 #include "vcl/ModalResults.h"
@@ -96,19 +97,6 @@ TShiftState KeysToShiftState(WPARAM Keys);       // MK_ flags of a mouse message
 TShiftState KeyDataToShiftState(LPARAM KeyData); // key data of a keyboard message
 // Moves the drawing origin of DC so that drawing at (0, 0) lands at (DX, DY) of the old origin.
 void MoveWindowOrg(HDC DC, int DX, int DY);
-
-// Saves a DC's state and restores it on every way out.
-class TSavedDC {
-public:
-    explicit TSavedDC(HDC DC) : FDC(DC), FLevel(SaveDC(DC)) {}
-    ~TSavedDC() { RestoreDC(FDC, FLevel); }
-    TSavedDC(const TSavedDC&) = delete;
-    TSavedDC& operator=(const TSavedDC&) = delete;
-
-private:
-    HDC FDC;
-    int FLevel;
-};
 
 // Prints Child (or a window Parent owns) through WM_PRINT with Flags into DC, which holds
 // Parent's picture with its origin at Parent's client origin: at the child's place there,
