@@ -124,8 +124,11 @@ private:
     // The temporary for FTarget, opened, or null when the entry is passed over or the run
     // ends (a target that cannot be created).
     std::unique_ptr<TFileStream> CreateTemporary();
-    // Whether a file at Path, once links are followed, lies in the destination.
-    bool ResolvesInside(const std::string& Path);
+    // Whether Path lies below the destination, as written.
+    bool InDestination(const std::string& Path) const;
+    // Whether the pending temporary, open in Stream, lies in the destination once links are
+    // followed; when not, it is closed and removed and the entry named.
+    bool TemporaryInside(std::unique_ptr<TFileStream>& Stream);
     // The target after a part of its data: OnFileRestored, which may take the stream over, and
     // the stored time, set after the handler because it may have written.
     void PartRestored(TFileStream*& Stream);
@@ -248,8 +251,7 @@ void TRestoreRun::Refuse(const std::string& Reason) {
 std::unique_ptr<TFileStream> TRestoreRun::CreateTemporary() {
     const std::string Target = backup::FullPath(FTarget);
     const std::string Folder = ExtractFileDir(Target);
-    const bool InDestination = !FDirectory.empty() && StaysInside(FExpandedDirectory, Target);
-    if (InDestination) {
+    if (InDestination(Target)) {
         const std::string Linked = backup::LinkedFolder(FExpandedDirectory, Folder);
         if (!Linked.empty()) {
             Refuse("the folder " + Linked + " on its way is a link; nothing is written through it");
@@ -270,18 +272,23 @@ std::unique_ptr<TFileStream> TRestoreRun::CreateTemporary() {
         return nullptr;
     }
     FPending.emplace(Target, Temporary);
-    if (InDestination && !ResolvesInside(Temporary)) {
-        Stream.reset();
-        FPending.reset();
-        Refuse("it would be written outside the directory through a link");
-        return nullptr;
-    }
+    if (!TemporaryInside(Stream)) return nullptr;
     return Stream;
 }
 
-bool TRestoreRun::ResolvesInside(const std::string& Path) {
+bool TRestoreRun::InDestination(const std::string& Path) const {
+    return !FDirectory.empty() && StaysInside(FExpandedDirectory, Path);
+}
+
+bool TRestoreRun::TemporaryInside(std::unique_ptr<TFileStream>& Stream) {
+    const std::string& Temporary = FPending->Temporary();
+    if (!InDestination(Temporary)) return true;
     if (FResolvedDirectory.empty()) FResolvedDirectory = backup::ResolvedPath(FExpandedDirectory);
-    return backup::ResolvedInside(FResolvedDirectory, backup::ResolvedPath(Path));
+    if (backup::ResolvedInside(FResolvedDirectory, backup::ResolvedPath(Temporary))) return true;
+    Stream.reset();
+    FPending.reset();
+    Refuse("it would be written outside the directory through a link");
+    return false;
 }
 
 void TRestoreRun::fileDone() {
@@ -318,6 +325,8 @@ std::unique_ptr<qv2::RestoreSink> TRestoreRun::reopenFile() {
     if (!FPending) return nullptr;
     auto Out = std::make_unique<TFileStream>(backup::ExtendedPath(FPending->Temporary()),
                                              fmOpenWrite | fmShareDenyWrite);
+    // Its folder may have been swapped for a link while the user changed disks.
+    if (!TemporaryInside(Out)) return nullptr;
     Out->Seek(0, soFromEnd);
     return std::make_unique<TTargetFile>(*this, std::move(Out));
 }
