@@ -43,8 +43,9 @@ using TProgressEvent =
 using TNeedDiskEvent = std::function<void(TObject* Sender, std::uint16_t DiskID, bool& Continue)>;
 using TRestoreFileEvent =
     std::function<void(TObject* Sender, std::string& Filename, std::int32_t FA, bool& DoRestore)>;
-// The component closes whatever stream Stream holds when the handler returns; a handler that
-// closes it itself sets it to nullptr.
+// Raised after each part of a file's data. Stream is the temporary the data goes to, which takes
+// the target's place (Filename) once all of it is in; the component closes whatever stream
+// Stream holds when the handler returns, and a handler that closes it itself sets it to nullptr.
 using TFileRestoredEvent =
     std::function<void(TObject* Sender, std::string& Filename, TFileStream*& Stream)>;
 using TBackupErrorEvent =
@@ -60,6 +61,7 @@ using TSelectFileEvent =
 // or was restored already in this run.
 using TFileSkippedEvent =
     std::function<void(TObject* Sender, const std::string& FileName, const std::string& Reason)>;
+
 class TBackupFile : public TComponent {
 public:
     explicit TBackupFile(TComponent* AOwner);
@@ -106,7 +108,8 @@ public:
     bool Backup(const TStrings* Files, const std::string& ArchiveName);
     bool BackupToStream(const TStrings* Files, TStream* Stream);
     // Directory empty restores every file to its stored path. ArchiveName ":STREAM" reads the
-    // stream last given to RestoreFromStream or GetArchiveTitleFromStream.
+    // stream last given to RestoreFromStream or GetArchiveTitleFromStream. A file whose data is
+    // not all in when the run ends (a fault, a stop) leaves what stood at its target as it was.
     bool Restore(const std::string& ArchiveName, const std::string& Directory);
     bool RestoreFromStream(TStream* Stream, const std::string& Directory);
     // The title; List, when given, receives the file-ID list when the archive holds one.
