@@ -44,6 +44,11 @@ bool StaysInside(const std::string& Base, const std::string& Target) {
     return Full.size() > Base.size() && SameText(Full.substr(0, Base.size()), Base);
 }
 
+// "con", "aux", "nul.txt": the system reads such a name as a device, wherever it stands.
+bool NamesDevice(const std::string& Target) {
+    return ExpandFileName(Target).starts_with("\\\\.\\");
+}
+
 bool DirectoryReady(const std::string& Dir) {
     try {
         return Dir.empty() || ForceDirectories(Dir);
@@ -222,17 +227,17 @@ void TRestoreRun::OpenArchive() {
 std::unique_ptr<qv2::RestoreSink> TRestoreRun::beginFile(const qv2::Entry& Entry) {
     FStamp = Entry.stamp;
     const qv2::TargetName Target = qv2::targetName(FDirectory, Entry.name, F.FRestoreFullPath);
-    const bool Allowed =
-        Target.allowed && (FDirectory.empty() || StaysInside(FExpandedDirectory, Target.path));
+    const bool Device = NamesDevice(Target.path);
+    const bool Allowed = Target.allowed && !Device &&
+                         (FDirectory.empty() || StaysInside(FExpandedDirectory, Target.path));
     FTarget = Target.path;
     F.FCurrentFile = FTarget;
     bool Restore =
         Allowed && qv2::shouldRestore(RuleOf(F.FRestoreMode), ExistingStamp(FTarget), FStamp);
     if (Allowed && F.OnRestoreFile) F.OnRestoreFile(&F, FTarget, FStamp, Restore);
     if (!Allowed && Entry.name != qv2::kFileListName)
-        Refuse(ExpandFileName(FTarget).starts_with("\\\\.\\")
-                   ? "its name is a device's in Windows"
-                   : "its name would leave the directory or does not name a file");
+        Refuse(Device ? "its name is a device's in Windows"
+                      : "its name would leave the directory or does not name a file");
     if (!Restore) return nullptr;
     if (FRestored.count(LowerCase(backup::FullPath(FTarget)))) {
         Refuse("a file restored before in this run has that name (names that differ only in "

@@ -718,5 +718,9 @@ TEST_F(RestoreFixture, DeviceNamesAreArchivedAndNamedAtRestore) {
                                                  "com1.log: its name is a device's in Windows",
                                                  "con: its name is a device's in Windows",
                                                  "nul.txt: its name is a device's in Windows"}));
+    // To the stored paths as well.
+    Refused.clear();
+    ASSERT_TRUE(Backup.Restore(Archive(), ""));
+    EXPECT_EQ(Refused.size(), 4u);
     EXPECT_TRUE(Errors.Reports.empty());
 }
