@@ -1,9 +1,11 @@
 #pragma once
 // The bitmap routines of the glyph engine: masks of the pixels of given colours, and painting
 // a colour through a mask. Masks are monochrome bitmaps whose 1 (white) bits are selected.
+#include "vcl/GdiGuards.h"
 #include "vcl/Graphics.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 using TMask = std::unique_ptr<TBitmap>;
@@ -18,11 +20,11 @@ public:
     ~TBitmapDC();
     TBitmapDC(const TBitmapDC&) = delete;
     TBitmapDC& operator=(const TBitmapDC&) = delete;
-    HDC Handle() const { return FDC; }
+    HDC Handle() const { return FDC->DC(); }
 
 private:
-    HDC FDC;
-    HGDIOBJ FOld;
+    std::unique_ptr<TMemoryDC> FDC;
+    std::optional<TSelection> FSelection;
 };
 
 // Deletes the kept DCs (when the last glyph list goes).

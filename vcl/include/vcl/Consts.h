@@ -2,6 +2,7 @@
 // The class library's own message texts, in one place that a translation can replace.
 
 inline constexpr const char* SParentRequired = "Control '%s' has no parent window";
+inline constexpr const char* SOutOfResources = "Out of system resources";
 inline constexpr const char* SInvalidImageSize = "Invalid image size";
 inline constexpr const char* SReplaceImage = "Unable to Replace Image";
 inline constexpr const char* SListIndexError = "List index out of bounds (%d)";
@@ -44,3 +45,7 @@ inline constexpr const char* SRegSetDataFailed = "Failed to set data for '%s'";
 inline constexpr const char* SRegGetDataFailed = "Failed to get data for '%s'";
 inline constexpr const char* SInvalidRegType = "Invalid data type for '%s'";
 inline constexpr const char* SRegNoKeyOpen = "No registry key is open";
+inline constexpr const char* SEmptyPalettePage = "A palette page needs a name";
+inline constexpr const char* SInvalidPaletteClass = "'%s' is not a valid component class";
+inline constexpr const char* SPaletteClassExists =
+    "Class %s is already registered on palette page %s";
