@@ -52,7 +52,7 @@ void MergeMask(TBitmap& Mask, TBitmap& Other);
 // Raster operations with a solid brush through a mask.
 inline constexpr DWORD ROP_DSPDxax = 0x00E20746; // brush where the mask is 1
 inline constexpr DWORD ROP_PSDPxax = 0x00B8074A; // brush where the mask is 0
-// Paints Colour into Size of Target at At where Rop selects, leaving the other pixels.
+// Paints Colour into Target over the mask's area at At where Rop selects, leaving the rest.
 void PaintThroughMask(TBitmap& Mask, TBitmap& Target, TPoint At, TColor Colour, DWORD Rop);
 // Colour into Target wherever Mask is 1.
 inline void FillThroughMask(TBitmap& Mask, TBitmap& Target, TPoint At, TColor Colour) {
