@@ -23,6 +23,20 @@ TMinimizedIconPress::~TMinimizedIconPress() {
     FCaption.FIconMoving = false;
 }
 
+bool TMinimizedIconPress::Clicked() {
+    Run();
+    return FReleased && FCaption.FIconPressed;
+}
+
+void TMinimizedIconPress::KeyMessage(const MSG& Msg) {
+    if (Msg.message == WM_KEYDOWN && Msg.wParam == VK_ESCAPE) EndLoop();
+}
+
+void TMinimizedIconPress::LeftButtonUp() {
+    FReleased = true;
+    EndLoop();
+}
+
 POINT TMinimizedIconPress::TopLeftInParent(HWND Wnd) {
     RECT W;
     GetWindowRect(Wnd, &W);

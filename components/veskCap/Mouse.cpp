@@ -213,7 +213,7 @@ void TVeskCaption::PressMinimizedCaption(TPoint P) {
     bool Clicked;
     {
         TMinimizedIconPress Press(*this, P);
-        Clicked = Press.Run() && FIconPressed;
+        Clicked = Press.Clicked();
         if (FIconMoving) KeepMinimizedPosition();
     }
     if (Clicked) ShowMinimizedMenu();

@@ -40,7 +40,7 @@ void TVeskCaptionSystemButton::MouseDown(TMouseButton Button, TShiftState, int, 
     bool Released;
     {
         TCaptionButtonPress Press(*this);
-        Released = Press.Run() && CursorInside();
+        Released = Press.ReleasedOver();
     }
     // The click may close the form and free this button: nothing of it is touched after.
     if (Released) Click();
