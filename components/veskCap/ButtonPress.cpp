@@ -1,7 +1,7 @@
 #include "ButtonPress.h"
 
 TCaptionButtonPress::TCaptionButtonPress(TVeskCaptionSystemButton& Button)
-    : TCaptureLoop(Button.FForm->Handle()), FButton(Button) {
+    : TCaptionPressLoop(Button.FForm->Handle()), FButton(Button) {
     FButton.FTracking = true;
     FButton.SetPressed(true);
 }
@@ -12,19 +12,9 @@ TCaptionButtonPress::~TCaptionButtonPress() {
 }
 
 bool TCaptionButtonPress::ReleasedOver() {
-    Run();
-    return FReleased && FButton.CursorInside();
-}
-
-void TCaptionButtonPress::KeyMessage(const MSG& Msg) {
-    if (Msg.message == WM_KEYDOWN && Msg.wParam == VK_ESCAPE) EndLoop();
+    return RunToRelease() && FButton.CursorInside();
 }
 
 void TCaptionButtonPress::MouseMoved() {
     FButton.MouseMove({}, 0, 0);
-}
-
-void TCaptionButtonPress::LeftButtonUp() {
-    FReleased = true;
-    EndLoop();
 }

@@ -1,11 +1,10 @@
 #pragma once
 // A left press on a caption button: drawn pressed while the cursor is over it, unpressed again
 // when the loop ends, however it ends.
+#include "PressLoop.h"
 #include "veskCap.h"
 
-#include "vcl/CaptureLoop.h"
-
-class TCaptionButtonPress : TCaptureLoop {
+class TCaptionButtonPress : TCaptionPressLoop {
 public:
     explicit TCaptionButtonPress(TVeskCaptionSystemButton& Button);
     ~TCaptionButtonPress() override;
@@ -14,12 +13,8 @@ public:
     bool ReleasedOver();
 
 protected:
-    // Escape ends the press without a click.
-    void KeyMessage(const MSG& Msg) override;
     void MouseMoved() override;
-    void LeftButtonUp() override;
 
 private:
     TVeskCaptionSystemButton& FButton;
-    bool FReleased = false;
 };

@@ -11,7 +11,7 @@ TPoint CursorPos() {
 } // namespace
 
 TMinimizedIconPress::TMinimizedIconPress(TVeskCaption& Caption, TPoint PressPos)
-    : TCaptureLoop(Caption.FFormHandle), FCaption(Caption) {
+    : TCaptionPressLoop(Caption.FFormHandle), FCaption(Caption) {
     FCaption.FIconPressed = true;
     FCaption.FIconMoving = false;
     FCaption.FPressPos = PressPos;
@@ -24,17 +24,7 @@ TMinimizedIconPress::~TMinimizedIconPress() {
 }
 
 bool TMinimizedIconPress::Clicked() {
-    Run();
-    return FReleased && FCaption.FIconPressed;
-}
-
-void TMinimizedIconPress::KeyMessage(const MSG& Msg) {
-    if (Msg.message == WM_KEYDOWN && Msg.wParam == VK_ESCAPE) EndLoop();
-}
-
-void TMinimizedIconPress::LeftButtonUp() {
-    FReleased = true;
-    EndLoop();
+    return RunToRelease() && FCaption.FIconPressed;
 }
 
 POINT TMinimizedIconPress::TopLeftInParent(HWND Wnd) {

@@ -1,11 +1,10 @@
 #pragma once
 // A left press on the caption of a minimized form: moving drags the form, releasing without a
 // move asks the caption for the form's menu.
+#include "PressLoop.h"
 #include "veskCap.h"
 
-#include "vcl/CaptureLoop.h"
-
-class TMinimizedIconPress : TCaptureLoop {
+class TMinimizedIconPress : TCaptionPressLoop {
 public:
     TMinimizedIconPress(TVeskCaption& Caption, TPoint PressPos);
     ~TMinimizedIconPress() override;
@@ -18,12 +17,8 @@ public:
     static POINT TopLeftInParent(HWND Wnd);
 
 protected:
-    // Escape ends the press where the form stands.
-    void KeyMessage(const MSG& Msg) override;
     void MouseMoved() override;
-    void LeftButtonUp() override;
 
 private:
     TVeskCaption& FCaption;
-    bool FReleased = false;
 };
