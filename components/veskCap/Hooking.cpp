@@ -60,25 +60,19 @@ void TVeskCaption::CallOldWindowProc(TMessage& Msg) {
 // ---- the replacement procedures ----
 
 void TVeskCaption::VeskCaptionFormWindowProc(TMessage& Msg) {
-    if (FForm->FormStyle() == fsMDIForm) {
-        // A frame keeps its window's own text.
-        FOldFormWindowProc(Msg);
-        if (Msg.Msg == WM_SETTEXT) Repaint();
+    // A frame keeps its window's own text.
+    const bool Frame = FForm->FormStyle() == fsMDIForm;
+    const bool Text =
+        Msg.Msg == WM_SETTEXT || Msg.Msg == WM_GETTEXT || Msg.Msg == WM_GETTEXTLENGTH;
+    if (Text && !Frame) {
+        VeskCaptionWindowProc(Msg);
         return;
     }
-    switch (Msg.Msg) {
-    case WM_SETTEXT:
-    case WM_GETTEXT:
-    case WM_GETTEXTLENGTH:
-        VeskCaptionWindowProc(Msg);
-        break;
-    case WM_CREATE:
-        FOldFormWindowProc(Msg);
-        if (!FFormHandle) TakeOverWindow();
-        break;
-    default:
-        FOldFormWindowProc(Msg);
-    }
+    FOldFormWindowProc(Msg);
+    if (Msg.Msg == WM_CREATE && !FFormHandle)
+        TakeOverWindow();
+    else if (Msg.Msg == WM_SETTEXT)
+        Repaint();
 }
 
 void TVeskCaption::VeskCaptionWindowProc(TMessage& Msg) {

@@ -141,6 +141,12 @@ TEST_F(CaptionTest, MdiFrameKeepsItsWindowText) {
     Mdi.Frame->SetCaption("Frame text");
     EXPECT_EQ(OwnText(Mdi.Frame.get()), "Frame text");
     EXPECT_EQ(Mdi.Frame->Caption(), "Frame text");
+    // A frame's window made anew is taken over again.
+    Mdi.Frame->RecreateWnd();
+    PumpMessages();
+    EXPECT_EQ(GetWindowLongA(Mdi.Frame->Handle(), GWL_STYLE) & WS_SYSMENU, 0);
+    Mdi.Frame->SetCaption("New text");
+    EXPECT_EQ(OwnText(Mdi.Frame.get()), "New text");
 }
 
 TEST_F(CaptionTest, FormKeepsWorkingAfterItsHandlersRaise) {
