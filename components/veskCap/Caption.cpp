@@ -5,6 +5,7 @@
 #include "Picture.h"
 
 #include "vcl/Design.h"
+#include "vcl/GdiGuards.h"
 
 namespace {
 
@@ -35,6 +36,11 @@ TVeskCaption::TVeskCaption(TComponent* AOwner)
         (*Buttons[Kind])->SetKind(Kind);
     }
     HookWindowProc();
+    // A construction that fails leaves the form's window as it found it.
+    TScopeExit Restore([this] {
+        UnHookWindowProc();
+        if (FSavedStyle) SetWindowLongA(FFormHandle, GWL_STYLE, static_cast<LONG>(FSavedStyle));
+    });
     FCaptionText = FForm->Caption();
     FApplicationNameFont = FontOf(FForm, {fsBold});
     FCaptionFont = FontOf(FForm, {});
@@ -42,6 +48,7 @@ TVeskCaption::TVeskCaption(TComponent* AOwner)
     Paint(WindowIsActive());
     FOldFormWindowProc = FForm->WindowProc();
     FForm->SetWindowProc([this](TMessage& Msg) { VeskCaptionFormWindowProc(Msg); });
+    Restore.Dismiss();
     FRightPressPending = false;
     FMenuTime = 0;
 }
