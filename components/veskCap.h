@@ -199,6 +199,8 @@ private:
     // ---- taking over the form (Hooking.cpp) ----
     void TakeOverWindow();
     void SaveStyleAndClearSysmenu();
+    // The window's style bits from Style, its state bits as they are.
+    void SetStyle(DWORD Style);
     void HookWindowProc();
     void UnHookWindowProc();
     void CallOldWindowProc(TMessage& Msg);

@@ -39,7 +39,7 @@ TVeskCaption::TVeskCaption(TComponent* AOwner)
     // A construction that fails leaves the form's window as it found it.
     TScopeExit Restore([this] {
         UnHookWindowProc();
-        if (FSavedStyle) SetWindowLongA(FFormHandle, GWL_STYLE, static_cast<LONG>(FSavedStyle));
+        if (FSavedStyle) SetStyle(FSavedStyle);
     });
     FCaptionText = FForm->Caption();
     FApplicationNameFont = FontOf(FForm, {fsBold});
@@ -57,7 +57,7 @@ TVeskCaption::~TVeskCaption() {
     UnHookWindowProc();
     if (FOldFormWindowProc) FForm->SetWindowProc(FOldFormWindowProc);
     if (FFormHandle) {
-        SetWindowLongA(FFormHandle, GWL_STYLE, static_cast<LONG>(FSavedStyle));
+        SetStyle(FSavedStyle);
         // Shown again in place with its own frame; a hidden form stays hidden.
         UINT Show = IsWindowVisible(FFormHandle) ? SWP_SHOWWINDOW : 0;
         SetWindowPos(FFormHandle, nullptr, 0, 0, 0, 0,

@@ -41,8 +41,14 @@ void TVeskCaption::SaveStyleAndClearSysmenu() {
     // The system makes a window's system menu only while it has the system-menu style: have it
     // made now, the caption shows it later.
     GetSystemMenu(FFormHandle, FALSE);
-    if (!Designing())
-        SetWindowLongA(FFormHandle, GWL_STYLE, static_cast<LONG>(FSavedStyle & ~WS_SYSMENU));
+    if (!Designing()) SetStyle(FSavedStyle & ~WS_SYSMENU);
+}
+
+void TVeskCaption::SetStyle(DWORD Style) {
+    // Shown, minimized, maximized and enabled are the window's state now, not the saved one.
+    constexpr DWORD State = WS_VISIBLE | WS_MINIMIZE | WS_MAXIMIZE | WS_DISABLED;
+    const auto Now = static_cast<DWORD>(GetWindowLongA(FFormHandle, GWL_STYLE));
+    SetWindowLongA(FFormHandle, GWL_STYLE, static_cast<LONG>((Style & ~State) | (Now & State)));
 }
 
 // A form that makes its window anew (a border change, RecreateWnd) gets the caption again.
@@ -62,8 +68,7 @@ void TVeskCaption::CallOldWindowProc(TMessage& Msg) {
 void TVeskCaption::VeskCaptionFormWindowProc(TMessage& Msg) {
     // A frame keeps its window's own text.
     const bool Frame = FForm->FormStyle() == fsMDIForm;
-    const bool Text =
-        Msg.Msg == WM_SETTEXT || Msg.Msg == WM_GETTEXT || Msg.Msg == WM_GETTEXTLENGTH;
+    const bool Text = Msg.Msg == WM_SETTEXT || Msg.Msg == WM_GETTEXT || Msg.Msg == WM_GETTEXTLENGTH;
     if (Text && !Frame) {
         VeskCaptionWindowProc(Msg);
         return;
@@ -245,7 +250,7 @@ void TVeskCaption::SetStyleKeepingPlacement(DWORD Style) {
     WINDOWPLACEMENT Placement{};
     Placement.length = sizeof(Placement);
     GetWindowPlacement(FFormHandle, &Placement);
-    if (!Designing()) SetWindowLongA(FFormHandle, GWL_STYLE, static_cast<LONG>(Style));
+    if (!Designing()) SetStyle(Style);
     SetWindowPlacement(FFormHandle, &Placement);
 }
 

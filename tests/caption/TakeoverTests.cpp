@@ -69,6 +69,7 @@ TEST_F(CaptionTest, TakeoverAndReleaseInEveryOrder) {
              F->RecreateWnd();
          },
          false},
+        {"hidden while worn", [](TForm* F) { F->Hide(); }, true},
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.Name);
@@ -85,6 +86,7 @@ TEST_F(CaptionTest, TakeoverAndReleaseInEveryOrder) {
             EXPECT_EQ(Caption->Form()->Caption(), "Caption");
         }
         delete Caption;
+        EXPECT_EQ(IsWindowVisible(F->Handle()) != FALSE, F->Visible()) << "shown only if it was";
         F->Show();
         PumpMessages();
         EXPECT_TRUE(TFormWiring::Of(F.get()) == Own);
