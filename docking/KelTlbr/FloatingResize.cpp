@@ -1,6 +1,7 @@
 // Sizing a floating toolbar: its wrapping allows one size per row count, so the outline snaps
 // between those sizes, with a dead zone around the starting edge; the wrap width is saved with
 // the toolbar's position.
+#include "Kel/Tracking.h"
 #include "KelTlbr.h"
 
 #include <algorithm>
@@ -25,6 +26,41 @@ bool IsHorizontalHandle(TToolWindowSizeHandle H) {
 // The size along the dragged axis.
 int DraggedSize(TSmallPoint P, bool Horizontal) {
     return Horizontal ? P.X : P.Y;
+}
+
+// The entry the cursor selects: shrinking, the largest size not above Want (else the smallest);
+// growing, the smallest size above Want (else the largest).
+int ChooseSize(const TValueList<TSmallPoint>& Sizes, bool Horizontal, int Cur, int Want) {
+    const int Last = Sizes.Count() - 1;
+    if (Cur < Want) {
+        int I = 0;
+        while (I < Last && DraggedSize(Sizes[I + 1], Horizontal) > Want)
+            ++I;
+        return I;
+    }
+    int I = Last;
+    while (I > 0 && DraggedSize(Sizes[I - 1], Horizontal) <= Want)
+        --I;
+    return I;
+}
+
+// Rect resized to Size: the edge opposite the dragged one stays, the other axis follows from the
+// top or left edge.
+TRect SizedRect(TRect Rect, TToolWindowSizeHandle H, TSmallPoint Size) {
+    if (IsHorizontalHandle(H)) {
+        if (H == twshRight)
+            Rect.Right = Rect.Left + Size.X;
+        else
+            Rect.Left = Rect.Right - Size.X;
+        Rect.Bottom = Rect.Top + Size.Y;
+    } else {
+        if (H == twshBottom)
+            Rect.Bottom = Rect.Top + Size.Y;
+        else
+            Rect.Top = Rect.Bottom - Size.Y;
+        Rect.Right = Rect.Left + Size.X;
+    }
+    return Rect;
 }
 
 } // namespace
@@ -94,16 +130,15 @@ void TCustomToolbarKel::ResizeTrack(TRect& Rect, const TRect& OrigRect) {
 
     // The outer size the cursor asks for along the dragged axis; the window stays put while
     // sizing, so its corner is the reference.
-    RECT W;
-    GetWindowRect(Handle(), &W);
-    POINT Cursor;
-    GetCursorPos(&Cursor);
-    const int Frame = ClientToScreen({0, 0}).X - W.left;
-    int Want = Horizontal ? Cursor.x - W.left : Cursor.y - W.top;
+    const TRect W = WindowRectOf(Handle());
+    const TPoint Cursor = CursorPos();
+    int Want = Horizontal ? Cursor.X - W.Left : Cursor.Y - W.Top;
     if (H == twshLeft) Want = Width() - Want;
     if (H == twshTop) Want = Height() - Want;
     const int Cur = Horizontal ? Width() : Height();
 
+    // The dead zone holds until a snap away from the starting size, and again once the cursor
+    // crosses back over the starting edge.
     const bool Inside = Cur > Want;
     if (!S.SnapSuspended || Inside != S.CursorInside) {
         S.SnapSuspended = false;
@@ -111,37 +146,12 @@ void TCustomToolbarKel::ResizeTrack(TRect& Rect, const TRect& OrigRect) {
         if (Cur - S.SnapDistance <= Want && Want < Cur + S.SnapDistance) Want = Cur;
     }
 
-    // Shrinking: the largest size not above Want (else the smallest); growing: the smallest
-    // size above Want (else the largest).
-    const int Last = Sizes.Count() - 1;
-    const bool Growing = Cur < Want;
-    int Chosen = Growing ? 0 : Last;
-    if (Growing)
-        while (Chosen < Last && DraggedSize(Sizes[Chosen + 1], Horizontal) > Want)
-            ++Chosen;
-    else
-        while (Chosen > 0 && DraggedSize(Sizes[Chosen - 1], Horizontal) <= Want)
-            --Chosen;
-
-    const TSmallPoint E = Sizes[Chosen];
-    const int Unwrapped = Horizontal ? 0 : Last;
+    const int Chosen = ChooseSize(Sizes, Horizontal, Cur, Want);
+    const int Unwrapped = Horizontal ? 0 : Sizes.Count() - 1;
     // The client width of that layout, taking the right frame to be as wide as the left.
-    S.PendingFloatingWidth = Chosen == Unwrapped ? 0 : E.X - 2 * Frame;
-    // The edge opposite the dragged one stays; the other axis follows from the top or left.
-    Rect = OrigRect;
-    if (Horizontal) {
-        if (H == twshRight)
-            Rect.Right = Rect.Left + E.X;
-        else
-            Rect.Left = Rect.Right - E.X;
-        Rect.Bottom = Rect.Top + E.Y;
-    } else {
-        if (H == twshBottom)
-            Rect.Bottom = Rect.Top + E.Y;
-        else
-            Rect.Top = Rect.Bottom - E.Y;
-        Rect.Right = Rect.Left + E.X;
-    }
+    const int Frame = ClientToScreen({0, 0}).X - W.Left;
+    S.PendingFloatingWidth = Chosen == Unwrapped ? 0 : Sizes[Chosen].X - 2 * Frame;
+    Rect = SizedRect(OrigRect, H, Sizes[Chosen]);
     S.SnapSuspended = Rect != OrigRect;
 }
 
