@@ -145,9 +145,10 @@ TEST_F(ToolWindowClientTest, FormTextHoldsTheClientSizeAndTheChangedMinimum) {
         EXPECT_NE(Text.find(Line), std::string::npos) << Line << "\n" << Text;
     EXPECT_EQ(Text.find("MinClientHeight"), std::string::npos) << Text;
 
-    auto* Copy = dynamic_cast<TToolWindowKel*>(ObjectTextToChild(
-        Text.substr(0, Text.find("Tools")) + "Copy" + Text.substr(Text.find("Tools") + 5), Form,
-        Form));
+    // Read back under another name, beside the original on the same form.
+    const std::size_t Name = Text.find("Tools");
+    auto* Copy = dynamic_cast<TToolWindowKel*>(
+        ObjectTextToChild(Text.substr(0, Name) + "Copy" + Text.substr(Name + 5), Form, Form));
     ASSERT_NE(Copy, nullptr);
     EXPECT_EQ(Copy->MinClientWidth(), 50);
     EXPECT_EQ(Copy->MinClientHeight(), 32);
