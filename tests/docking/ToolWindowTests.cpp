@@ -1,6 +1,7 @@
 // The bar's parent change, its floating parent, streaming and frame on real forms and docks.
 #include "BarTestSupport.h"
 #include "KelCnst.h"
+#include "VclTestSupport.h"
 #include "vcl/ExtCtrls.h"
 
 #include <cstdint>
@@ -18,6 +19,22 @@ TLog ChangeEvents(const TDockKel* To) {
 
 bool Listed(const TList<TCustomToolWindowKel>& List, const TCustomToolWindowKel* Bar) {
     return List.IndexOf(Bar) >= 0;
+}
+
+// Removes the docked-frame requests queued for Wnd and answers how many there were.
+int TakeDockedFrameRequests(HWND Wnd) {
+    int N = 0;
+    MSG M;
+    while (PeekMessageA(&M, Wnd, WM_KELPAINTDOCKEDNCAREA, WM_KELPAINTDOCKEDNCAREA, PM_REMOVE))
+        ++N;
+    return N;
+}
+
+std::unique_ptr<TBitmap> Tile(TColor Color) {
+    auto B = std::make_unique<TBitmap>(16, 16);
+    B->Canvas()->Brush()->SetColor(Color);
+    B->Canvas()->FillRect({0, 0, 16, 16});
+    return B;
 }
 
 } // namespace
@@ -407,4 +424,32 @@ TEST_F(BarTest, CaptionAndCloseRectanglesWithTheSystemsMetrics) {
     B->SetCloseButtonWhenDocked(true);
     EXPECT_EQ(DockedCloseRect(B, false), (TRect{3, 2, 14, 13}));
     EXPECT_EQ(DockedCloseRect(B, true), Bounds(Width + 2 - 11, 3, 11, 11));
+}
+
+TEST_F(BarTest, DockBackgroundChangesRepaintEachBarOnceThroughItsDeferredRequest) {
+    Form->Show();
+    TLoggingBar* A = Bar(Top);
+    TLoggingBar* Hidden = Bar(Top);
+    Hidden->Hide();
+    PumpMessages();
+    ValidateRect(A->Handle(), nullptr);
+
+    // A burst of changes: one queued frame request per visible bar, and its client area to paint.
+    Top->SetBackgroundOnToolbars(true);
+    Top->SetBackground(Tile(clRed).get());
+    Top->SetBackgroundTransparent(true);
+    EXPECT_EQ(TakeDockedFrameRequests(A->Handle()), 1);
+    EXPECT_EQ(TakeDockedFrameRequests(Hidden->Handle()), 0);
+    EXPECT_TRUE(GetUpdateRect(A->Handle(), nullptr, FALSE));
+
+    // The request paints the dock's background into the frame inside the bar's outer edge; the
+    // dock shows it beside the bar.
+    Top->SetBackgroundTransparent(false);
+    Top->SetBackground(Tile(clBlue).get());
+    PumpMessages();
+    RECT W;
+    GetWindowRect(A->Handle(), &W);
+    const TPoint Beside = Top->ClientToScreen({Top->ClientWidth() - 2, 1});
+    for (TPoint P : {TPoint{W.left + 1, W.top + 1}, Beside})
+        EXPECT_EQ(PixelAt(*CaptureScreen({P.X, P.Y, P.X + 1, P.Y + 1}), 0, 0), clBlue);
 }
