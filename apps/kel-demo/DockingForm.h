@@ -11,11 +11,27 @@ public:
     explicit TDockingForm(TComponent* AOwner);
 
     TToolbarKel* GetFloatingBar() const { return FFloatingBar; }
+    TDockKel* GetDock(TDockPosition Position) const { return FDocks[Position]; }
+    // A bar by its caption ("Standard", "Format", ...).
+    TToolbarKel* GetBar(const std::string& Caption) const;
+
+    // Puts the bars where the INI file FileName says (when it exists) and saves their layout
+    // there whenever the window closes and at SaveLayout.
+    void KeepLayoutIn(const std::string& FileName);
+    void SaveLayout();
+
+protected:
+    void DoClose(TCloseAction& Action) override;
 
 private:
-    TDockKel* AddDock(TDockPosition Position);
+    TDockKel* AddDock(TDockPosition Position, const std::string& Name);
     TToolbarKel* AddToolbar(const std::string& Caption, TDockKel* Dock, int Row,
                             const char* Glyphs);
 
+    TDockKel* FDocks[4] = {};
     TToolbarKel* FFloatingBar = nullptr;
+    std::string FLayoutFile;
 };
+
+// "Kel demo\layout.ini" in the user's application-data folder, the folder made when missing.
+std::string DemoLayoutFile();

@@ -1,5 +1,6 @@
 #include "Screenshots.h"
 
+#include "BarScreenshots.h"
 #include "DockingForm.h"
 
 #include "vcl/PngImage.h"
@@ -9,8 +10,6 @@
 #include <algorithm>
 #include <exception>
 #include <functional>
-
-namespace {
 
 void PumpFor(DWORD Ms) {
     DWORD Start = GetTickCount();
@@ -31,6 +30,7 @@ void CaptureScreen(const RECT& R, TBitmap& Bitmap) {
     ReleaseDC(nullptr, Screen);
 }
 
+namespace {
 
 // Runs Step once from a thread timer, inside the modal loop that is running by then; an
 // exception is kept for the caller.
@@ -140,6 +140,7 @@ std::vector<std::string> TakeScreenshots(TDemoForm& Form, const std::string& Fol
         TBitmap Shot;
         CaptureScreen(Area, Shot);
         Save(Shot, "kel-demo-docking.png");
+        TakeBarScreenshots(Docking, Save);
     }
     return Written;
 }

@@ -12,9 +12,13 @@ namespace {
 
 void Usage(std::FILE* To) {
     std::fputs("usage: kel-demo [--screenshots FOLDER]\n"
-               "  without arguments  opens the demo form and the docking window\n"
+               "  without arguments  opens the demo form and the docking window; the window's\n"
+               "                     bar layout is kept in the user's application-data folder\n"
+               "                     (Kel demo\\layout.ini), saved on closing\n"
                "  --screenshots      renders the form, its popup menu, its dialog and the docking\n"
-               "                     window into PNG files in FOLDER, prints their paths and exits\n",
+               "                     window, drags, floats and sizes bars with the mouse, saves\n"
+               "                     a PNG file in FOLDER after each step, prints the paths and\n"
+               "                     exits\n",
                To);
 }
 
@@ -38,8 +42,12 @@ int main(int argc, char** argv) {
         Application->SetTitle("Kel demo");
         TDemoForm* Form = Application->CreateForm<TDemoForm>();
         if (Folder.empty()) {
-            Application->CreateForm<TDockingForm>()->Show();
+            auto* Docking = Application->CreateForm<TDockingForm>();
+            Docking->KeepLayoutIn(DemoLayoutFile());
+            Docking->Show();
             Application->Run();
+            // The docking window may still be open when the demo ends with its main form.
+            Docking->SaveLayout();
             return 0;
         }
         for (const std::string& Path : TakeScreenshots(*Form, Folder))
