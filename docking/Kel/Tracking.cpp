@@ -1,5 +1,7 @@
 #include "Kel/Tracking.h"
 
+#include "vcl/Draw.h"
+
 namespace {
 
 // The frame of R, Size thick inside it; an empty region when there is no rectangle.
@@ -41,6 +43,10 @@ void XorFrameRects(HDC DC, const TRect* NewRect, const TRect* OldRect, TPoint Ne
     GetClipBox(DC, &Box);
     TSelection Selected(DC, Brush);
     PatBlt(DC, Box.left, Box.top, Box.right - Box.left, Box.bottom - Box.top, PATINVERT);
+}
+
+TPoint OutlineThickness(bool Docking, int FloatingBorder) {
+    return Docking ? TPoint{1, 1} : TPoint{FloatingBorder, FloatingBorder};
 }
 
 // ---- the pump ----
@@ -103,7 +109,8 @@ HDC DesktopDC() {
 
 } // namespace
 
-TDesktopOutline::TDesktopOutline(const TCustomToolWindowKel& Bar) : FBar(Bar) {
+TDesktopOutline::TDesktopOutline(const TCustomToolWindowKel& Bar)
+    : FBorder(Bar.GetFloatingBorderSize().X), FBrush(CreateMonoCheckPatternBrush()) {
     DispatchPendingPaints();
     LockWindowUpdate(GetDesktopWindow());
     FDC = DesktopDC();
@@ -120,7 +127,8 @@ TDesktopOutline::~TDesktopOutline() {
 
 void TDesktopOutline::MoveTo(const TRect* NewRect, bool Docking) {
     const TRect* New = NewRect && !NewRect->IsEmpty() ? NewRect : nullptr;
-    FBar.DrawDraggingOutline(FDC, New, FShown ? &*FShown : nullptr, Docking, FShownDocking);
+    XorFrameRects(FDC, New, FShown ? &*FShown : nullptr, OutlineThickness(Docking, FBorder),
+                  OutlineThickness(FShownDocking, FBorder), FBrush.Handle());
     FShown = New ? std::optional<TRect>(*New) : std::nullopt;
     FShownDocking = Docking;
 }
