@@ -342,6 +342,7 @@ public:
     void Dispatch(TMessage& Message) override;
     // The dock's background palette while the bar shows that background.
     HPALETTE GetPalette() override;
+    bool PaletteChanged(bool Foreground) override;
 
     TNotifyEvent OnClose;
     TCloseQueryEvent OnCloseQuery;

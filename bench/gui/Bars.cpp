@@ -294,7 +294,7 @@ int main(int Argc, char** Argv) {
         return 2;
     }
     try {
-        std::puts("bars under the mouse (Kel_d4) under Wine:\n");
+        std::puts("bars under the mouse: a drag step, a dock arrangement, a saved layout\n");
         TBench B = MakeBench(60);
         MeasureDragStep(B);
         MeasureArrangement(B);

@@ -131,6 +131,16 @@ HPALETTE TCustomToolWindowKel::GetPalette() {
     return nullptr;
 }
 
+bool TCustomToolWindowKel::PaletteChanged(bool Foreground) {
+    const bool Result = TCustomControl::PaletteChanged(Foreground);
+    // The docked frame shows the dock's background too.
+    if (Result && !Foreground) {
+        InvalidateDockedNCArea();
+        Invalidate();
+    }
+    return Result;
+}
+
 // ---- the docked frame ----
 
 void TCustomToolWindowKel::DrawDockedNCArea(bool DrawToDC, HDC DC, HRGN Clip) {

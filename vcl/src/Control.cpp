@@ -1,5 +1,6 @@
 // TControl: bounds, state, text, mouse handling and notifications shared by all controls.
 #include "ControlsPrivate.h"
+#include "vcl/AlignLayout.h"
 #include "vcl/ControlConsts.h"
 #include "vcl/Forms.h"
 #include "vcl/Menus.h"
@@ -276,16 +277,7 @@ void TControl::UpdateAnchorRules() {
         FOriginalParentSize = {};
         return;
     }
-    // Per axis: the distance to keep (both edges anchored: the size; right only: the left
-    // edge measured from the right; neither: the centre, scaled).
-    if (FAnchors.Contains(akRight))
-        FAnchorRules.X = FAnchors.Contains(akLeft) ? FWidth : FLeft;
-    else
-        FAnchorRules.X = FLeft + FWidth / 2;
-    if (FAnchors.Contains(akBottom))
-        FAnchorRules.Y = FAnchors.Contains(akTop) ? FHeight : FTop;
-    else
-        FAnchorRules.Y = FTop + FHeight / 2;
+    FAnchorRules = AlignLayout::AnchorRules(BoundsRect(), FAnchors);
     if (FParent) {
         if (FParent->HandleAllocated())
             FOriginalParentSize = FParent->ClientRect().BottomRight();
@@ -469,6 +461,25 @@ void TControl::SetZOrderPosition(int Position) {
     if (Position == I) return;
     List.Move(I, Position);
     InvalidateControl(FVisible, true);
+}
+
+// ---- palette ----
+
+bool TControl::PaletteChanged(bool Foreground) {
+    if (!FVisible) return false;
+    HPALETTE Palette = GetPalette();
+    if (!Palette) return false;
+    HWND Wnd = nullptr;
+    HDC DC = GetDeviceContext(Wnd);
+    UINT Remapped = 0;
+    {
+        TScopeExit Release([Wnd, DC] { ReleaseDC(Wnd, DC); });
+        HPALETTE Old = SelectPalette(DC, Palette, !Foreground);
+        Remapped = RealizePalette(DC);
+        if (Old) SelectPalette(DC, Old, TRUE);
+    }
+    if (Remapped != 0 && Remapped != GDI_ERROR) Invalidate();
+    return true;
 }
 
 // ---- messages ----

@@ -378,6 +378,9 @@ protected:
     virtual void VisibleChanging() {}
     virtual void SetZOrder(bool TopMost);
     void SetZOrderPosition(int Position);
+    // Realizes the palette GetPalette answers, in the foreground or the background, and
+    // repaints when the colours it maps to changed. True when there was a palette to realize.
+    virtual bool PaletteChanged(bool Foreground);
     // Cancels the mouse modes of the other controls of the form (capture, tracking).
     void SendCancelMode(TControl* Sender);
     void Notification(TComponent* AComponent, TOperation Operation) override;
@@ -604,6 +607,10 @@ protected:
     // Paints the visible graphic children from First (all when nil) into DC.
     void PaintControls(HDC DC, TControl* First);
 
+    // Its own palette, then its children's from the top of the z order down; in the
+    // foreground the first palette realized is the one.
+    bool PaletteChanged(bool Foreground) override;
+
     void UpdateControlState();
     void UpdateBounds();
     void SetZOrder(bool TopMost) override;
@@ -659,6 +666,10 @@ protected:
     virtual void WMCtlColor(TWMCtlColor& Message);
     virtual void WMDestroy(TWMDestroy& Message);
     virtual void WMNCDestroy(TWMNCDestroy& Message);
+    // The system asks the window about to be activated to realize its palette; another
+    // window's realization changed the system palette.
+    virtual void WMQueryNewPalette(TMessage& Message);
+    virtual void WMPaletteChanged(TMessage& Message);
     void WMContextMenu(TWMContextMenu& Message) override;
     virtual void CMShowingChanged(TMessage& Message);
     void CMVisibleChanged(TMessage& Message) override;
