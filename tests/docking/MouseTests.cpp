@@ -134,6 +134,13 @@ TEST_F(MouseTest, DraggingMovesBarsBetweenDocksRowsAndFloating) {
     EXPECT_EQ(std::count(Log.begin(), Log.end(), "DockChanged"), 0);
     B->Log = nullptr;
 
+    // Just below the dock's last row: a new row after it.
+    const TRect TopDock = WindowRect(Top->Handle());
+    ASSERT_TRUE(Drag(HandlePoint(C), {TopDock.Left + 300, TopDock.Bottom + 5}));
+    EXPECT_EQ(C->DockedTo(), Top);
+    EXPECT_EQ(C->DockRow(), B->DockRow() + 1);
+    EXPECT_EQ(Top->GetHighestRow(), C->DockRow());
+
     // Off every dock: it floats where the outline was, and back onto the bottom dock.
     const TPoint Away = Form->ClientToScreen({300, 200});
     ASSERT_TRUE(Drag(HandlePoint(B), Away));
