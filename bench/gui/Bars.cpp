@@ -257,7 +257,7 @@ void MeasureLayoutFile(TBench& B) {
     // The same calls made bare, with the same sections, keys and values, so that both find the
     // file as the other left it; the two interleaved.
     double Ours = 1e30, Bare = 1e30;
-    for (int R = 0; R < 5; ++R) {
+    for (int R = 0; R < 9; ++R) {
         Ours = std::min(Ours, Best(1, 1, [&] {
                             IniSaveToolbarPositions(B.Form, File, "");
                             IniLoadToolbarPositions(B.Form, File, "");

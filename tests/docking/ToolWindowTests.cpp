@@ -453,3 +453,40 @@ TEST_F(BarTest, DockBackgroundChangesRepaintEachBarOnceThroughItsDeferredRequest
     for (TPoint P : {TPoint{W.left + 1, W.top + 1}, Beside})
         EXPECT_EQ(PixelAt(*CaptureScreen({P.X, P.Y, P.X + 1, P.Y + 1}), 0, 0), clBlue);
 }
+
+TEST_F(BarTest, DraggingOutlineIsThinDockedBorderWideFloatingAndUndoesItself) {
+    TLoggingBar* A = Bar(nullptr);
+    TBitmap Surface(60, 60, pf24bit);
+    Surface.Canvas()->Brush()->SetColor(clWhite);
+    Surface.Canvas()->FillRect({0, 0, 60, 60});
+    const HDC DC = Surface.Canvas()->Handle();
+    const auto Clean = Surface.ColorPixels();
+    // The pixels that differ from the clean surface, all inside a frame Thickness wide of R.
+    auto ChangedWithin = [&](const TRect& R, int Thickness) {
+        GdiFlush();
+        const auto Now = Surface.ColorPixels();
+        const TRect Inside{R.Left + Thickness, R.Top + Thickness, R.Right - Thickness,
+                           R.Bottom - Thickness};
+        int Changed = 0;
+        for (int Y = 0; Y < 60; ++Y)
+            for (int X = 0; X < 60; ++X) {
+                const std::size_t I = static_cast<std::size_t>(Y) * 60 + X;
+                if (Now[I] == Clean[I]) continue;
+                ++Changed;
+                EXPECT_TRUE(R.Contains({X, Y}) && !Inside.Contains({X, Y})) << X << "," << Y;
+            }
+        return Changed;
+    };
+    const TRect Docked{10, 10, 50, 50};
+    const TRect Floating{5, 8, 45, 52};
+    const int Border = A->GetFloatingBorderSize().X;
+    ASSERT_GT(Border, 1);
+    // A 50 % checkerboard: half of the frame's pixels change.
+    A->DrawDraggingOutline(DC, &Docked, nullptr, true, false);
+    EXPECT_EQ(ChangedWithin(Docked, 1), (2 * 40 + 2 * 38) / 2);
+    // The docked outline goes and the floating one comes in one step.
+    A->DrawDraggingOutline(DC, &Floating, &Docked, false, true);
+    EXPECT_GT(ChangedWithin(Floating, Border), 2 * 40);
+    A->DrawDraggingOutline(DC, nullptr, &Floating, false, false);
+    EXPECT_EQ(ChangedWithin(Floating, Border), 0);
+}
