@@ -182,7 +182,7 @@ void TakeBarScreenshots(TDockingForm& Form, const TSaveScreenshot& Save) {
         {"Format", {200, 110}, "kel-demo-bars-3-float-from-top.png"},
         {"Files", {150, 290}, "kel-demo-bars-4-float-from-bottom.png"},
         {"Align", {120, 160}, "kel-demo-bars-5-float-from-left.png"},
-        {"Clipboard", {420, 120}, "kel-demo-bars-6-float-from-right.png"},
+        {"Clipboard", {300, 190}, "kel-demo-bars-6-float-from-right.png"},
     };
     for (const TFloatStep& Step : Steps) {
         TToolbarKel* Bar = Form.GetBar(Step.Bar);
