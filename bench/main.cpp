@@ -1,12 +1,11 @@
 // Measures the archive codec against raw zlib over the same 16 KiB chunks (the format's limit),
 // gzip and pigz, on one in-memory corpus, and prints MB/s and ratios against the raw peer.
 #include "Corpus.h"
+#include "RawZlib.h"
 
 #include "qv2/ArchiveReader.h"
 #include "qv2/ArchiveWriter.h"
 #include "qv2/ChunkCompressor.h"
-
-#include <zlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -102,65 +101,6 @@ std::vector<std::size_t> readArchive(const Bytes& archive, Bytes& into) {
         sizes.push_back(at - start);
     }
     return sizes;
-}
-
-// ---- the peer: zlib over the same chunks, one stream per chunk, nothing else ----
-
-struct RawBlock {
-    std::size_t offset;
-    std::size_t size;
-    bool stored;
-};
-
-struct RawOutput {
-    Bytes bytes;
-    std::vector<RawBlock> blocks;
-};
-
-RawOutput rawDeflate(const Corpus& corpus, int level) {
-    RawOutput out;
-    out.bytes.reserve(corpus.bytes() + (1 << 20));
-    std::uint8_t buffer[qv2::kChunkSize];
-    for (const CorpusFile& file : corpus.files) {
-        for (std::size_t at = 0; at < file.data.size(); at += qv2::kChunkSize) {
-            const std::size_t size = std::min(qv2::kChunkSize, file.data.size() - at);
-            z_stream stream{};
-            if (deflateInit(&stream, level) != Z_OK) throw std::runtime_error("deflateInit failed");
-            stream.next_in = const_cast<Bytef*>(file.data.data() + at);
-            stream.avail_in = static_cast<uInt>(size);
-            stream.next_out = buffer;
-            stream.avail_out = sizeof buffer;
-            const bool finished = deflate(&stream, Z_FINISH) == Z_STREAM_END;
-            deflateEnd(&stream);
-            const std::uint8_t* data = finished ? buffer : file.data.data() + at;
-            const std::size_t length = finished ? stream.total_out : size;
-            out.blocks.push_back({out.bytes.size(), length, !finished});
-            out.bytes.insert(out.bytes.end(), data, data + length);
-        }
-    }
-    return out;
-}
-
-std::uint64_t rawInflate(const RawOutput& raw, Bytes& into) {
-    std::size_t at = 0;
-    for (const RawBlock& block : raw.blocks) {
-        const std::uint8_t* data = raw.bytes.data() + block.offset;
-        if (block.stored) {
-            std::memcpy(into.data() + at, data, block.size);
-            at += block.size;
-            continue;
-        }
-        z_stream stream{};
-        if (inflateInit(&stream) != Z_OK) throw std::runtime_error("inflateInit failed");
-        stream.next_in = const_cast<Bytef*>(data);
-        stream.avail_in = static_cast<uInt>(block.size);
-        stream.next_out = into.data() + at;
-        stream.avail_out = static_cast<uInt>(std::min(qv2::kChunkSize, into.size() - at));
-        if (inflate(&stream, Z_FINISH) != Z_STREAM_END) throw std::runtime_error("inflate failed");
-        at += stream.total_out;
-        inflateEnd(&stream);
-    }
-    return at;
 }
 
 // ---- gzip and pigz on the same bytes, through the installed commands ----

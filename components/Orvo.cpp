@@ -2,26 +2,21 @@
 
 #include "backup.h"
 
-namespace {
-
-std::vector<TPaletteEntry>& Palette() {
-    static std::vector<TPaletteEntry> Entries;
-    return Entries;
-}
-
-} // namespace
-
-void RegisterComponents(const std::string& Page, const std::vector<TComponentClassInfo>& Classes) {
-    for (const TComponentClassInfo& Class : Classes) {
-        RegisterClass(Class.ClassName, Class.Create);
-        Palette().push_back({Page, Class});
-    }
-}
-
-const std::vector<TPaletteEntry>& PaletteEntries() {
-    return Palette();
-}
+namespace Orvo {
 
 void Register() {
     RegisterComponents("QV", {ComponentClass<TBackupFile>()});
 }
+
+const TPackageDescription& Package() {
+#if VCL_EDITION >= 4
+    static const TPackageDescription Description{
+        "Orvo40", "Orvo components", true, {"Vclx40", "vcl40"}};
+#else
+    static const TPackageDescription Description{
+        "Orvo30", "Orvo components", true, {"vclx30", "vcl30"}};
+#endif
+    return Description;
+}
+
+} // namespace Orvo

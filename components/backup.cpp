@@ -1,6 +1,7 @@
 // TBackupFile: properties, error reporting and what backup and restore share. The runs live in
 // backup/BackupRun.cpp, backup/RestoreRun.cpp and backup/ArchiveInfo.cpp.
 #include "backup.h"
+#include "backup/FileNames.h"
 
 #include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
@@ -27,19 +28,19 @@ const TPropertyTable& TBackupFile::ClassProperties() {
         using C = TBackupFile;
         TPropertyTable T(&TComponent::ClassProperties());
         // No default values: every property is written whenever the component is streamed.
-        T.String<C>("Version", &C::GetVersion, &C::SetVersion);
-        T.String<C>("BackupTitle", &C::GetBackupTitle, &C::SetBackupTitle);
-        T.Enum<C, TBackupMode>("BackupMode", &C::GetBackupMode, &C::SetBackupMode, BackupModeNames);
-        T.Enum<C, TCompressionLevel>("CompressionLevel", &C::GetCompressionLevel,
+        T.String<C>("Version", &C::Version, &C::SetVersion);
+        T.String<C>("BackupTitle", &C::BackupTitle, &C::SetBackupTitle);
+        T.Enum<C, TBackupMode>("BackupMode", &C::BackupMode, &C::SetBackupMode, BackupModeNames);
+        T.Enum<C, TCompressionLevel>("CompressionLevel", &C::CompressionLevel,
                                      &C::SetCompressionLevel, CompressionLevelNames);
-        T.Enum<C, TRestoreMode>("RestoreMode", &C::GetRestoreMode, &C::SetRestoreMode,
+        T.Enum<C, TRestoreMode>("RestoreMode", &C::RestoreMode, &C::SetRestoreMode,
                                 RestoreModeNames);
-        T.Integer<C>("MaxSize", &C::GetMaxSize, &C::SetMaxSize);
-        T.Boolean<C>("SetArchiveFlag", &C::GetSetArchiveFlag, &C::SetSetArchiveFlag);
-        T.Boolean<C>("RestoreFullPath", &C::GetRestoreFullPath, &C::SetRestoreFullPath);
-        T.Boolean<C>("SaveFileID", &C::GetSaveFileID, &C::SetSaveFileID);
+        T.Integer<C>("MaxSize", &C::MaxSize, &C::SetMaxSize);
+        T.Boolean<C>("SetArchiveFlag", &C::SetArchiveFlag, &C::SetSetArchiveFlag);
+        T.Boolean<C>("RestoreFullPath", &C::RestoreFullPath, &C::SetRestoreFullPath);
+        T.Boolean<C>("SaveFileID", &C::SaveFileID, &C::SetSaveFileID);
         // Ours alone: a default, so that forms that do not use it stay as they were.
-        T.Integer<C>("CompressionThreads", &C::GetCompressionThreads, &C::SetCompressionThreads, 0);
+        T.Integer<C>("CompressionThreads", &C::CompressionThreads, &C::SetCompressionThreads, 0);
         return T;
     }();
     return Table;
@@ -116,6 +117,10 @@ std::string TBackupFile::ErrorText(std::int32_t Code) {
     default:
         return {};
     }
+}
+
+std::string TBackupFile::ArchiveObstacle(const std::string& FileName) {
+    return backup::ArchiveObstacle(FileName);
 }
 
 void TBackupFile::MessageError(std::int32_t Code) {

@@ -15,6 +15,7 @@
 
 class TDockKel;
 class TCustomToolWindowKel;
+class TIniFile;
 
 using TInsertRemoveEvent =
     std::function<void(TObject* Sender, bool Inserting, TCustomToolWindowKel* Bar)>;
@@ -288,6 +289,17 @@ public:
     void SetInactiveCaption(bool Value);
     void MoveOnScreen(bool OnlyIfFullyOffscreen);
 
+    // ---- moving and sizing with the mouse ----
+    // Runs the modal move that a left press at InitX, InitY (client coordinates, possibly
+    // outside the client area: the drag handle and the caption lie there) starts.
+    void BeginMoving(int InitX, int InitY);
+    // Runs the modal sizing of a floating bar by the given edge or corner.
+    void BeginSizing(TToolWindowSizeHandle SizeHandle);
+    // XORs NewRect's outline onto DC and OldRect's off it (either may be nil): one pixel thick
+    // when docking, else as thick as the floating border.
+    void DrawDraggingOutline(HDC DC, const TRect* NewRect, const TRect* OldRect, bool NewDocking,
+                             bool OldDocking) const;
+
     // ---- deferred frame painting ----
     void InvalidateDockedNCArea();
     void InvalidateFloatingNCArea(TToolWindowNCRedrawWhat RedrawWhat);
@@ -330,6 +342,7 @@ public:
     void Dispatch(TMessage& Message) override;
     // The dock's background palette while the bar shows that background.
     HPALETTE GetPalette() override;
+    bool PaletteChanged(bool Foreground) override;
 
     TNotifyEvent OnClose;
     TCloseQueryEvent OnCloseQuery;
@@ -352,6 +365,9 @@ protected:
     void CreateParams(TCreateParams& Params) override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
     void Paint() override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void WMNCHitTest(TWMNCHitTest& Message) override;
+    void WMNCLButtonDown(TWMNCLButtonDown& Message) override;
     // OnResize comes from WMSize alone.
     void Resize() override {}
     void WMMove(TWMMove& Message) override;
@@ -381,6 +397,13 @@ private:
 
     // Keeps FloatingToolWindows in step with the parent; a floating bar goes to FloatPosition.
     void UpdateFloatingList();
+    // A press at X, Y that belongs to a child control rather than to the bar.
+    bool PressOnChild(int X, int Y);
+    // A double click: floats a docked bar, docks a floating one where it last was.
+    void ToggleDocking();
+    // Puts the bar where a move released it: on Dock at Outline, or floating there.
+    void ApplyMove(TDockKel* Dock, const TRect& Outline);
+    void TrackCloseButton();
     void RemoveFromFloatingList();
     void DrawCaptionFallback(HDC DC, TRect R);
     static void PaintNCArea(HWND Wnd, HDC DC, LPARAM Bar);
@@ -434,3 +457,34 @@ TRect DockedCloseRect(const TCustomToolWindowKel* ToolWindow, bool LeftRight);
 // Private messages a bar posts to itself to paint its frame later, once per burst.
 inline constexpr UINT WM_KELPAINTDOCKEDNCAREA = 6063;
 inline constexpr UINT WM_KELPAINTFLOATINGNCAREA = 6064;
+
+// ---- saved layouts ----
+
+// Writes, for every bar the form owns, the entries "Rev", "Visible", "DockedTo", "LastDock",
+// "DockRow", "DockPos", "FloatLeft", "FloatTop" and the bar's own (WritePositionData).
+void CustomSaveToolbarPositions(TCustomForm* Form, TSaveIntegerProc WriteInt,
+                                TSaveStringProc WriteString, void* Context);
+// Puts every bar the form owns back where its entries say, with every dock of the form held
+// in BeginUpdate until all are placed. Bars without entries, of another revision or naming a
+// dock the form does not have stay as they are; values out of any sensible range are brought
+// into it, and a floating bar that would be off every monitor is moved onto one.
+void CustomLoadToolbarPositions(TCustomForm* Form, TLoadIntegerFunc ReadInt,
+                                TLoadStringFunc ReadString, void* Context);
+
+// The context the INI front ends hand to the callbacks: a section per bar, named
+// SectionPrefix + the bar's Name.
+struct TIniReadWriteData {
+    TIniFile* IniFile;
+    std::string SectionPrefix;
+};
+void IniSaveToolbarPositions(TCustomForm* Form, const std::string& FileName,
+                             const std::string& SectionPrefix);
+void IniLoadToolbarPositions(TCustomForm* Form, const std::string& FileName,
+                             const std::string& SectionPrefix);
+
+// A subkey per bar below Key (created when missing, for loading too), under RootKey or
+// HKEY_CURRENT_USER.
+void RegSaveToolbarPositions(TCustomForm* Form, const std::string& Key);
+void RegLoadToolbarPositions(TCustomForm* Form, const std::string& Key);
+void RegSaveToolbarPositionsEx(TCustomForm* Form, HKEY RootKey, const std::string& Key);
+void RegLoadToolbarPositionsEx(TCustomForm* Form, HKEY RootKey, const std::string& Key);

@@ -53,12 +53,12 @@ TMenuItem* TDemoForm::AddItem(TMenuItem* Parent, const std::string& Caption, TNo
 void TDemoForm::BuildMenus() {
     FMainMenu = new TMainMenu(this);
     FMainMenu->SetImages(FImages);
-    TMenuItem* Root = FMainMenu->GetItems();
+    TMenuItem* Root = FMainMenu->Items();
     TMenuItem* File = AddItem(Root, "&File");
     for (TAction* A : {FNew, FOpen, FSave}) {
-        TMenuItem* Item = AddItem(File, A->GetCaption(), [A](TObject*) { A->Execute(); });
-        Item->SetShortCut(A->GetShortCut());
-        Item->SetImageIndex(A->GetImageIndex());
+        TMenuItem* Item = AddItem(File, A->Caption(), [A](TObject*) { A->Execute(); });
+        Item->SetShortCut(A->ShortCut());
+        Item->SetImageIndex(A->ImageIndex());
     }
     AddItem(File, "-");
     AddItem(File, "E&xit", [this](TObject*) { Close(); });
@@ -67,7 +67,7 @@ void TDemoForm::BuildMenus() {
     for (const char* Caption : {"&Tool strip", "&Status line"}) {
         TMenuItem* Item = AddItem(View, Caption);
         Item->SetChecked(true);
-        Item->OnClick = [Item](TObject*) { Item->SetChecked(!Item->GetChecked()); };
+        Item->OnClick = [Item](TObject*) { Item->SetChecked(!Item->Checked()); };
     }
     AddItem(View, "-");
     for (const char* Caption : {"S&mall icons", "&Large icons"}) {
@@ -86,7 +86,7 @@ void TDemoForm::BuildMenus() {
 
     FEditMenu = new TPopupMenu(this);
     FEditMenu->SetImages(FImages);
-    TMenuItem* Items = FEditMenu->GetItems();
+    TMenuItem* Items = FEditMenu->Items();
     const char* Captions[] = {"Cu&t", "&Copy", "&Paste"};
     const TShortCut Keys[] = {scCtrl | 'X', scCtrl | 'C', scCtrl | 'V'};
     for (int i = 0; i < 3; ++i) {
@@ -229,7 +229,7 @@ void TDemoForm::ShowStatus(const std::string& Text) {
 void TDemoForm::ClockTick() {
     ++FTicks;
     std::string Line = "  " + FMessage;
-    if (FShowClock && FShowClock->GetChecked()) {
+    if (FShowClock && FShowClock->Checked()) {
         std::time_t Now = std::time(nullptr);
         char Clock[32] = {};
         std::strftime(Clock, sizeof(Clock), "%H:%M:%S", std::localtime(&Now));

@@ -39,6 +39,9 @@ const char* const UsageText =
     "      --file-id            put the list of files with their times and sizes first\n"
     "      --threads N          compression threads; 0 compresses on the main thread\n"
     "                           (default: one per processor)\n"
+    "      --strict             stop at the first selected file that cannot be archived\n"
+    "                           (by default it is named, the rest archived, and the exit\n"
+    "                           status is 1)\n"
     "\n"
     "  restore [OPTIONS] ARCHIVE [DIRECTORY]\n"
     "      Restores the files into DIRECTORY, or to the paths stored in the archive.\n"
@@ -49,7 +52,8 @@ const char* const UsageText =
     "  test ARCHIVE     reads and inflates every block; reports the first fault\n"
     "\n"
     "Paths starting with '/' are taken as Linux paths and mapped as Wine maps them.\n"
-    "Exit status: 0 done, 1 failed, 2 bad usage, 3 stopped (Ctrl+C or a disk prompt).\n";
+    "Exit status: 0 done, 1 failed or some files were left out (each is named on stderr),\n"
+    "2 bad usage, 3 stopped (Ctrl+C or a disk prompt).\n";
 
 struct TUsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -125,10 +129,24 @@ public:
     TProgressBar Bar;
     std::string Error;
 
-    // Exit status and message of a run that returned Result.
-    int Finish(bool Result, const std::string& Subject) {
+    // Names a file the run passes over, with the reason; the run ends with exit status 1.
+    void LeaveOut(const std::string& Name, const std::string& Reason) {
         Bar.Clear();
-        if (Result) return ExitOk;
+        std::fprintf(stderr, "qvbackup: %s: %s\n", Name.c_str(), Reason.c_str());
+        ++LeftOut;
+    }
+    int LeftOut = 0;
+
+    // Exit status and message of a run that returned Result; Summary is printed after a run
+    // that completed.
+    int Finish(bool Result, const std::string& Subject, const std::string& Summary) {
+        Bar.Clear();
+        if (Result) {
+            std::printf("%s\n", Summary.c_str());
+            if (LeftOut == 0) return ExitOk;
+            std::fprintf(stderr, "qvbackup: some files were left out\n");
+            return ExitFailed;
+        }
         if (!Error.empty()) {
             std::fprintf(stderr, "qvbackup: %s: %s\n", Subject.c_str(), Error.c_str());
             return ExitFailed;
@@ -141,7 +159,7 @@ public:
 int Backup(int Argc, char** Argv) {
     const TArguments Args =
         Parse(Argc, Argv, 2, {"--title", "--level", "--volume-size", "--threads"},
-              {"--incremental", "--file-id"});
+              {"--incremental", "--file-id", "--strict"});
     if (Args.Positional.size() < 2) throw TUsageError("backup needs an archive and masks");
     TSession S;
     TBackupFile& B = S.Component;
@@ -176,11 +194,29 @@ int Backup(int Argc, char** Argv) {
         const std::string Volume = qv2::nextVolumeName(Archive, qv2::volumeDigits(Disk));
         Continue = PromptForDisk(Disk, Volume, S.Bar);
     };
+    // Every selected file is checked before the run: what cannot be archived is named.
+    const bool Strict = O.count("--strict") != 0;
+    B.OnSelectFile = [&](TObject*, const std::string& Name, bool& Accept) {
+        const std::string Obstacle = TBackupFile::ArchiveObstacle(Name);
+        if (Obstacle.empty()) return;
+        if (Strict) throw std::runtime_error(Name + ": " + Obstacle + " (--strict)");
+        S.LeaveOut(Name, Obstacle);
+        Accept = false;
+    };
+    B.OnFileLeftOut = [&](TObject*, const std::string& Name, const std::string& Reason) {
+        if (Strict) throw std::runtime_error(Name + ": " + Reason + " (--strict)");
+        S.LeaveOut(Name, Reason);
+    };
     const bool Done = B.Backup(&Masks, Archive);
-    const int Status = S.Finish(Done, Archive);
-    if (Status == ExitOk)
-        std::printf("%d files, %lld bytes into %s (%d%% smaller)\n", B.FilesDone(),
-                    static_cast<long long>(B.Processed()), Archive.c_str(), B.CompressionRate());
+    const int Status =
+        S.Finish(Done, Archive,
+                 Format("%d files, %s bytes into %s (%d%% smaller)",
+                        {B.FilesDone(), IntToStr(B.Processed()), Archive, B.CompressionRate()}));
+    if (!B.VolumeClash().empty())
+        std::fprintf(stderr,
+                     "qvbackup: %s is a volume of this run: volume names repeat after volume "
+                     "999; choose a larger --volume-size\n",
+                     B.VolumeClash().c_str());
     return Status;
 }
 
@@ -201,6 +237,9 @@ int Restore(int Argc, char** Argv) {
     const std::string Archive = WindowsPath(Args.Positional[0]);
     const std::string Directory = Args.Positional.size() > 1 ? WindowsPath(Args.Positional[1]) : "";
     if (!FileExists(Archive)) throw std::runtime_error(Archive + ": no such archive");
+    B.OnFileRefused = [&](TObject*, const std::string& Name, const std::string& Reason) {
+        S.LeaveOut(Name, "not restored: " + Reason);
+    };
     // A volume that is already there needs no prompt.
     B.OnNeedDisk = [&](TObject*, std::uint16_t Disk, bool& Continue) {
         const std::string Volume = qv2::nextVolumeName(Archive, qv2::volumeDigits(Disk));
@@ -213,11 +252,9 @@ int Restore(int Argc, char** Argv) {
         S.Bar.Clear();
         throw std::runtime_error(Archive + ": " + Error.what());
     }
-    const int Status = S.Finish(Done, Archive);
-    if (Status == ExitOk)
-        std::printf("%d files restored%s%s\n", B.FilesDone(), Directory.empty() ? "" : " into ",
-                    Directory.c_str());
-    return Status;
+    return S.Finish(Done, Archive,
+                    Format("%d files restored%s%s",
+                           {B.FilesDone(), Directory.empty() ? "" : " into ", Directory}));
 }
 
 int List(int Argc, char** Argv) {

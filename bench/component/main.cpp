@@ -3,11 +3,10 @@
 // the same 16 KiB chunks at the same level in the same run (and pigz, when its speeds measured
 // natively in the same session are passed in).
 #include "../Corpus.h"
+#include "../RawZlib.h"
 
 #include "backup.h"
 #include "qv2/Format.h"
-
-#include <zlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -104,66 +103,9 @@ Bytes ReadAll(const std::string& Name) {
     return Data;
 }
 
-// ---- the peer: zlib over the same chunks, one stream each, nothing else ----
-
-struct TRawBlock {
-    std::size_t Offset;
-    std::size_t Size;
-    bool Stored;
-};
-struct TRaw {
-    Bytes Data;
-    std::vector<TRawBlock> Blocks;
-};
-
-TRaw RawDeflate(const bench::Corpus& Corpus, int Level) {
-    TRaw Out;
-    Out.Data.reserve(Corpus.bytes() + (1 << 20));
-    std::uint8_t Buffer[qv2::kChunkSize];
-    for (const bench::CorpusFile& File : Corpus.files)
-        for (std::size_t At = 0; At < File.data.size(); At += qv2::kChunkSize) {
-            const std::size_t Size = std::min(qv2::kChunkSize, File.data.size() - At);
-            z_stream S{};
-            if (deflateInit(&S, Level) != Z_OK) throw std::runtime_error("deflateInit failed");
-            S.next_in = const_cast<Bytef*>(File.data.data() + At);
-            S.avail_in = static_cast<uInt>(Size);
-            S.next_out = Buffer;
-            S.avail_out = sizeof Buffer;
-            const bool Finished = deflate(&S, Z_FINISH) == Z_STREAM_END;
-            deflateEnd(&S);
-            const std::uint8_t* Data = Finished ? Buffer : File.data.data() + At;
-            const std::size_t Length = Finished ? S.total_out : Size;
-            Out.Blocks.push_back({Out.Data.size(), Length, !Finished});
-            Out.Data.insert(Out.Data.end(), Data, Data + Length);
-        }
-    return Out;
-}
-
-std::uint64_t RawInflate(const TRaw& Raw, Bytes& Into) {
-    std::size_t At = 0;
-    for (const TRawBlock& B : Raw.Blocks) {
-        const std::uint8_t* Data = Raw.Data.data() + B.Offset;
-        if (B.Stored) {
-            std::memcpy(Into.data() + At, Data, B.Size);
-            At += B.Size;
-            continue;
-        }
-        z_stream S{};
-        if (inflateInit(&S) != Z_OK) throw std::runtime_error("inflateInit failed");
-        S.next_in = const_cast<Bytef*>(Data);
-        S.avail_in = static_cast<uInt>(B.Size);
-        S.next_out = Into.data() + At;
-        S.avail_out = static_cast<uInt>(std::min(qv2::kChunkSize, Into.size() - At));
-        if (inflate(&S, Z_FINISH) != Z_STREAM_END) throw std::runtime_error("inflate failed");
-        At += S.total_out;
-        inflateEnd(&S);
-    }
-    return At;
-}
-
-// ---- the same peer doing the component's file work: files read in chunks, each chunk deflated
-// on its own and written with its length to one output file; read back, inflated, written to
-// one file per source. The least any file-to-file backup in this format does. ----
+// ---- the raw peer doing the component's file work: files read in chunks, each chunk deflated on
+// its own and written with its length to one output file; read back, inflated, written to one
+// file per source. The least any file-to-file backup in this format does. ----
 
 class TFile {
 public:
@@ -203,16 +145,10 @@ std::vector<std::size_t> RawDeflateFiles(const std::vector<std::string>& Sources
         TFile In(Source, false);
         std::size_t Count = 0;
         for (std::size_t Size; (Size = In.Read(Chunk, sizeof Chunk)) != 0; ++Count) {
-            z_stream S{};
-            if (deflateInit(&S, Level) != Z_OK) throw std::runtime_error("deflateInit failed");
-            S.next_in = Chunk;
-            S.avail_in = static_cast<uInt>(Size);
-            S.next_out = Block + 4;
-            S.avail_out = qv2::kChunkSize;
-            const bool Finished = deflate(&S, Z_FINISH) == Z_STREAM_END;
-            deflateEnd(&S);
-            const std::int32_t Length = Finished ? static_cast<std::int32_t>(S.total_out)
-                                                 : -static_cast<std::int32_t>(Size);
+            const std::size_t Packed = bench::rawDeflateChunk(Chunk, Size, Level, Block + 4);
+            const bool Finished = Packed != 0;
+            const std::int32_t Length =
+                Finished ? static_cast<std::int32_t>(Packed) : -static_cast<std::int32_t>(Size);
             if (!Finished) std::memcpy(Block + 4, Chunk, Size);
             std::memcpy(Block, &Length, 4);
             Out.Write(Block, 4 + static_cast<std::size_t>(std::abs(Length)));
@@ -238,15 +174,7 @@ void RawInflateFiles(const std::string& Input, const std::vector<std::size_t>& B
                 Out.Write(Block, Size);
                 continue;
             }
-            z_stream S{};
-            if (inflateInit(&S) != Z_OK) throw std::runtime_error("inflateInit failed");
-            S.next_in = Block;
-            S.avail_in = static_cast<uInt>(Size);
-            S.next_out = Chunk;
-            S.avail_out = sizeof Chunk;
-            if (inflate(&S, Z_FINISH) != Z_STREAM_END) throw std::runtime_error("inflate failed");
-            inflateEnd(&S);
-            Out.Write(Chunk, S.total_out);
+            Out.Write(Chunk, bench::rawInflateChunk(Block, Size, Chunk, sizeof Chunk));
         }
     }
 }
@@ -347,9 +275,9 @@ void BenchLevel(const bench::Corpus& Corpus, const TCorpusFiles& Files, const TO
         return R;
     }));
     Writing.push_back(Row("raw zlib, 16 KiB chunks, in memory", [&] {
-        TRaw Raw;
-        TResult R = Timed(0, [&] { Raw = RawDeflate(Corpus, ZlibLevel); });
-        R.Output = Raw.Data.size();
+        bench::RawOutput Raw;
+        TResult R = Timed(0, [&] { Raw = bench::rawDeflate(Corpus, ZlibLevel); });
+        R.Output = Raw.bytes.size();
         return R;
     }));
     Writing.push_back(
@@ -374,7 +302,7 @@ void BenchLevel(const bench::Corpus& Corpus, const TCorpusFiles& Files, const TO
             Pigz->second, "", "", Pigz->second / MBps(Total, Writing[0].Best->Seconds),
             MBps(Total, Writing[3].Best->Seconds) / Pigz->second);
 
-    const TRaw Raw = RawDeflate(Corpus, ZlibLevel);
+    const bench::RawOutput Raw = bench::rawDeflate(Corpus, ZlibLevel);
     Bytes Restored(Total);
     const std::string Out = Files.Path("out");
     std::vector<TRow> Reading;
@@ -382,7 +310,7 @@ void BenchLevel(const bench::Corpus& Corpus, const TCorpusFiles& Files, const TO
         return Timed(Total, [&] { RawInflateFiles(RawFile, RawBlocks, Files.RawTargets()); });
     }));
     Reading.push_back(Row("raw zlib inflate, in memory",
-                          [&] { return Timed(Total, [&] { RawInflate(Raw, Restored); }); }));
+                          [&] { return Timed(Total, [&] { bench::rawInflate(Raw, Restored); }); }));
     Reading.push_back(Row("TBackupFile restore, file to files", [&] {
         return Timed(Total, [&] {
             if (!Backup.Restore(Serial, Out)) throw std::runtime_error("restore failed");

@@ -1,5 +1,6 @@
 // The backup run: selection, measuring, the file-ID list and the archiving pass over volumes.
 #include "backup.h"
+#include "backup/FileNames.h"
 #include "backup/Selection.h"
 #include "backup/StreamIo.h"
 
@@ -8,6 +9,7 @@
 
 #include <limits>
 #include <optional>
+#include <set>
 
 namespace {
 
@@ -62,7 +64,7 @@ private:
 };
 
 qv2::OpenedSource OpenSource(const std::string& Path) {
-    auto File = std::make_unique<TSourceFile>(Path);
+    auto File = std::make_unique<TSourceFile>(backup::ExtendedPath(Path));
     const std::int32_t Stamp = File->Stamp();
     const std::int64_t Size = File->size();
     return {std::move(File), Stamp, Size};
@@ -96,6 +98,10 @@ private:
     void OpenArchive();
     void ArchiveFiles();
     void ArchiveFile(qv2::SelectionEncoder& Encoder, std::size_t Index);
+    // Makes the volume take an entry with a name of NameLength bytes: when it would grow past
+    // its maximum size, the file before goes on in the next volume with an empty segment, and
+    // the entry follows there. False when that fails.
+    bool RoomForEntry(std::size_t NameLength);
     // Writes the current file's data over as many volumes as it takes; true when all of it went
     // in.
     bool WriteData(qv2::SelectionEncoder& Encoder);
@@ -108,7 +114,7 @@ private:
     TBackupFile& F;
     const bool FStreamForm;
     std::string FVolumeName;
-    std::vector<std::string> FSelected;
+    std::vector<backup::TSelectedFile> FSelected;
     bool FHasFileList = false;
     std::string FIdList;
     TTempFile FTempFile;
@@ -119,11 +125,26 @@ private:
     std::optional<qv2::BufferedSink> FVolumeBuffer;
     std::optional<qv2::ArchiveWriter> FWriter;
     int FDisk = 1;
+    // The volume names of this run, lowercased: the digits repeat after volume 999.
+    std::set<std::string> FVolumeNames;
+    bool FSegmentWritten = false;
 };
 
 bool TBackupRun::Execute(const TStrings* Files) {
-    FSelected = backup::SelectFiles(Files, FStreamForm ? std::string() : FVolumeName,
-                                    F.FBackupMode == bmIncremental);
+    backup::TSelectionRules Rules;
+    Rules.Incremental = F.FBackupMode == bmIncremental;
+    if (F.OnSelectFile)
+        Rules.Accept = [this](const std::string& Source) {
+            bool Accept = true;
+            F.OnSelectFile(&F, Source, Accept);
+            return Accept;
+        };
+    if (F.OnFileLeftOut)
+        Rules.OnLeftOut = [this](const std::string& Source, const std::string& Reason) {
+            F.OnFileLeftOut(&F, Source, Reason);
+        };
+    F.FVolumeClash.clear();
+    FSelected = backup::SelectFiles(Files, FStreamForm ? std::string() : FVolumeName, Rules);
     F.FRunning = true;
     F.FMessagesProcessed = {};
     F.Progress({}, 0);
@@ -145,12 +166,14 @@ bool TBackupRun::Execute(const TStrings* Files) {
 void TBackupRun::Measure() {
     // A file that exists but cannot be opened here leaves the run with the open error, before
     // anything is written.
-    for (const std::string& Path : FSelected) {
-        if (!FileExists(Path)) continue;
-        TFileStream File(Path, fmOpenRead | fmShareDenyNone);
+    for (const backup::TSelectedFile& Selected : FSelected) {
+        const std::string Source = backup::ExtendedPath(Selected.Source);
+        if (!FileExists(Source)) continue;
+        TFileStream File(Source, fmOpenRead | fmShareDenyNone);
         const std::int64_t Size = File.Size();
         F.FTotalSize += Size;
-        if (F.FSaveFileID) FIdList += qv2::fileIdLine(Path, FileGetDate(File.Handle()), Size);
+        if (F.FSaveFileID)
+            FIdList += qv2::fileIdLine(Selected.Path, FileGetDate(File.Handle()), Size);
     }
 }
 
@@ -163,7 +186,7 @@ void TBackupRun::WriteFileIdList() {
         F.RecordError(beCannotCreateTempFile);
         return;
     }
-    FSelected.insert(FSelected.begin(), FTempFile.Name);
+    FSelected.insert(FSelected.begin(), {FTempFile.Name, FTempFile.Name});
     FHasFileList = true;
     F.FTotalSize += static_cast<std::int64_t>(FIdList.size());
 }
@@ -180,6 +203,7 @@ void TBackupRun::OpenArchive() {
         if (!FStreamForm) {
             FVolume = std::make_unique<TFileStream>(FVolumeName, fmCreate);
             Archive = FVolume.get();
+            FVolumeNames.insert(LowerCase(ExpandFileName(FVolumeName)));
         }
         if (!Archive) throw std::invalid_argument("no stream to write to");
         FSink.emplace(*Archive);
@@ -195,20 +219,21 @@ void TBackupRun::ArchiveFiles() {
                                                      static_cast<unsigned>(F.FCompressionThreads));
     // Files opened ahead are closed with the encoder, however the run ends.
     qv2::SelectionEncoder Encoder(*Compressor, FSelected.size(), [this](std::size_t Index) {
-        return OpenSource(FSelected[Index]);
+        return OpenSource(FSelected[Index].Source);
     });
     for (std::size_t i = 0; i < FSelected.size() && F.FRunning; ++i)
-        if (FileExists(FSelected[i])) ArchiveFile(Encoder, i);
+        if (FileExists(backup::ExtendedPath(FSelected[i].Source))) ArchiveFile(Encoder, i);
 }
 
 void TBackupRun::ArchiveFile(qv2::SelectionEncoder& Encoder, std::size_t Index) {
-    const std::string& Path = FSelected[Index];
+    const backup::TSelectedFile& Selected = FSelected[Index];
     const bool IsFileList = FHasFileList && Index == 0;
-    const std::string Name = Trim(Path);
-    if (!Io(beCannotWriteArchive,
-            [&] { FWriter->writeEntryName(IsFileList ? std::string(qv2::kFileListName) : Name); }))
+    const std::string Name = Trim(Selected.Path);
+    const std::string EntryName = IsFileList ? std::string(qv2::kFileListName) : Name;
+    if (!RoomForEntry(EntryName.size()) ||
+        !Io(beCannotWriteArchive, [&] { FWriter->writeEntryName(EntryName); }))
         return;
-    F.FCurrentFile = IsFileList ? Path : Name;
+    F.FCurrentFile = IsFileList ? Selected.Path : Name;
 
     try {
         Encoder.begin(Index);
@@ -222,14 +247,35 @@ void TBackupRun::ArchiveFile(qv2::SelectionEncoder& Encoder, std::size_t Index) 
     // Only a file whose data is all in the archive loses its archive attribute: an incremental
     // backup must still find one that failed or was stopped half way.
     if (Complete && F.FSetArchiveFlag) {
-        const int Attr = FileGetAttr(Path);
-        if (Attr != -1 && (Attr & faArchive)) FileSetAttr(Path, Attr & ~faArchive);
+        const int Attr = FileGetAttr(Selected.Source);
+        if (Attr != -1 && (Attr & faArchive)) FileSetAttr(Selected.Source, Attr & ~faArchive);
     }
+}
+
+bool TBackupRun::RoomForEntry(std::size_t NameLength) {
+    if (FWriter->hasRoomForEntry(NameLength)) return true;
+    // Before the first segment there is no file to go on with; a name too long for an empty
+    // volume cannot go anywhere.
+    if (!FSegmentWritten) {
+        F.RecordError(beCannotWriteArchive);
+        return false;
+    }
+    NextVolume();
+    if (!F.FRunning || !Io(beCannotWriteArchive, [&] {
+            FWriter->beginSegment();
+            FWriter->endSegment();
+        }))
+        return false;
+    F.FWritten += static_cast<std::int64_t>(qv2::kSignature.size());
+    if (FWriter->hasRoomForEntry(NameLength)) return true;
+    F.RecordError(beCannotWriteArchive);
+    return false;
 }
 
 bool TBackupRun::WriteData(qv2::SelectionEncoder& Encoder) {
     for (;;) {
         if (!Io(beCannotWriteArchive, [&] { FWriter->beginSegment(); })) return false;
+        FSegmentWritten = true;
         F.FWritten += static_cast<std::int64_t>(qv2::kSignature.size());
         for (;;) {
             const qv2::EncodedBlock* Block = nullptr;
@@ -265,8 +311,16 @@ void TBackupRun::NextVolume() {
     if (!Io(beCannotWriteArchive, [&] { FWriter->writeContinuation(FDisk); }) || !CloseVolume())
         return;
     if (!F.AskForDisk(FDisk, IntToStr(FDisk))) return;
+    const std::string Name = qv2::nextVolumeName(FVolumeName, qv2::volumeDigits(FDisk));
+    // Past volume 999 the digits come round again. A volume of this run still standing under
+    // that name (the same disk, or one folder) stays as it is, and the run ends here.
+    if (!FVolumeNames.insert(LowerCase(ExpandFileName(Name))).second && FileExists(Name)) {
+        F.FVolumeClash = Name;
+        F.RecordError(beCannotWriteArchive);
+        return;
+    }
     Io(beCannotWriteArchive, [&] {
-        FVolumeName = qv2::nextVolumeName(FVolumeName, qv2::volumeDigits(FDisk));
+        FVolumeName = Name;
         FVolume = std::make_unique<TFileStream>(FVolumeName, fmCreate);
         FSink.emplace(*FVolume);
         FWriter->continueOn(VolumeSink());

@@ -1,12 +1,14 @@
 // The restore run over the codec's restore walk: target files, overwrite rules and events,
 // volumes, and the data segments that restore, title inspection and DeCompress read.
 #include "backup.h"
+#include "backup/FileNames.h"
 #include "backup/Segments.h"
 #include "backup/StreamIo.h"
 
 #include "qv2/ArchiveReader.h"
 
 #include <optional>
+#include <set>
 
 namespace {
 
@@ -29,8 +31,9 @@ qv2::OverwriteRule RuleOf(TRestoreMode Mode) {
 }
 
 std::optional<std::int32_t> ExistingStamp(const std::string& Path) {
-    if (!FileExists(Path)) return std::nullopt;
-    return FileAge(Path);
+    const std::string Extended = backup::ExtendedPath(Path);
+    if (!FileExists(Extended)) return std::nullopt;
+    return FileAge(Extended);
 }
 
 // Whatever the stored name holds (drive letters, a share, device names), the target must
@@ -41,11 +44,57 @@ bool StaysInside(const std::string& Base, const std::string& Target) {
     return Full.size() > Base.size() && SameText(Full.substr(0, Base.size()), Base);
 }
 
+// "con", "aux", "nul.txt": the system reads such a name as a device, wherever it stands.
+bool NamesDevice(const std::string& Target) {
+    return ExpandFileName(Target).starts_with("\\\\.\\");
+}
+
 bool DirectoryReady(const std::string& Dir) {
     try {
         return Dir.empty() || ForceDirectories(Dir);
     } catch (const std::exception&) {
         return false;
+    }
+}
+
+// A file's data goes to a temporary beside its target, which takes the target's place only once
+// the data is all in: a damaged archive, a stop or a full disk leave an existing file as it was,
+// and a link standing at the target is replaced rather than written through.
+class TTemporaryTarget {
+public:
+    TTemporaryTarget(std::string Target, std::string Temporary)
+        : FTarget(std::move(Target)), FTemporary(std::move(Temporary)) {}
+    ~TTemporaryTarget() {
+        if (!FPlaced) DeleteFile(backup::ExtendedPath(FTemporary));
+    }
+    TTemporaryTarget(const TTemporaryTarget&) = delete;
+    TTemporaryTarget& operator=(const TTemporaryTarget&) = delete;
+
+    const std::string& Temporary() const { return FTemporary; }
+    // Replaces whatever stands at the target; the error code of the system when it cannot.
+    DWORD PutInPlace() {
+        if (!MoveFileExA(backup::ExtendedPath(FTemporary).c_str(),
+                         backup::ExtendedPath(FTarget).c_str(), MOVEFILE_REPLACE_EXISTING))
+            return GetLastError();
+        FPlaced = true;
+        return 0;
+    }
+
+private:
+    const std::string FTarget;
+    const std::string FTemporary;
+    bool FPlaced = false;
+};
+
+// A name in Folder that nothing holds yet.
+std::string FreeTemporaryName(const std::string& Folder) {
+    static unsigned Counter = 0;
+    for (;;) {
+        const std::string Name = IncludeTrailingBackslash(Folder) +
+                                 Format("~qv%x-%x.tmp", {static_cast<int>(GetCurrentProcessId()),
+                                                         static_cast<int>(++Counter)});
+        if (GetFileAttributesA(backup::ExtendedPath(Name).c_str()) == INVALID_FILE_ATTRIBUTES)
+            return Name;
     }
 }
 
@@ -68,13 +117,23 @@ public:
     std::unique_ptr<qv2::RestoreSink> beginFile(const qv2::Entry& Entry) override;
     qv2::ByteSource* nextVolume(const qv2::Entry& Continuation) override;
     std::unique_ptr<qv2::RestoreSink> reopenFile() override;
-    void fileDone() override { ++F.FFilesDone; }
+    void fileDone() override;
     void dataFault() override { F.RecordError(beCannotReadFile); }
 
 private:
     class TTargetFile;
 
     void OpenArchive();
+    // Names an entry passed over; the run goes on.
+    void Refuse(const std::string& Reason);
+    // The temporary for FTarget, opened, or null when the entry is passed over or the run
+    // ends (a target that cannot be created).
+    std::unique_ptr<TFileStream> CreateTemporary();
+    // Whether Path lies below the destination, as written.
+    bool InDestination(const std::string& Path) const;
+    // Whether the pending temporary, open in Stream, lies in the destination once links are
+    // followed; when not, it is closed and removed and the entry named.
+    bool TemporaryInside(std::unique_ptr<TFileStream>& Stream);
     // The target after a part of its data: OnFileRestored, which may take the stream over, and
     // the stored time, set after the handler because it may have written.
     void PartRestored(TFileStream*& Stream);
@@ -94,6 +153,11 @@ private:
     // The file whose data is being read, for a continuation in the next volume.
     std::string FTarget;
     std::int32_t FStamp = 0;
+    std::optional<TTemporaryTarget> FPending;
+    // Targets restored in this run, lowercased: stored names are, so two names differing in case
+    // come to one target.
+    std::set<std::string> FRestored;
+    std::string FResolvedDirectory; // the destination with its links followed, once it exists
 };
 
 // A target file being written; closed however the run goes on.
@@ -124,6 +188,11 @@ private:
 
 void TRestoreRun::Execute() {
     OpenArchive();
+    // A file the run leaves before its data is all in loses its temporary, the target stays.
+    struct TDiscard {
+        std::optional<TTemporaryTarget>& Pending;
+        ~TDiscard() { Pending.reset(); }
+    } Discard{FPending};
     try {
         qv2::restoreEntries(*FReader, *this);
     } catch (const qv2::FormatError& Error) {
@@ -158,21 +227,85 @@ void TRestoreRun::OpenArchive() {
 std::unique_ptr<qv2::RestoreSink> TRestoreRun::beginFile(const qv2::Entry& Entry) {
     FStamp = Entry.stamp;
     const qv2::TargetName Target = qv2::targetName(FDirectory, Entry.name, F.FRestoreFullPath);
-    const bool Allowed =
-        Target.allowed && (FDirectory.empty() || StaysInside(FExpandedDirectory, Target.path));
+    const bool Device = NamesDevice(Target.path);
+    const bool Allowed = Target.allowed && !Device &&
+                         (FDirectory.empty() || StaysInside(FExpandedDirectory, Target.path));
     FTarget = Target.path;
     F.FCurrentFile = FTarget;
     bool Restore =
         Allowed && qv2::shouldRestore(RuleOf(F.FRestoreMode), ExistingStamp(FTarget), FStamp);
     if (Allowed && F.OnRestoreFile) F.OnRestoreFile(&F, FTarget, FStamp, Restore);
-    if (!Restore || !DirectoryReady(ExtractFileDir(FTarget))) return nullptr;
+    if (!Allowed && Entry.name != qv2::kFileListName)
+        Refuse(Device ? "its name is a device's in Windows"
+                      : "its name would leave the directory or does not name a file");
+    if (!Restore) return nullptr;
+    if (FRestored.count(LowerCase(backup::FullPath(FTarget)))) {
+        Refuse("a file restored before in this run has that name (names that differ only in "
+               "case); the first is kept");
+        return nullptr;
+    }
+    auto Stream = CreateTemporary();
+    if (!Stream) return nullptr;
+    return std::make_unique<TTargetFile>(*this, std::move(Stream));
+}
+
+void TRestoreRun::Refuse(const std::string& Reason) {
+    if (F.OnFileRefused) F.OnFileRefused(&F, FTarget, Reason);
+}
+
+std::unique_ptr<TFileStream> TRestoreRun::CreateTemporary() {
+    const std::string Target = backup::FullPath(FTarget);
+    const std::string Folder = ExtractFileDir(Target);
+    if (InDestination(Target)) {
+        const std::string Linked = backup::LinkedFolder(FExpandedDirectory, Folder);
+        if (!Linked.empty()) {
+            Refuse("the folder " + Linked + " on its way is a link; nothing is written through it");
+            return nullptr;
+        }
+    }
+    if (!DirectoryReady(Folder)) {
+        Refuse("its folder cannot be created");
+        return nullptr;
+    }
+    std::unique_ptr<TFileStream> Stream;
+    const std::string Temporary = FreeTemporaryName(Folder);
     try {
-        return std::make_unique<TTargetFile>(*this,
-                                             std::make_unique<TFileStream>(FTarget, fmCreate));
-    } catch (const std::exception&) {
+        Stream = std::make_unique<TFileStream>(backup::ExtendedPath(Temporary), fmCreate);
+    } catch (const std::exception& Error) {
+        Refuse(std::string("cannot be created: ") + Error.what());
         F.RecordError(beCannotReadFile);
         return nullptr;
     }
+    FPending.emplace(Target, Temporary);
+    if (!TemporaryInside(Stream)) return nullptr;
+    return Stream;
+}
+
+bool TRestoreRun::InDestination(const std::string& Path) const {
+    return !FDirectory.empty() && StaysInside(FExpandedDirectory, Path);
+}
+
+bool TRestoreRun::TemporaryInside(std::unique_ptr<TFileStream>& Stream) {
+    const std::string& Temporary = FPending->Temporary();
+    if (!InDestination(Temporary)) return true;
+    if (FResolvedDirectory.empty()) FResolvedDirectory = backup::ResolvedPath(FExpandedDirectory);
+    if (backup::ResolvedInside(FResolvedDirectory, backup::ResolvedPath(Temporary))) return true;
+    Stream.reset();
+    FPending.reset();
+    Refuse("it would be written outside the directory through a link");
+    return false;
+}
+
+void TRestoreRun::fileDone() {
+    if (!FPending) return;
+    if (const DWORD Failure = FPending->PutInPlace(); Failure != 0) {
+        Refuse("cannot replace what stands there: " + SysErrorMessage(Failure));
+        F.RecordError(beOverwriteFailed);
+    } else {
+        ++F.FFilesDone;
+        FRestored.insert(LowerCase(backup::FullPath(FTarget)));
+    }
+    FPending.reset();
 }
 
 qv2::ByteSource* TRestoreRun::nextVolume(const qv2::Entry& Continuation) {
@@ -194,17 +327,23 @@ qv2::ByteSource* TRestoreRun::nextVolume(const qv2::Entry& Continuation) {
 }
 
 std::unique_ptr<qv2::RestoreSink> TRestoreRun::reopenFile() {
-    auto Out = std::make_unique<TFileStream>(FTarget, fmOpenWrite | fmShareDenyWrite);
+    if (!FPending) return nullptr;
+    auto Out = std::make_unique<TFileStream>(backup::ExtendedPath(FPending->Temporary()),
+                                             fmOpenWrite | fmShareDenyWrite);
+    // Its folder may have been swapped for a link while the user changed disks.
+    if (!TemporaryInside(Out)) return nullptr;
     Out->Seek(0, soFromEnd);
     return std::make_unique<TTargetFile>(*this, std::move(Out));
 }
 
 void TRestoreRun::PartRestored(TFileStream*& Stream) {
-    if (F.OnFileRestored) F.OnFileRestored(&F, FTarget, Stream);
+    // The handler sees the target's name; the stream is the temporary's until the data is in.
+    std::string Name = FTarget;
+    if (F.OnFileRestored) F.OnFileRestored(&F, Name, Stream);
     if (Stream)
         FileSetDate(Stream->Handle(), FStamp);
-    else
-        FileSetDate(FTarget, FStamp);
+    else if (FPending)
+        FileSetDate(backup::ExtendedPath(FPending->Temporary()), FStamp);
 }
 
 bool TBackupFile::Restore(const std::string& ArchiveName, const std::string& Directory) {

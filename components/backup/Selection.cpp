@@ -1,6 +1,9 @@
 #include "backup/Selection.h"
 
-#include <unordered_set>
+#include "backup/FileNames.h"
+
+#include <set>
+#include <unordered_map>
 
 namespace backup {
 
@@ -17,54 +20,91 @@ struct TListing {
     TListing(const TListing&) = delete;
     TListing& operator=(const TListing&) = delete;
     bool Found() const { return Status == 0; }
+    // The listing failed for another reason than finding nothing.
+    bool Failed() const {
+        return Status != 0 && Status != ERROR_FILE_NOT_FOUND && Status != ERROR_NO_MORE_FILES;
+    }
     void Next() { Status = FindNext(Rec); }
 };
 
 class TSelector {
 public:
-    TSelector(const std::string& ArchiveName, bool Incremental) : FIncremental(Incremental) {
+    TSelector(const std::string& ArchiveName, const TSelectionRules& Rules) : FRules(Rules) {
         if (ArchiveName.empty()) return;
         FArchive = LowerCase(ArchiveName);
         // A relative archive name must not let the archive be read while it is being written.
         FArchiveExpanded = LowerCase(ExpandFileName(ArchiveName));
     }
 
-    void AddEntry(std::string Entry) {
-        Entry = LowerCase(Entry);
-        const std::size_t Recurse = Entry.find("/s");
-        if (Recurse != std::string::npos) {
-            Entry = Trim(Entry.substr(0, Recurse));
-            const std::string Dir = ExtractFilePath(Entry);
-            const std::string Mask = ExtractFileName(Entry);
-            for (TListing L(Dir + "*.*", faDirectory); L.Found(); L.Next())
-                if ((L.Rec.Attr & faDirectory) && L.Rec.Name != "." && L.Rec.Name != "..")
-                    AddEntry(LowerCase(ExpandFileName(Dir + L.Rec.Name + "\\" + Mask)) + " /s");
+    // Names keep their case: on a file system that tells case apart, the folder and file found
+    // are the ones opened. Found names are appended as they are, since expanding them would
+    // drop a trailing dot.
+    void AddEntry(const std::string& Entry) {
+        const std::size_t Recurse = LowerCase(Entry).find("/s");
+        if (Recurse == std::string::npos) {
+            AddFiles(Trim(Entry));
+            return;
         }
-        const std::string Dir = ExtractFilePath(Entry);
-        for (TListing L(Entry, FileAttributes); L.Found(); L.Next()) {
+        const std::string Mask = Trim(Entry.substr(0, Recurse));
+        const std::string Folder = ExtractFilePath(FullPath(Mask));
+        const std::string Name = ExtractFileName(Mask);
+        TListing L(ExtendedPath(Folder + "*.*"), faDirectory);
+        if (L.Failed()) LeaveOutFolder(Folder, L.Status);
+        for (; L.Found(); L.Next())
+            if ((L.Rec.Attr & faDirectory) && L.Rec.Name != "." && L.Rec.Name != "..")
+                AddEntry(Folder + L.Rec.Name + "\\" + Name + " /s");
+        AddFiles(Mask);
+    }
+
+    std::vector<TSelectedFile> Take() { return std::move(FFiles); }
+
+private:
+    void AddFiles(const std::string& Mask) {
+        const std::string Folder = ExtractFilePath(FullPath(Mask));
+        TListing L(ExtendedPath(FullPath(Mask)), FileAttributes);
+        if (L.Failed()) LeaveOutFolder(Folder, L.Status);
+        for (; L.Found(); L.Next()) {
             if (L.Rec.Attr & faDirectory) continue;
-            std::string Path = LowerCase(ExpandFileName(Dir + L.Rec.Name));
+            const std::string Source = Folder + L.Rec.Name;
+            std::string Path = LowerCase(Source);
             if (Path == FArchive || Path == FArchiveExpanded) continue;
-            if (FIncremental && !(L.Rec.Attr & faArchive)) continue;
-            if (FSeen.insert(Path).second) FPaths.push_back(std::move(Path));
+            if (FRules.Incremental && !(L.Rec.Attr & faArchive)) continue;
+            const auto Taken = FTaken.find(Path);
+            if (Taken != FTaken.end()) {
+                const std::string& Kept = FFiles[Taken->second].Source;
+                if (FRules.OnLeftOut && !SameFile(Source, Kept))
+                    FRules.OnLeftOut(Source, "its name differs only in case from " + Kept +
+                                                 ", and the archive stores names in lowercase");
+                continue;
+            }
+            if (FRules.Accept && !FRules.Accept(Source)) continue;
+            FTaken.emplace(Path, FFiles.size());
+            FFiles.push_back({std::move(Path), Source});
         }
     }
 
-    std::vector<std::string> Take() { return std::move(FPaths); }
+    // Once per folder: the search for folders and the one for files meet the same fault.
+    void LeaveOutFolder(const std::string& Folder, int Status) {
+        if (!FRules.OnLeftOut || !FFaultyFolders.insert(LowerCase(Folder)).second) return;
+        FRules.OnLeftOut(Folder, Status == ERROR_FILENAME_EXCED_RANGE
+                                     ? "its path is longer than the 260 characters that the "
+                                       "system searches"
+                                     : "cannot be searched: " + SysErrorMessage(Status));
+    }
 
-private:
-    bool FIncremental;
+    const TSelectionRules& FRules;
+    std::set<std::string> FFaultyFolders;
     std::string FArchive;
     std::string FArchiveExpanded;
-    std::vector<std::string> FPaths;
-    std::unordered_set<std::string> FSeen;
+    std::vector<TSelectedFile> FFiles;
+    std::unordered_map<std::string, std::size_t> FTaken;
 };
 
 } // namespace
 
-std::vector<std::string> SelectFiles(const TStrings* Files, const std::string& ArchiveName,
-                                     bool Incremental) {
-    TSelector Selector(ArchiveName, Incremental);
+std::vector<TSelectedFile> SelectFiles(const TStrings* Files, const std::string& ArchiveName,
+                                       const TSelectionRules& Rules) {
+    TSelector Selector(ArchiveName, Rules);
     if (Files)
         for (int i = 0; i < Files->Count(); ++i)
             Selector.AddEntry(Files->Strings(i));

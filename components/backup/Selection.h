@@ -2,15 +2,30 @@
 // Turns the backup's list of masks into the list of files to archive, in archive order.
 #include "vcl/Classes.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace backup {
 
-// Entries are masks, lowercased; one holding "/s" also searches the subdirectories of its folder,
-// depth first, before that folder's own files. A file is taken once, at its first place; the
-// archive itself is never taken; with Incremental only files with the archive attribute are.
-std::vector<std::string> SelectFiles(const TStrings* Files, const std::string& ArchiveName,
-                                     bool Incremental);
+struct TSelectedFile {
+    std::string Path;   // lowercased: the stored name and the file-ID list take it
+    std::string Source; // as the file system spells it: what is opened
+};
+
+struct TSelectionRules {
+    bool Incremental = false; // only files with the archive attribute
+    // Asked for every file the masks take; false leaves it out.
+    std::function<bool(const std::string& Source)> Accept;
+    // A file or folder passed over: a name that differs only in case from one taken before
+    // (both would have one lowercased path), a folder that cannot be searched.
+    std::function<void(const std::string& Source, const std::string& Reason)> OnLeftOut;
+};
+
+// Entries are masks, matched without regard to case; one holding "/s" also searches the
+// subdirectories of its folder, depth first, before that folder's own files. A file is taken
+// once, at its first place; the archive itself is never taken.
+std::vector<TSelectedFile> SelectFiles(const TStrings* Files, const std::string& ArchiveName,
+                                       const TSelectionRules& Rules);
 
 } // namespace backup

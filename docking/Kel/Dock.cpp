@@ -172,15 +172,12 @@ void TDockKel::ArrangeToolbars(bool CommitPositions) {
         return;
     }
     ++FArrangeLockCount;
-    struct TUnlock {
-        TDockKel* D;
-        ~TUnlock() {
-            --D->FArrangeLockCount;
-            // A request recorded meanwhile came from this arrangement's own resize.
-            D->FArrangePending = false;
-            D->FCommitPending = false;
-        }
-    } Unlock{this};
+    TScopeExit Unlock([this] {
+        --FArrangeLockCount;
+        // A request recorded meanwhile came from this arrangement's own resize.
+        FArrangePending = false;
+        FCommitPending = false;
+    });
     ArrangeUnlocked();
 }
 
@@ -234,10 +231,7 @@ void TDockKel::PlaceBars(const std::vector<int>& NewPos, int ClientWidth, int Cl
             TCustomToolWindowKel* B = FBarList[J];
             if (B->FDockRow != Row || !ToolbarVisibleOnDock(B)) continue;
             B->LockBounds();
-            struct TUnlockBounds {
-                TCustomToolWindowKel* B;
-                ~TUnlockBounds() { B->UnlockBounds(); }
-            } Unlock{B};
+            TScopeExit Unlock([B] { B->UnlockBounds(); });
             if (LeftRight)
                 B->SetBounds(Offset, NewPos[J], S, B->FFullSize ? ClientHeight : B->Height());
             else

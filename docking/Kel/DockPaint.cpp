@@ -1,13 +1,16 @@
 // The dock's frame of bound lines, its client area and the tiled background it shares with
 // the bars docked on it.
 #include "Kel.h"
+#include "PaintColors.h"
+#include "vcl/Draw.h"
 
 namespace {
 
-struct TGdiObject {
-    HGDIOBJ Handle;
-    ~TGdiObject() { DeleteObject(Handle); }
-};
+// The edges of the window that bound lines are drawn on.
+UINT EdgeSides(TDockBoundLines Lines) {
+    return (Lines.Contains(blTop) ? BF_TOP : 0) | (Lines.Contains(blLeft) ? BF_LEFT : 0) |
+           (Lines.Contains(blBottom) ? BF_BOTTOM : 0) | (Lines.Contains(blRight) ? BF_RIGHT : 0);
+}
 
 } // namespace
 
@@ -67,16 +70,12 @@ void TDockKel::DrawBackground(HDC DC, const TRect& IntersectClippingRect,
         SelectPalette(DC, Palette, TRUE);
         RealizePalette(DC);
     }
-    HBITMAP Source = Bitmap->Handle();
+    const TMemoryDC Memory(DC);
+    const TSelection Source(Memory.DC(), Bitmap->Handle());
     const int W = Bitmap->Width(), H = Bitmap->Height();
     for (int X = DrawRect.Left; X < DrawRect.Right; X += W)
-        for (int Y = DrawRect.Top; Y < DrawRect.Bottom; Y += H) {
-            HDC Memory = CreateCompatibleDC(DC);
-            HGDIOBJ Old = SelectObject(Memory, Source);
-            BitBlt(DC, X, Y, W, H, Memory, 0, 0, SRCCOPY);
-            SelectObject(Memory, Old);
-            DeleteDC(Memory);
-        }
+        for (int Y = DrawRect.Top; Y < DrawRect.Bottom; Y += H)
+            BitBlt(DC, X, Y, W, H, Memory.DC(), 0, 0, SRCCOPY);
 }
 
 void TDockKel::WMNCCalcSize(TWMNCCalcSize& Message) {
@@ -97,33 +96,9 @@ void TDockKel::DrawNCArea(bool DrawToDC, HDC DC, HRGN Clip) {
     if (!DC) return;
     TRect Inner = R;
     // An empty dock at run time shows no lines; the designer always does.
-    if (!FBoundLines.Empty() && (ComponentState().Contains(csDesigning) || HasVisibleToolbars())) {
-        TGdiObject Highlight{CreatePen(PS_SOLID, 1, ColorToRGB(clBtnHighlight))};
-        TGdiObject Shadow{CreatePen(PS_SOLID, 1, ColorToRGB(clBtnShadow))};
-        HGDIOBJ OldPen = SelectObject(DC, Shadow.Handle);
-        auto Line = [DC](int X1, int Y1, int X2, int Y2) {
-            MoveToEx(DC, X1, Y1, nullptr);
-            LineTo(DC, X2, Y2);
-        };
-        if (FBoundLines.Contains(blTop)) {
-            Line(R.Left, R.Top, R.Right, R.Top);
-            ++Inner.Top;
-        }
-        if (FBoundLines.Contains(blLeft)) {
-            Line(R.Left, R.Top, R.Left, R.Bottom);
-            ++Inner.Left;
-        }
-        SelectObject(DC, Highlight.Handle);
-        if (FBoundLines.Contains(blBottom)) {
-            Line(R.Left, R.Bottom - 1, R.Right, R.Bottom - 1);
-            --Inner.Bottom;
-        }
-        if (FBoundLines.Contains(blRight)) {
-            Line(R.Right - 1, R.Top, R.Right - 1, R.Bottom);
-            --Inner.Right;
-        }
-        SelectObject(DC, OldPen);
-    }
+    if (!FBoundLines.Empty() && (ComponentState().Contains(csDesigning) || HasVisibleToolbars()))
+        Inner = DrawEtchedBorder(DC, R, EdgeSides(FBoundLines), KelColors::Shadow,
+                                 KelColors::Highlight);
     TPoint Origin = ClientToScreen({0, 0});
     TRect Client = ClientRect();
     Client = {Client.Left + Origin.X - Window.left, Client.Top + Origin.Y - Window.top,
@@ -132,9 +107,9 @@ void TDockKel::DrawNCArea(bool DrawToDC, HDC DC, HRGN Clip) {
         if (Client == Inner) return;
         ExcludeClipRect(DC, Client.Left, Client.Top, Client.Right, Client.Bottom);
     }
-    TGdiObject Fill{CreateSolidBrush(ColorToRGB(Color()))};
-    RECT InnerRect{Inner.Left, Inner.Top, Inner.Right, Inner.Bottom};
-    FillRect(DC, &InnerRect, static_cast<HBRUSH>(Fill.Handle));
+    const TBrushHandle Fill(CreateSolidBrush(ColorToRGB(Color())));
+    RECT InnerRect = ToRECT(Inner);
+    FillRect(DC, &InnerRect, Fill.Handle());
 }
 
 void TDockKel::PaintNCArea(HWND, HDC DC, LPARAM Dock) {
@@ -154,12 +129,7 @@ void TDockKel::Paint() {
     TRect R = ClientRect();
     TCanvas* C = Canvas();
     if (ComponentState().Contains(csDesigning)) {
-        C->Pen()->SetStyle(psDot);
-        C->Pen()->SetColor(clBtnShadow);
-        C->Brush()->SetStyle(bsClear);
-        C->Rectangle(R.Left, R.Top, R.Right, R.Bottom);
-        C->Pen()->SetStyle(psSolid);
-        C->Brush()->SetStyle(bsSolid);
+        DrawDottedOutline(C, R, KelColors::Shadow);
         R = {R.Left + 1, R.Top + 1, R.Right - 1, R.Bottom - 1};
     }
     if (!UsingBackground()) return;

@@ -94,3 +94,47 @@ TNCCalcResult FloatingNCCalcSize(const TFrameMetrics& M, const TFrameOptions& O,
             TopLeft.X + BottomRight.X,
             TopLeft.Y + BottomRight.Y};
 }
+
+namespace {
+
+bool IsSystemSizingCode(int Code) {
+    return Code >= HTLEFT && Code <= HTBOTTOMRIGHT;
+}
+
+} // namespace
+
+int FloatingHitTest(const TFloatingHitTest& Bar, TPoint P, int DefaultCode) {
+    if (DefaultCode == HTCLIENT) return DefaultCode;
+    const TFrameMetrics& M = Bar.Metrics;
+    if (Bar.Options.ShowCaption &&
+        CaptionBandRect(M, Bar.Options, Bar.ClientWidth, true, false).Contains(P))
+        return Bar.CloseButton &&
+                       FloatingCloseRect(M, Bar.Options, Bar.ClientWidth, true).Contains(P)
+                   ? HTCLOSE
+                   : HTCLIENT;
+    int Code = IsSystemSizingCode(DefaultCode) ? HTNOWHERE : DefaultCode;
+    if (!Bar.Options.Resizable) return Code;
+
+    const TPoint B = FloatingBorderSize(M, true);
+    const TPoint W = Bar.WindowSize;
+    const bool Top = P.Y >= 0 && P.Y < B.Y;
+    const bool Bottom = P.Y >= W.Y - B.Y - 1 && P.Y < W.Y;
+    const bool Left = P.X >= 0 && P.X < B.X;
+    const bool Right = P.X >= W.X - B.X - 1 && P.X < W.X;
+    if (!Bar.CornerSizing) {
+        if (Top) return HTTOP;
+        if (Bottom) return HTBOTTOM;
+        if (Left) return HTLEFT;
+        if (Right) return HTRIGHT;
+        return Code;
+    }
+    const int K = M.SmallCaptionHeight - 1 + B.X;
+    auto Along = [K](int V, int Length, int Low, int High, int Middle) {
+        return V < K ? Low : V >= Length - K ? High : Middle;
+    };
+    if (Left) return Along(P.Y, W.Y, HTTOPLEFT, HTBOTTOMLEFT, HTLEFT);
+    if (Right) return Along(P.Y, W.Y, HTTOPRIGHT, HTBOTTOMRIGHT, HTRIGHT);
+    if (Top) return Along(P.X, W.X, HTTOPLEFT, HTTOPRIGHT, HTTOP);
+    if (Bottom) return Along(P.X, W.X, HTBOTTOMLEFT, HTBOTTOMRIGHT, HTBOTTOM);
+    return Code;
+}

@@ -56,3 +56,19 @@ struct TNCCalcResult {
 };
 TNCCalcResult DockedNCCalcSize(const TFrameOptions& O, TRect Window, bool AllowDrag, bool LeftRight);
 TNCCalcResult FloatingNCCalcSize(const TFrameMetrics& M, const TFrameOptions& O, TRect Window);
+
+// The non-client hit test of a floating bar at P (window coordinates) in a window of
+// WindowSize, given the code the system's default handling found. The caption is client area
+// (a press there moves the bar), the close button is HTCLOSE, and the border's sizing zones are
+// the bar's own: the system's sizing codes are never answered. CornerSizing gives corners of
+// a small caption's height plus the border on both axes; without it the sides win, top and
+// bottom first.
+struct TFloatingHitTest {
+    TFrameMetrics Metrics;
+    TFrameOptions Options;
+    bool CloseButton;
+    bool CornerSizing;
+    TPoint WindowSize;
+    int ClientWidth;
+};
+int FloatingHitTest(const TFloatingHitTest& Bar, TPoint P, int DefaultCode);

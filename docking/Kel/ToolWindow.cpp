@@ -16,31 +16,6 @@ TGetToolbarDockPosType ToolbarDockPos(TControl* Ctl) {
     return gtpNone;
 }
 
-// A restoring step that runs once: in its place on the way through, or when an exception
-// leaves the scope (a failure of the step itself then gives way to the one propagating).
-class TRestoreStep {
-public:
-    template <class F> explicit TRestoreStep(F&& Step) : FStep(std::forward<F>(Step)) {}
-    TRestoreStep(const TRestoreStep&) = delete;
-    TRestoreStep& operator=(const TRestoreStep&) = delete;
-    ~TRestoreStep() {
-        if (!FStep) return;
-        try {
-            FStep();
-        } catch (...) {
-            // The exception already on its way is the one to report.
-        }
-    }
-    void Run() {
-        std::function<void()> Step = std::move(FStep);
-        FStep = nullptr;
-        Step();
-    }
-
-private:
-    std::function<void()> FStep;
-};
-
 const TEnumNames BorderStyleNames = {"bsNone", "bsSingle"};
 const TEnumNames DockPositionNames = {"dpTop", "dpBottom", "dpLeft", "dpRight"};
 const TEnumNames DockModeNames = {"dmCanFloat", "dmCannotFloat", "dmCannotFloatOrChangeDocks"};
@@ -311,7 +286,7 @@ void TCustomToolWindowKel::SetParent(TWinControl* AParent) {
 
     ++FHideLockCount;
     ++FMoveEventLockCount;
-    TRestoreStep Reveal([this] {
+    TScopeExit Reveal([this] {
         --FMoveEventLockCount;
         --FHideLockCount;
         UpdateVisibility();
@@ -321,9 +296,9 @@ void TCustomToolWindowKel::SetParent(TWinControl* AParent) {
     if (OldDock) OldDock->BeginUpdate();
     if (NewDock) NewDock->BeginUpdate();
     ++FBoundsLockCount;
-    TRestoreStep UnlockDocks([this, OldDock, NewDock] {
+    TScopeExit UnlockDocks([this, OldDock, NewDock] {
         --FBoundsLockCount;
-        TRestoreStep Old([OldDock] {
+        TScopeExit Old([OldDock] {
             if (OldDock) OldDock->EndUpdate();
         });
         if (NewDock) NewDock->EndUpdate();
@@ -337,7 +312,7 @@ void TCustomToolWindowKel::SetParent(TWinControl* AParent) {
     }
 
     BeginUpdate();
-    TRestoreStep Arrange([this] { EndUpdate(); });
+    TScopeExit Arrange([this] { EndUpdate(); });
 
     if (OldDock) {
         if (!FUseLastDock) OldDock->ChangeDockList(false, this);
@@ -434,7 +409,7 @@ void TCustomToolWindowKel::CustomArrangeControls(TDockType DockType, TDockKel* D
     }
     FArrangeControlsPending = false;
     ++FArrangeControlsLockCount;
-    TRestoreStep Unlock([this] { --FArrangeControlsLockCount; });
+    TScopeExit Unlock([this] { --FArrangeControlsLockCount; });
 
     TPoint Size = OrderControls(true, DockType, DockingTo);
     if (Resize) {
@@ -456,7 +431,7 @@ void TCustomToolWindowKel::CustomArrangeControls(TDockType DockType, TDockKel* D
         Size.Y += FFrameHeight;
         if (Size.X != Width() || Size.Y != Height()) {
             ++FBoundsLockCount;
-            TRestoreStep UnlockBounds([this] { --FBoundsLockCount; });
+            TScopeExit UnlockBounds([this] { --FBoundsLockCount; });
             SetBounds(Left(), Top(), Size.X, Size.Y);
             UnlockBounds.Run();
         }

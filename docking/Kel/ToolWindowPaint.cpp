@@ -2,27 +2,18 @@
 // floating, a raised border with a small caption. Requests to repaint are posted to the bar
 // itself and collapse, so that bursts of changes paint once.
 #include "Kel.h"
+#include "PaintColors.h"
+#include "vcl/Draw.h"
 
 #include <optional>
 
 namespace {
-
-struct TGdiObject {
-    HGDIOBJ Handle;
-    ~TGdiObject() {
-        if (Handle) DeleteObject(Handle);
-    }
-};
 
 // The whole-window context of a paint that is not into a given DC.
 const TToolWindowNCRedrawWhat AllElements{twrdBorder, twrdCaption, twrdCloseButton};
 
 bool IsLeftRight(const TDockKel* Dock) {
     return GetDockTypeOf(Dock) == dtLeftRight;
-}
-
-RECT ToRECT(const TRect& R) {
-    return {R.Left, R.Top, R.Right, R.Bottom};
 }
 
 TRect Shrunk(const TRect& R, int By) {
@@ -140,6 +131,16 @@ HPALETTE TCustomToolWindowKel::GetPalette() {
     return nullptr;
 }
 
+bool TCustomToolWindowKel::PaletteChanged(bool Foreground) {
+    const bool Result = TCustomControl::PaletteChanged(Foreground);
+    // The docked frame shows the dock's background too.
+    if (Result && !Foreground) {
+        InvalidateDockedNCArea();
+        Invalidate();
+    }
+    return Result;
+}
+
 // ---- the docked frame ----
 
 void TCustomToolWindowKel::DrawDockedNCArea(bool DrawToDC, HDC DC, HRGN Clip) {
@@ -151,15 +152,16 @@ void TCustomToolWindowKel::DrawDockedNCArea(bool DrawToDC, HDC DC, HRGN Clip) {
     if (!DC) return;
     const TRect W = WindowExtent(Wnd);
     const bool LeftRight = IsLeftRight(FDockedTo);
-    TGdiObject Brush{CreateSolidBrush(ColorToRGB(Color()))};
-    auto* Fill = static_cast<HBRUSH>(Brush.Handle);
+    const TBrushHandle Brush(CreateSolidBrush(ColorToRGB(Color())));
+    const HBRUSH Fill = Brush.Handle();
     const bool UseBackground = FDockedTo->UsingBackground() && FDockedTo->BackgroundOnToolbars();
 
-    RECT Outer = ToRECT(W);
-    if (FBorderStyle == bsSingle)
-        DrawEdge(DC, &Outer, BDR_RAISEDINNER, BF_RECT);
-    else
+    if (FBorderStyle == bsSingle) {
+        Draw3DEdge(DC, W, BDR_RAISEDINNER, BF_RECT);
+    } else {
+        RECT Outer = ToRECT(W);
         FrameRect(DC, &Outer, Fill);
+    }
     if (!UseBackground) {
         RECT Second = ToRECT(Shrunk(W, 1));
         FrameRect(DC, &Second, Fill);
@@ -190,12 +192,11 @@ void TCustomToolWindowKel::DrawDockedNCArea(bool DrawToDC, HDC DC, HRGN Clip) {
             else
                 Start = H;
         }
-        const COLORREF Highlight = ColorToRGB(clBtnHighlight);
+        const COLORREF Highlight = ColorToRGB(KelColors::Highlight);
         for (int N = FDragHandleStyle == dhDouble ? 2 : 1; N > 0; --N) {
             const TRect Grip = LeftRight ? TRect{Start, Across, End, Across + 3}
                                          : TRect{Across, Start, Across + 3, End};
-            RECT G = ToRECT(Grip);
-            DrawEdge(DC, &G, BDR_RAISEDINNER, BF_RECT | BF_MIDDLE);
+            Draw3DEdge(DC, Grip, BDR_RAISEDINNER, BF_RECT | BF_MIDDLE);
             if (LeftRight)
                 SetPixel(DC, End - 1, Across, Highlight);
             else
@@ -231,14 +232,13 @@ void TCustomToolWindowKel::DrawFloatingNCArea(bool DrawToDC, HDC DC, HRGN Clip,
     const TRect W = WindowExtent(Wnd);
 
     if (RedrawWhat.Contains(twrdBorder)) {
-        RECT Edge = ToRECT(W);
-        DrawEdge(DC, &Edge, EDGE_RAISED, BF_RECT);
+        Draw3DEdge(DC, W, EDGE_RAISED, BF_RECT);
         TSavedDC Saved(DC);
         TPoint TopLeft, BottomRight;
         GetFloatingNCArea(TopLeft, BottomRight);
         Exclude(DC, {TopLeft.X, TopLeft.Y, W.Right - BottomRight.X, W.Bottom - BottomRight.Y});
         RECT Inside = ToRECT(Shrunk(W, 2));
-        FillRect(DC, &Inside, GetSysColorBrush(COLOR_BTNFACE));
+        FillRect(DC, &Inside, SysColorBrush(KelColors::Face));
     }
     if (!FShowCaption) return;
 
@@ -267,7 +267,7 @@ void TCustomToolWindowKel::DrawFloatingNCArea(bool DrawToDC, HDC DC, HRGN Clip,
             // The caption's last row is a separator in the face colour.
             const TRect Whole = CaptionBandRect(this, true, false);
             RECT Line{Whole.Left, Whole.Bottom, Whole.Right, Whole.Bottom + 1};
-            FillRect(DC, &Line, GetSysColorBrush(COLOR_BTNFACE));
+            FillRect(DC, &Line, SysColorBrush(KelColors::Face));
         }
     }
     if (!FCloseButton) return;
@@ -279,49 +279,20 @@ void TCustomToolWindowKel::DrawFloatingNCArea(bool DrawToDC, HDC DC, HRGN Clip,
     }
     if (Caption) {
         // The ring around the button continues the end of the caption band.
-        const int Index =
-            Gradient
-                ? (FInactiveCaption ? COLOR_GRADIENTINACTIVECAPTION : COLOR_GRADIENTACTIVECAPTION)
-                : (FInactiveCaption ? COLOR_INACTIVECAPTION : COLOR_ACTIVECAPTION);
-        RECT Ring = ToRECT(Close);
-        FrameRect(DC, &Ring, GetSysColorBrush(Index));
+        const TColor Ring =
+            (Gradient ? KelColors::CloseRingGradient : KelColors::CloseRing)[FInactiveCaption];
+        RECT Around = ToRECT(Close);
+        FrameRect(DC, &Around, SysColorBrush(Ring));
     }
 }
 
 void TCustomToolWindowKel::DrawCaptionFallback(HDC DC, TRect R) {
-    const COLORREF Back =
-        GetSysColor(FInactiveCaption ? COLOR_INACTIVECAPTION : COLOR_ACTIVECAPTION);
-    const COLORREF Fore =
-        GetSysColor(FInactiveCaption ? COLOR_INACTIVECAPTIONTEXT : COLOR_CAPTIONTEXT);
+    const auto Back = static_cast<COLORREF>(ColorToRGB(KelColors::CaptionBack[FInactiveCaption]));
+    const auto Fore = static_cast<COLORREF>(ColorToRGB(KelColors::CaptionText[FInactiveCaption]));
     RECT Band = ToRECT(R);
-    TGdiObject BackBrush{CreateSolidBrush(Back)};
-    FillRect(DC, &Band, static_cast<HBRUSH>(BackBrush.Handle));
-    R.Left += 1;
-    R.Right -= 1;
-    TGdiObject Font{CreateFontA(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                                OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                                DEFAULT_PITCH | FF_DONTCARE, "MS Sans Serif")};
-    HGDIOBJ OldFont = SelectObject(DC, Font.Handle);
-    auto Width = [DC](const std::string& S) {
-        SIZE Size{};
-        GetTextExtentPoint32A(DC, S.c_str(), static_cast<int>(S.size()), &Size);
-        return static_cast<int>(Size.cx);
-    };
-    std::string Text = Caption();
-    if (Width(Text) > R.Width()) {
-        // Shortened before an ellipsis, down to one character.
-        Text += "...";
-        while (Width(Text) > R.Width() && Text.size() > 4)
-            Text.erase(Text.size() - 4, 1);
-    }
-    const COLORREF OldText = SetTextColor(DC, Fore);
-    const COLORREF OldBack = SetBkColor(DC, Back);
-    RECT T = ToRECT(R);
-    DrawTextA(DC, Text.c_str(), static_cast<int>(Text.size()), &T,
-              DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
-    SetTextColor(DC, OldText);
-    SetBkColor(DC, OldBack);
-    SelectObject(DC, OldFont);
+    const TBrushHandle BackBrush(CreateSolidBrush(Back));
+    FillRect(DC, &Band, BackBrush.Handle());
+    DrawSmallCaptionText(DC, {R.Left + 1, R.Top, R.Right - 1, R.Bottom}, Caption(), Fore, Back);
 }
 
 // ---- the client area ----

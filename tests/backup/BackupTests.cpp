@@ -4,6 +4,7 @@
 
 #include "Orvo.h"
 #include "backup.h"
+#include "qv2/Format.h"
 
 #include <gtest/gtest.h>
 
@@ -41,25 +42,25 @@ struct BackupFixture : testing::Test {
 
 TEST(BackupProperties, DefaultsSettersAndTheTable) {
     TBackupFile B(nullptr);
-    EXPECT_EQ(B.GetVersion(), "5.00");
+    EXPECT_EQ(B.Version(), "5.00");
     B.SetVersion("9.99");
-    EXPECT_EQ(B.GetVersion(), "5.00");
-    EXPECT_EQ(B.GetBackupMode(), bmAll);
-    EXPECT_EQ(B.GetCompressionLevel(), backup::clFastest);
-    EXPECT_EQ(B.GetRestoreMode(), rmAll);
-    EXPECT_EQ(B.GetMaxSize(), 0);
-    EXPECT_FALSE(B.GetSetArchiveFlag() || B.GetRestoreFullPath() || B.GetSaveFileID() || B.Busy());
-    EXPECT_EQ(B.GetCompressionThreads(), 0);
+    EXPECT_EQ(B.Version(), "5.00");
+    EXPECT_EQ(B.BackupMode(), bmAll);
+    EXPECT_EQ(B.CompressionLevel(), backup::clFastest);
+    EXPECT_EQ(B.RestoreMode(), rmAll);
+    EXPECT_EQ(B.MaxSize(), 0);
+    EXPECT_FALSE(B.SetArchiveFlag() || B.RestoreFullPath() || B.SaveFileID() || B.Busy());
+    EXPECT_EQ(B.CompressionThreads(), 0);
 
     B.SetBackupMode(bmIncremental);
-    EXPECT_TRUE(B.GetSetArchiveFlag());
+    EXPECT_TRUE(B.SetArchiveFlag());
     B.SetSetArchiveFlag(false);
     B.SetBackupMode(bmIncremental); // unchanged: nothing happens
-    EXPECT_FALSE(B.GetSetArchiveFlag());
+    EXPECT_FALSE(B.SetArchiveFlag());
     B.SetBackupMode(bmAll);
     B.SetSetArchiveFlag(true);
     B.SetBackupMode(bmAll);
-    EXPECT_TRUE(B.GetSetArchiveFlag());
+    EXPECT_TRUE(B.SetArchiveFlag());
 
     std::vector<std::string> Names;
     for (const TPropInfo* P : TBackupFile::ClassProperties().All())
@@ -74,7 +75,7 @@ TEST(BackupProperties, DefaultsSettersAndTheTable) {
                                         "RestoreFullPath", "SaveFileID", "CompressionThreads"}));
     const TPropInfo* Mode = TBackupFile::ClassProperties().Find("BackupMode");
     Mode->SetOrd(&B, bmIncremental);
-    EXPECT_EQ(B.GetBackupMode(), bmIncremental);
+    EXPECT_EQ(B.BackupMode(), bmIncremental);
     const TPropInfo* Version = TBackupFile::ClassProperties().Find("Version");
     Version->SetStr(&B, "1.0");
     EXPECT_EQ(Version->GetStr(&B), "5.00");
@@ -86,13 +87,29 @@ TEST(BackupProperties, RegisteredForStreamingAndOnThePalette) {
     std::unique_ptr<TComponent> Made((*Class)(nullptr));
     EXPECT_NE(dynamic_cast<TBackupFile*>(Made.get()), nullptr);
 
-    Register();
+    Orvo::Register();
     std::vector<std::pair<std::string, std::string>> Palette;
     for (const TPaletteEntry& E : PaletteEntries())
         Palette.emplace_back(E.Page, E.Class.ClassName);
     EXPECT_EQ(std::count(Palette.begin(), Palette.end(),
                          std::pair<std::string, std::string>("QV", "TBackupFile")),
               1);
+}
+
+TEST(BackupProperties, PackageDescriptionAndPaletteButtonOfTheProgramThatLoadsIt) {
+    RegisterPackage(Orvo::Package());
+    Orvo::Register();
+    const HMODULE Program = GetModuleHandleA(nullptr);
+    const TPackageDescription* Package = FindPackage(Program);
+    ASSERT_NE(Package, nullptr);
+    EXPECT_EQ(Package->Name, "Orvo40");
+    EXPECT_EQ(Package->Description, "Orvo components");
+    EXPECT_TRUE(Package->DesignTimeOnly);
+    EXPECT_EQ(Package->Requires, (std::vector<std::string>{"Vclx40", "vcl40"}));
+    std::vector<TPaletteEntry> Page = PalettePage("QV");
+    ASSERT_EQ(Page.size(), 1u);
+    EXPECT_EQ(Page[0].ImageName, "TBACKUPFILE");
+    EXPECT_EQ(Page[0].Module, Program);
 }
 
 TEST(BackupProperties, ErrorTextsThroughOnErrorOrTheDialog) {
@@ -126,7 +143,7 @@ TEST(BackupProperties, ErrorTextsThroughOnErrorOrTheDialog) {
 TEST_F(BackupFixture, EmptySelectionIsHeaderAndEndMarker) {
     Backup.SetMaxSize(50000);
     EXPECT_EQ(ToStream({}), Bytes(16, 0));
-    EXPECT_EQ(Backup.GetMaxSize(), 0);
+    EXPECT_EQ(Backup.MaxSize(), 0);
     EXPECT_EQ(Backup.CompressionRate(), 0);
 
     // With the file-ID list: its entry, holding an empty segment.
@@ -149,9 +166,9 @@ TEST_F(BackupFixture, EmptySelectionIsHeaderAndEndMarker) {
 // against archives put together here with zlib alone.
 TEST_F(BackupFixture, ArchiveBytesAreExactlyTheFormatsAtEveryLevel) {
     const std::vector<std::pair<std::string, Bytes>> Files{{"Empty.bin", {}},
-                                                           {"exact.txt", TextData(16384, 2)},
-                                                           {"over.txt", TextData(16385, 3)},
-                                                           {"noise.bin", RandomData(40000, 4)},
+                                                           {"exact.txt", textData(16384, 2)},
+                                                           {"over.txt", textData(16385, 3)},
+                                                           {"noise.bin", randomData(40000, 4)},
                                                            {"zeros.bin", Bytes(20000, 0)}};
     const int Stamp = StampOf(2021, 6, 5, 4, 3, 2);
     for (const auto& [Name, Data] : Files)
@@ -161,26 +178,26 @@ TEST_F(BackupFixture, ArchiveBytesAreExactlyTheFormatsAtEveryLevel) {
     for (const auto& [Level, Zlib] : Levels) {
         Backup.SetCompressionLevel(Level);
         Backup.SetBackupTitle("Weekly \xE9t\xE9");
-        TArchiveBuilder Expected;
+        Builder Expected;
         std::int32_t Total = 0;
         for (const auto& [Name, Data] : Files)
             Total += static_cast<std::int32_t>(Data.size());
-        Expected.Header("Weekly \xE9t\xE9", Total, 5);
+        Expected.header("Weekly \xE9t\xE9", Total, 5);
         for (const auto& [Name, Data] : Files)
-            Expected.File(Stored(Name), Stamp, Data, Zlib);
-        Expected.Int(0);
+            Expected.file(Stored(Name), Stamp, Data, Zlib);
+        Expected.i32(0);
         std::initializer_list<std::string> List = {Box.Path("Empty.bin"), Box.Path("EXACT.TXT"),
                                                    Box.Path("over.txt"), Box.Path("noise.bin"),
                                                    Box.Path("zeros.bin")};
         const Bytes Archive = ToStream(List);
-        EXPECT_EQ(Archive, Expected.Build()) << "level " << Zlib;
+        EXPECT_EQ(Archive, Expected.build()) << "level " << Zlib;
     }
 }
 
 TEST_F(BackupFixture, ThreadedCompressionWritesTheSameBytes) {
-    WriteFileBytes(Box.Path("a\\text.txt"), TextData(300000, 7));
-    WriteFileBytes(Box.Path("a\\noise.bin"), RandomData(100000, 8));
-    WriteFileBytes(Box.Path("b\\small.txt"), TextData(100, 9));
+    WriteFileBytes(Box.Path("a\\text.txt"), textData(300000, 7));
+    WriteFileBytes(Box.Path("a\\noise.bin"), randomData(100000, 8));
+    WriteFileBytes(Box.Path("b\\small.txt"), textData(100, 9));
     const Bytes Serial = ToStream({Box.Path("*.* /s")});
     for (int Threads : {1, 3, 8}) {
         Backup.SetCompressionThreads(Threads);
@@ -194,7 +211,7 @@ TEST_F(BackupFixture, SelectionFollowsMasksInTheDocumentedOrder) {
     for (const char* Name :
          {"Top.TXT", "other.dat", "Sub1\\x.txt", "Sub1\\Deep\\y.txt", "Sub1\\Deep\\y.dat",
           "sub2\\z.txt", "sub2\\w.txt", "hidden.txt", "archive.txt"})
-        WriteFileBytes(Box.Path(Name), BytesOf(Name));
+        WriteFileBytes(Box.Path(Name), bytesOf(Name));
     SetFileAttributesA(Box.Path("hidden.txt").c_str(), FILE_ATTRIBUTE_HIDDEN);
     CreateDir(Box.Path("folder.txt"));
 
@@ -230,8 +247,8 @@ TEST_F(BackupFixture, SelectionFollowsMasksInTheDocumentedOrder) {
 }
 
 TEST_F(BackupFixture, ARelativeArchiveNameIsNotArchivedIntoItself) {
-    WriteFileBytes(Box.Path("a.txt"), BytesOf("a"));
-    WriteFileBytes(Box.Path("out.txt"), TextData(50000));
+    WriteFileBytes(Box.Path("a.txt"), bytesOf("a"));
+    WriteFileBytes(Box.Path("out.txt"), textData(50000));
     const std::string Saved = GetCurrentDir();
     ASSERT_TRUE(SetCurrentDir(Box.Root()));
     const bool Done = Backup.Backup(Masks({"*.txt"}).get(), "OUT.TXT");
@@ -242,8 +259,8 @@ TEST_F(BackupFixture, ARelativeArchiveNameIsNotArchivedIntoItself) {
 }
 
 TEST_F(BackupFixture, FileIdListComesFirstFromAnFidTemporaryFile) {
-    WriteFileBytes(Box.Path("one.txt"), TextData(1000), StampOf(2020, 1, 2, 3, 4, 6));
-    WriteFileBytes(Box.Path("two.txt"), TextData(20000), StampOf(2019, 12, 31, 23, 59, 58));
+    WriteFileBytes(Box.Path("one.txt"), textData(1000), StampOf(2020, 1, 2, 3, 4, 6));
+    WriteFileBytes(Box.Path("two.txt"), textData(20000), StampOf(2019, 12, 31, 23, 59, 58));
     Backup.SetSaveFileID(true);
     Backup.SetBackupTitle("ids");
     std::vector<std::string> Progressed;
@@ -282,11 +299,11 @@ TEST_F(BackupFixture, FileIdListComesFirstFromAnFidTemporaryFile) {
 }
 
 TEST_F(BackupFixture, CompressionRateDescribesTheLastBackup) {
-    WriteFileBytes(Box.Path("ten.txt"), BytesOf("0123456789"));
+    WriteFileBytes(Box.Path("ten.txt"), bytesOf("0123456789"));
     ToStream({Box.Path("ten.txt")});
     EXPECT_LT(Backup.CompressionRate(), 0);
     EXPECT_EQ(Backup.Written(),
-              4 + 4 + static_cast<std::int64_t>(DeflateChunk(BytesOf("0123456789"), 1).size()));
+              4 + 4 + static_cast<std::int64_t>(deflateChunk(bytesOf("0123456789"), 1).size()));
     WriteFileBytes(Box.Path("zeros.bin"), Bytes(1 << 20, 0));
     ToStream({Box.Path("zeros.bin")});
     EXPECT_GT(Backup.CompressionRate(), 95);
@@ -295,7 +312,7 @@ TEST_F(BackupFixture, CompressionRateDescribesTheLastBackup) {
 // Progress starts at 0 with no name, reports every block with the file's name, ends at 100;
 // between blocks the thread's messages are dispatched once 25 ms have passed since last time.
 TEST_F(BackupFixture, ProgressAndMessagesAfterEveryBlock) {
-    WriteFileBytes(Box.Path("big.txt"), TextData(5 * 16384 + 10));
+    WriteFileBytes(Box.Path("big.txt"), textData(5 * 16384 + 10));
     static int Dispatched;
     Dispatched = 0;
     WNDCLASSA Class{};
@@ -337,8 +354,8 @@ TEST_F(BackupFixture, ProgressAndMessagesAfterEveryBlock) {
 }
 
 TEST_F(BackupFixture, StoppingEndsTheRunWithoutEndMarkerOrMessage) {
-    WriteFileBytes(Box.Path("a.txt"), TextData(100000));
-    WriteFileBytes(Box.Path("b.txt"), TextData(1000));
+    WriteFileBytes(Box.Path("a.txt"), textData(100000));
+    WriteFileBytes(Box.Path("b.txt"), textData(1000));
     struct Case {
         const char* What;
         int StopAtCall;
@@ -381,14 +398,14 @@ TEST_F(BackupFixture, StoppingEndsTheRunWithoutEndMarkerOrMessage) {
 TEST_F(BackupFixture, IncrementalSelectionThroughTheAttributeSeam) {
     TFakeArchiveAttribute Attributes;
     const std::string A = Box.Path("a.txt"), B = Box.Path("b.txt"), C = Box.Path("c.txt");
-    WriteFileBytes(A, TextData(100));
-    WriteFileBytes(B, TextData(100));
-    WriteFileBytes(C, TextData(50000));
+    WriteFileBytes(A, textData(100));
+    WriteFileBytes(B, textData(100));
+    WriteFileBytes(C, textData(50000));
     SetFileAttributesA(A.c_str(), FILE_ATTRIBUTE_READONLY);
     Attributes.SetArchive(B, false);
 
     Backup.SetBackupMode(bmIncremental);
-    EXPECT_TRUE(Backup.GetSetArchiveFlag());
+    EXPECT_TRUE(Backup.SetArchiveFlag());
     // Stopped in the middle of c.txt: a.txt is done, c.txt must still be found next time.
     int Blocks = 0;
     Backup.OnProgress = [&](TObject*, std::string Name, TPercentage, bool& Continue) {
@@ -420,8 +437,8 @@ TEST_F(BackupFixture, IncrementalSelectionThroughTheAttributeSeam) {
 }
 
 TEST_F(BackupFixture, VolumesSplitFilesAndNameTheNextDisk) {
-    WriteFileBytes(Box.Path("noise.bin"), RandomData(60000, 3));
-    WriteFileBytes(Box.Path("text.txt"), TextData(30000, 4));
+    WriteFileBytes(Box.Path("noise.bin"), randomData(60000, 3));
+    WriteFileBytes(Box.Path("text.txt"), textData(30000, 4));
     Backup.SetMaxSize(30000);
     std::vector<int> Disks;
     Backup.OnNeedDisk = [&](TObject* Sender, std::uint16_t Disk, bool& Continue) {
@@ -442,8 +459,8 @@ TEST_F(BackupFixture, VolumesSplitFilesAndNameTheNextDisk) {
     const TParsed P = Parse(Volumes);
     EXPECT_TRUE(P.Terminated);
     ASSERT_EQ(P.Entries.size(), 2u);
-    EXPECT_EQ(P.Entries[0].Data, RandomData(60000, 3));
-    EXPECT_EQ(P.Entries[1].Data, TextData(30000, 4));
+    EXPECT_EQ(P.Entries[0].Data, randomData(60000, 3));
+    EXPECT_EQ(P.Entries[1].Data, textData(30000, 4));
     EXPECT_GE(P.Entries[0].Segments, 2);
     EXPECT_EQ(P.Continuations.front(), "NEXT:DISK002");
     // Volume 1 ends with the terminator and the record; the next begins with a segment.
@@ -464,7 +481,7 @@ TEST_F(BackupFixture, VolumesSplitFilesAndNameTheNextDisk) {
 }
 
 TEST_F(BackupFixture, TheDiskDialogAsksAndItsCancelStopsTheRun) {
-    WriteFileBytes(Box.Path("noise.bin"), RandomData(80000, 3));
+    WriteFileBytes(Box.Path("noise.bin"), randomData(80000, 3));
     Backup.SetMaxSize(20000);
     TDialogScript Dialogs([](int Index) { return Index == 0 ? mrOk : mrCancel; });
     const std::string ArchiveName = Box.Path("disk.arc");
@@ -481,7 +498,7 @@ TEST_F(BackupFixture, TheDiskDialogAsksAndItsCancelStopsTheRun) {
 }
 
 TEST_F(BackupFixture, AVolumeTooSmallForABlockIsRefusedBeforeAnythingIsWritten) {
-    WriteFileBytes(Box.Path("a.txt"), TextData(100));
+    WriteFileBytes(Box.Path("a.txt"), textData(100));
     for (std::int32_t Size : {16488, 1, -5}) {
         Backup.SetMaxSize(Size);
         Errors.Reports.clear();
@@ -493,8 +510,8 @@ TEST_F(BackupFixture, AVolumeTooSmallForABlockIsRefusedBeforeAnythingIsWritten) 
 
 // A write that fails anywhere, from the header to the end marker, is code 4, reported once.
 TEST_F(BackupFixture, AFailingArchiveStreamIsCodeFour) {
-    WriteFileBytes(Box.Path("a.txt"), TextData(40000));
-    WriteFileBytes(Box.Path("b.txt"), TextData(10));
+    WriteFileBytes(Box.Path("a.txt"), textData(40000));
+    WriteFileBytes(Box.Path("b.txt"), textData(10));
     Backup.SetBackupTitle("failing");
     const Bytes Whole = ToStream({Box.Path("*.txt")});
     ASSERT_TRUE(Parse(Whole).Terminated);
@@ -516,8 +533,8 @@ TEST_F(BackupFixture, AFailingArchiveStreamIsCodeFour) {
 // read-ahead met before.
 TEST_F(BackupFixture, AFileLockedAfterMeasuringIsCodeOneAtItsTurn) {
     const std::string A = Box.Path("a.txt"), B = Box.Path("b.txt");
-    WriteFileBytes(A, TextData(LongerThanReadAhead));
-    WriteFileBytes(B, TextData(100));
+    WriteFileBytes(A, textData(LongerThanReadAhead));
+    WriteFileBytes(B, textData(100));
     constexpr int BlocksOfA = LongerThanReadAhead / 16384;
     struct Case {
         int Threads;
@@ -572,9 +589,9 @@ TEST_F(BackupFixture, AFileLockedAfterMeasuringIsCodeOneAtItsTurn) {
 TEST_F(BackupFixture, AFileDeletedDuringTheRunIsPassedOver) {
     const std::string A = Box.Path("a.txt"), B = Box.Path("b.txt"), C = Box.Path("c.txt");
     for (int Threads : {0, 4}) {
-        WriteFileBytes(A, TextData(40000));
-        WriteFileBytes(B, TextData(100));
-        WriteFileBytes(C, TextData(30000, 5));
+        WriteFileBytes(A, textData(40000));
+        WriteFileBytes(B, textData(100));
+        WriteFileBytes(C, textData(30000, 5));
         Backup.SetCompressionThreads(Threads);
         Backup.OnProgress = [&](TObject*, std::string Name, TPercentage, bool&) {
             if (Name == LowerCase(A) && FileExists(B)) {
@@ -594,7 +611,7 @@ TEST_F(BackupFixture, AFileDeletedDuringTheRunIsPassedOver) {
 // a consistent prefix of what was there, the archive stays valid and no source is touched by it.
 TEST_F(BackupFixture, FilesThatShrinkOrGrowDuringTheRun) {
     const std::string First = Box.Path("first.txt"), Changing = Box.Path("changing.txt");
-    const Bytes Original = TextData(5 * 16384, 11);
+    const Bytes Original = textData(5 * 16384, 11);
     struct Case {
         const char* What;
         bool WhileReading; // else between measuring and archiving
@@ -607,7 +624,7 @@ TEST_F(BackupFixture, FilesThatShrinkOrGrowDuringTheRun) {
               Case{"grows while read", true, 120000}}) {
             // Longer than the read-ahead reaches, so that a change made while it is archived
             // comes before the changing file is opened.
-            WriteFileBytes(First, TextData(LongerThanReadAhead, 12));
+            WriteFileBytes(First, textData(LongerThanReadAhead, 12));
             WriteFileBytes(Changing, Original);
             Backup.SetCompressionThreads(Threads);
             bool Changed = false;
@@ -622,7 +639,7 @@ TEST_F(BackupFixture, FilesThatShrinkOrGrowDuringTheRun) {
                 if (C.NewSize > File.Size()) {
                     File.Seek(0, soFromEnd);
                     const Bytes More =
-                        RandomData(static_cast<std::size_t>(C.NewSize - File.Size()));
+                        randomData(static_cast<std::size_t>(C.NewSize - File.Size()));
                     File.WriteBuffer(More.data(), static_cast<std::int64_t>(More.size()));
                 } else {
                     File.SetSize(C.NewSize);
@@ -655,7 +672,7 @@ TEST_F(BackupFixture, SourcesAreNeverModified) {
     TFakeArchiveAttribute Attributes;
     for (int i = 0; i < 6; ++i)
         WriteFileBytes(Box.Path("src\\d" + IntToStr(i % 3) + "\\f" + IntToStr(i) + ".bin"),
-                       i % 2 ? RandomData(30000u * i, i) : TextData(20000u * i + 1, i),
+                       i % 2 ? randomData(30000u * i, i) : textData(20000u * i + 1, i),
                        StampOf(2018, 3, 1 + i, 10, 20, 30));
     const TSnapshot Before = Snapshot(Box.Path("src"));
     CreateDir(Box.Path("out"));
@@ -669,4 +686,50 @@ TEST_F(BackupFixture, SourcesAreNeverModified) {
     Backup.SetBackupMode(bmAll);
     ToStream({Box.Path("src\\*.* /s")});
     EXPECT_EQ(Snapshot(Box.Path("src")), Before);
+}
+
+// Names, stamps and empty files take room too: every volume stays within MaxSize, and the codec
+// reads the chain back whole.
+TEST_F(BackupFixture, NoVolumeGrowsPastMaxSize) {
+    const std::string Long(150, 'n');
+    for (int i = 0; i < 1500; ++i)
+        WriteFileBytes(Box.Path("src\\" + Long + IntToStr(i)), {});
+    WriteFileBytes(Box.Path("src\\data.bin"), randomData(50000));
+    const std::int32_t MaxSize = qv2::kMinVolumeSize;
+    Backup.SetMaxSize(MaxSize);
+    Backup.OnNeedDisk = [](TObject*, std::uint16_t, bool&) {};
+    ASSERT_TRUE(Backup.Backup(Masks({Box.Path("src\\*.*")}).get(), Box.Path("v.arc")));
+    std::vector<Bytes> Volumes{ReadFileBytes(Box.Path("v.arc"))};
+    for (int Disk = 2; FileExists(Box.Path("v." + qv2::volumeDigits(Disk))); ++Disk)
+        Volumes.push_back(ReadFileBytes(Box.Path("v." + qv2::volumeDigits(Disk))));
+    ASSERT_GT(Volumes.size(), 20u);
+    for (std::size_t i = 0; i < Volumes.size(); ++i)
+        EXPECT_LE(Volumes[i].size(), static_cast<std::size_t>(MaxSize)) << "volume " << i + 1;
+    const TParsed Read = Parse(Volumes);
+    EXPECT_TRUE(Read.Terminated);
+    ASSERT_EQ(Read.Entries.size(), 1501u);
+    const auto Data = std::find_if(Read.Entries.begin(), Read.Entries.end(),
+                                   [](const TEntry& E) { return E.Name.ends_with("data.bin"); });
+    ASSERT_NE(Data, Read.Entries.end());
+    EXPECT_EQ(Data->Data, randomData(50000));
+}
+
+// The digits of volume names repeat after 999: the run stops before volume 1002 would take the
+// place of volume 2, which stays as written.
+TEST_F(BackupFixture, ARunNeverOverwritesItsOwnEarlierVolume) {
+    const Bytes Data = randomData(1005 * 16384);
+    WriteFileBytes(Box.Path("src\\big.bin"), Data);
+    Backup.SetMaxSize(qv2::kMinVolumeSize); // one block per continuation volume
+    Backup.SetCompressionLevel(backup::clNone);
+    Backup.OnNeedDisk = [](TObject*, std::uint16_t, bool&) {};
+    EXPECT_FALSE(Backup.Backup(Masks({Box.Path("src\\big.bin")}).get(), Box.Path("v.arc")));
+    ASSERT_EQ(Errors.Reports.size(), 1u);
+    EXPECT_EQ(Errors.Reports[0].first, beCannotWriteArchive);
+    EXPECT_EQ(Backup.VolumeClash(), Box.Path("v.002"));
+    EXPECT_TRUE(FileExists(Box.Path("v.000"))); // volume 1000
+    const TParsed Read =
+        Parse({ReadFileBytes(Box.Path("v.arc")), ReadFileBytes(Box.Path("v.002"))});
+    ASSERT_EQ(Read.Entries.size(), 1u);
+    // Volume 1 holds no block, volume 2 the first chunk.
+    EXPECT_EQ(Read.Entries[0].Data, Bytes(Data.begin(), Data.begin() + 16384));
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 using namespace backuptest;
@@ -23,11 +24,11 @@ struct RestoreFixture : testing::Test {
     void MakeTree(const std::string& Dir) {
         const std::vector<std::pair<std::string, Bytes>> Files{
             {"empty.txt", {}},
-            {"one.txt", BytesOf("x")},
-            {"Docs\\chunk.txt", TextData(16384, 1)},
-            {"Docs\\over.txt", TextData(16385, 2)},
-            {"Docs\\deep\\prose.txt", TextData(100000, 3)},
-            {"Docs\\deep\\noise.bin", RandomData(70000, 4)},
+            {"one.txt", bytesOf("x")},
+            {"Docs\\chunk.txt", textData(16384, 1)},
+            {"Docs\\over.txt", textData(16385, 2)},
+            {"Docs\\deep\\prose.txt", textData(100000, 3)},
+            {"Docs\\deep\\noise.bin", randomData(70000, 4)},
             {"zeros\\z.bin", Bytes(50000, 0)}};
         int Day = 1;
         for (const auto& [Name, Data] : Files)
@@ -145,7 +146,7 @@ TEST_F(RestoreFixture, VolumesRoundTripWithTheirDiskRequests) {
 TEST_F(RestoreFixture, TheFiveRestoreModes) {
     const int Stamp = StampOf(2010, 5, 5, 10, 10, 10);
     const int Older = StampOf(2010, 5, 5, 10, 10, 8), Newer = StampOf(2010, 5, 6, 0, 0, 0);
-    const Bytes Archived = BytesOf("archived"), Present = BytesOf("present");
+    const Bytes Archived = bytesOf("archived"), Present = bytesOf("present");
     WriteFileBytes(Box.Path("src\\f.txt"), Archived, Stamp);
     ASSERT_TRUE(Backup.Backup(Masks({Box.Path("src\\f.txt")}).get(), Archive()));
 
@@ -190,11 +191,11 @@ TEST_F(RestoreFixture, TheFiveRestoreModes) {
 
 TEST_F(RestoreFixture, RestoreEventsOverruleAndRedirectAndTheTimeIsSetLast) {
     const int Stamp = StampOf(2012, 2, 29, 23, 58, 0);
-    WriteFileBytes(Box.Path("src\\f.txt"), BytesOf("data"), Stamp);
-    WriteFileBytes(Box.Path("src\\g.txt"), BytesOf("more"), Stamp);
+    WriteFileBytes(Box.Path("src\\f.txt"), bytesOf("data"), Stamp);
+    WriteFileBytes(Box.Path("src\\g.txt"), bytesOf("more"), Stamp);
     ASSERT_TRUE(
         Backup.Backup(Masks({Box.Path("src\\f.txt"), Box.Path("src\\g.txt")}).get(), Archive()));
-    WriteFileBytes(Box.Path("out\\f.txt"), BytesOf("old"));
+    WriteFileBytes(Box.Path("out\\f.txt"), bytesOf("old"));
 
     // rmNoOverwrite rejects f.txt; the handler restores it anyway, and g.txt elsewhere.
     Backup.SetRestoreMode(rmNoOverwrite);
@@ -222,7 +223,7 @@ TEST_F(RestoreFixture, RestoreEventsOverruleAndRedirectAndTheTimeIsSetLast) {
 }
 
 TEST_F(RestoreFixture, TheFileIdListIsNeverRestoredNorOffered) {
-    WriteFileBytes(Box.Path("src\\f.txt"), BytesOf("data"));
+    WriteFileBytes(Box.Path("src\\f.txt"), bytesOf("data"));
     Backup.SetSaveFileID(true);
     ASSERT_TRUE(Backup.Backup(Masks({Box.Path("src\\f.txt")}).get(), Archive()));
     std::vector<std::string> Offered;
@@ -255,15 +256,15 @@ TEST_F(RestoreFixture, TargetsNeverLeaveTheDirectory) {
                                            Outside + "..\\evil6.txt",
                                            "c:\\x\\.. \\evil7.txt",
                                            "c:\\x\\...\\evil8.txt"};
-    TArchiveBuilder Built;
-    Built.Header("hostile", 0, static_cast<std::int32_t>(Hostile.size()) + 2);
+    Builder Built;
+    Built.header("hostile", 0, static_cast<std::int32_t>(Hostile.size()) + 2);
     for (const std::string& Name : Hostile)
-        Built.File(Name, StampOf(2001, 1, 1, 0, 0, 0), BytesOf("evil"));
-    Built.File("c:\\ok\\good.txt", StampOf(2001, 1, 1, 0, 0, 0), BytesOf("good"));
-    Built.File(Outside + "abs.txt", StampOf(2001, 1, 1, 0, 0, 0), BytesOf("abs"));
-    Built.Int(0);
-    WriteArchive(Archive("hostile.arc"), Built.Build());
-    WriteFileBytes(Box.Path("outside\\keep.txt"), BytesOf("keep"));
+        Built.file(Name, StampOf(2001, 1, 1, 0, 0, 0), bytesOf("evil"));
+    Built.file("c:\\ok\\good.txt", StampOf(2001, 1, 1, 0, 0, 0), bytesOf("good"));
+    Built.file(Outside + "abs.txt", StampOf(2001, 1, 1, 0, 0, 0), bytesOf("abs"));
+    Built.i32(0);
+    WriteArchive(Archive("hostile.arc"), Built.build());
+    WriteFileBytes(Box.Path("outside\\keep.txt"), bytesOf("keep"));
 
     for (bool FullPath : {false, true}) {
         const TSnapshot Before = Snapshot(Box.Root());
@@ -296,26 +297,65 @@ TEST_F(RestoreFixture, TargetsNeverLeaveTheDirectory) {
         EXPECT_FALSE(FileExists(Name)) << Name;
 }
 
-TEST_F(RestoreFixture, StoppingKeepsThePartialFileWithItsTime) {
+// A restore that ends before a file's data is all in (a stop, a damaged block, an archive cut
+// short, Cancel at a disk prompt) leaves the file that stood there as it was, creates none where
+// none stood, and leaves no temporary behind.
+TEST_F(RestoreFixture, AnUnfinishedFileNeverReplacesWhatStoodThere) {
     const int Stamp = StampOf(2016, 1, 1, 1, 1, 2);
-    WriteFileBytes(Box.Path("src\\big.txt"), TextData(100000), Stamp);
-    WriteFileBytes(Box.Path("src\\next.txt"), TextData(10), Stamp);
-    ASSERT_TRUE(Backup.Backup(Masks({Box.Path("src\\big.txt"), Box.Path("src\\next.txt")}).get(),
+    WriteFileBytes(Box.Path("src\\big.txt"), textData(100000), Stamp);
+    WriteFileBytes(Box.Path("src\\new.txt"), textData(40000, 2), Stamp);
+    Backup.SetMaxSize(20000);
+    Backup.OnNeedDisk = [](TObject*, std::uint16_t, bool&) {};
+    ASSERT_TRUE(Backup.Backup(Masks({Box.Path("src\\big.txt"), Box.Path("src\\new.txt")}).get(),
+                              Archive("v.arc")));
+    Backup.SetMaxSize(0);
+    ASSERT_TRUE(Backup.Backup(Masks({Box.Path("src\\big.txt"), Box.Path("src\\new.txt")}).get(),
                               Archive()));
-    int Blocks = 0;
-    Backup.OnProgress = [&](TObject*, std::string Name, TPercentage, bool&) {
-        if (!Name.empty() && ++Blocks == 2) Backup.Stop();
+    const Bytes Whole = ReadFileBytes(Archive());
+    Bytes Flipped = Whole;
+    Flipped[Flipped.size() / 3] ^= 0x40; // inside big.txt's data
+    const Bytes Cut(Whole.begin(), Whole.begin() + static_cast<long>(Whole.size() / 3));
+
+    struct Case {
+        const char* What;
+        std::string Archive;
+        std::function<void()> Arrange;
     };
-    EXPECT_FALSE(Backup.Restore(Archive(), Box.Path("out")));
-    EXPECT_EQ(ReadFileBytes(Box.Path("out\\big.txt")).size(), 2u * 16384);
-    EXPECT_EQ(FileAge(Box.Path("out\\big.txt")), Stamp);
-    EXPECT_FALSE(FileExists(Box.Path("out\\next.txt")));
-    EXPECT_FALSE(Backup.Busy());
-    EXPECT_TRUE(Errors.Reports.empty());
+    const std::vector<Case> Cases{
+        {"stopped from OnProgress", Archive(),
+         [&] {
+             int Blocks = 0;
+             Backup.OnProgress = [&, Blocks](TObject*, std::string Name, TPercentage,
+                                             bool&) mutable {
+                 if (!Name.empty() && ++Blocks == 2) Backup.Stop();
+             };
+         }},
+        {"a flipped byte", Archive("flipped.arc"),
+         [&] { WriteArchive(Archive("flipped.arc"), Flipped); }},
+        {"cut short", Archive("cut.arc"), [&] { WriteArchive(Archive("cut.arc"), Cut); }},
+        {"Cancel at the disk prompt", Archive("v.arc"),
+         [&] { Backup.OnNeedDisk = [](TObject*, std::uint16_t, bool& Go) { Go = false; }; }},
+    };
+    for (const Case& C : Cases) {
+        RemoveTree(Box.Path("out"));
+        WriteFileBytes(Box.Path("out\\big.txt"), bytesOf("the good old file"),
+                       StampOf(2010, 5, 5, 5, 5, 4));
+        const TSnapshot Before = Snapshot(Box.Path("out"));
+        Backup.OnProgress = nullptr;
+        Backup.OnNeedDisk = nullptr;
+        C.Arrange();
+        try {
+            EXPECT_FALSE(Backup.Restore(C.Archive, Box.Path("out"))) << C.What;
+        } catch (const std::exception&) {
+            // a cut archive ends with the stream's read error
+        }
+        EXPECT_EQ(Snapshot(Box.Path("out")), Before) << C.What;
+        EXPECT_FALSE(Backup.Busy()) << C.What;
+    }
 }
 
 TEST_F(RestoreFixture, CancelInTheDiskDialogAndAMissingVolume) {
-    WriteFileBytes(Box.Path("src\\noise.bin"), RandomData(60000));
+    WriteFileBytes(Box.Path("src\\noise.bin"), randomData(60000));
     Backup.SetMaxSize(20000);
     Backup.OnNeedDisk = [](TObject*, std::uint16_t, bool&) {};
     ASSERT_TRUE(Backup.Backup(Masks({Box.Path("src\\noise.bin")}).get(), Archive("v.arc")));
@@ -328,8 +368,8 @@ TEST_F(RestoreFixture, CancelInTheDiskDialogAndAMissingVolume) {
         EXPECT_EQ(Dialogs.Shown[0].Type, mtInformation);
         EXPECT_EQ(Dialogs.Shown[0].Buttons, mbOKCancel);
     }
-    // The first part stays, closed with its time.
-    EXPECT_EQ(ReadFileBytes(Box.Path("out\\noise.bin")).size(), 16384u);
+    // A file whose data is not all in is not put in place.
+    EXPECT_TRUE(Snapshot(Box.Path("out")).empty());
 
     // A volume that is not there is asked for again until the user gives up.
     DeleteFile(Box.Path("v.003"));
@@ -340,12 +380,12 @@ TEST_F(RestoreFixture, CancelInTheDiskDialogAndAMissingVolume) {
     };
     EXPECT_FALSE(Backup.Restore(Archive("v.arc"), Box.Path("out2")));
     EXPECT_EQ(Asks, 5);
-    EXPECT_EQ(ReadFileBytes(Box.Path("out2\\noise.bin")).size(), 2u * 16384);
+    EXPECT_TRUE(Snapshot(Box.Path("out2")).empty());
     EXPECT_TRUE(Errors.Reports.empty());
 }
 
 TEST_F(RestoreFixture, TitleInspection) {
-    WriteFileBytes(Box.Path("src\\f.txt"), TextData(3000));
+    WriteFileBytes(Box.Path("src\\f.txt"), textData(3000));
     Backup.SetBackupTitle("Title");
     ASSERT_TRUE(Backup.Backup(Masks({Box.Path("src\\f.txt")}).get(), Archive()));
     TStringList List;
@@ -362,7 +402,7 @@ TEST_F(RestoreFixture, TitleInspection) {
         TFileStream Lock(Archive(), fmOpenReadWrite | fmShareExclusive);
         EXPECT_EQ(Backup.GetArchiveTitle(Archive(), &List), "");
     }
-    WriteArchive(Archive("cut.arc"), TArchiveBuilder().Str("Cut").Int(5).Build());
+    WriteArchive(Archive("cut.arc"), Builder().str("Cut").i32(5).build());
     EXPECT_EQ(Backup.GetArchiveTitle(Archive("cut.arc"), nullptr), "Cut");
     EXPECT_EQ(Errors.Reports,
               (decltype(Errors.Reports){{3, "Cannot read archive"}, {5, "Invalid archive type"}}));
@@ -370,11 +410,11 @@ TEST_F(RestoreFixture, TitleInspection) {
 }
 
 TEST_F(RestoreFixture, DeCompressReadsOrSkipsOneSegment) {
-    const Bytes Data = TextData(40000);
-    TArchiveBuilder Built;
-    Built.Signature().Blocks(Data, 6).Int(0).Raw("tail");
+    const Bytes Data = textData(40000);
+    Builder Built;
+    Built.signature().blocks(Data, 6).i32(0).text("tail");
     TMemoryStream Source, Dest;
-    Source.WriteBuffer(Built.Build().data(), static_cast<std::int64_t>(Built.Build().size()));
+    Source.WriteBuffer(Built.build().data(), static_cast<std::int64_t>(Built.build().size()));
     Source.SetPosition(0);
     Backup.DeCompress(&Source, &Dest, true);
     EXPECT_EQ(StreamBytes(Dest), Data);
@@ -403,11 +443,12 @@ struct Malformed {
     Outcome Expect;
     std::string Message; // the exception's message, or the error text reported
     TRestoreMode Mode = rmAll;
-    std::vector<std::string> Written = {}; // files in the target folder afterwards
+    // Files in the target folder afterwards: one whose data is not all in is never put there.
+    std::vector<std::string> Written = {};
 };
 
 Bytes CorruptZlib() {
-    Bytes Packed = DeflateChunk(TextData(1000, 2), 6);
+    Bytes Packed = deflateChunk(textData(1000, 2), 6);
     Packed[Packed.size() / 2] ^= 0xFF;
     Packed[Packed.size() / 2 + 1] ^= 0x55;
     return Packed;
@@ -416,83 +457,103 @@ Bytes CorruptZlib() {
 } // namespace
 
 TEST_F(RestoreFixture, MalformedArchivesEndWithTheirDocumentedErrors) {
-    using TB = TArchiveBuilder;
+    using TB = Builder;
     const Bytes Corrupt = CorruptZlib();
     const std::vector<Malformed> Cases{
         {"empty file", {}, Outcome::Exception, "Cannot read archive"},
         {"title length cut", {1, 0}, Outcome::Exception, "Cannot read archive"},
-        {"title longer than the file", TB().Int(50).Raw("abc").Build(), Outcome::Exception,
+        {"title longer than the file", TB().i32(50).text("abc").build(), Outcome::Exception,
          "Cannot read archive"},
-        {"counts missing", TB().Str("t").Int(1).Build(), Outcome::Exception, "Cannot read archive"},
-        {"negative title length", TB().Int(-1).Int(0).Int(0).Int(0).Build(), Outcome::Exception,
+        {"counts missing", TB().str("t").i32(1).build(), Outcome::Exception, "Cannot read archive"},
+        {"negative title length", TB().i32(-1).i32(0).i32(0).i32(0).build(), Outcome::Exception,
          "Cannot read archive"},
-        {"no end marker", TB().Header("", 0, 0).Build(), Outcome::ReadError, ""},
-        {"negative name length", TB().Header("", 0, 1).Int(-7).Build(), Outcome::Exception,
+        {"no end marker", TB().header("", 0, 0).build(), Outcome::ReadError, ""},
+        {"negative name length", TB().header("", 0, 1).i32(-7).build(), Outcome::Exception,
          "Invalid archive type"},
-        {"name longer than the rest", TB().Header("", 0, 1).Int(100).Raw("c:\\x").Build(),
+        {"name longer than the rest", TB().header("", 0, 1).i32(100).text("c:\\x").build(),
          Outcome::ReadError, ""},
-        {"stamp cut", TB().Header("", 0, 1).Str("c:\\x").Raw("ab").Build(), Outcome::ReadError, ""},
+        {"stamp cut", TB().header("", 0, 1).str("c:\\x").text("ab").build(), Outcome::ReadError,
+         ""},
         {"bad signature of a restored file",
-         TB().Header("", 0, 1)
-             .Str("c:\\x")
-             .Int(0)
-             .Raw(std::string_view("QV2\1", 4))
-             .Int(0)
-             .Int(0)
-             .Build(),
+         TB().header("", 0, 1)
+             .str("c:\\x")
+             .i32(0)
+             .text(std::string_view("QV2\1", 4))
+             .i32(0)
+             .i32(0)
+             .build(),
          Outcome::Code,
          "Cannot read file",
          rmAll,
-         {"x"}},
+         {}},
         {"bad signature of a skipped file",
-         TB().Header("", 0, 1).Str("c:\\x").Int(0).Raw("QV3").Raw(Bytes{0}).Int(0).Int(0).Build(),
+         TB().header("", 0, 1)
+             .str("c:\\x")
+             .i32(0)
+             .text("QV3")
+             .bytes(Bytes{0})
+             .i32(0)
+             .i32(0)
+             .build(),
          Outcome::Exception, "Invalid archive type", rmExisting},
         {"block longer than a chunk",
-         TB().Header("", 0, 1)
-             .Str("c:\\x")
-             .Int(0)
-             .Signature()
-             .Int(16385)
-             .Raw(Bytes(16385, 1))
-             .Int(0)
-             .Int(0)
-             .Build(),
+         TB().header("", 0, 1)
+             .str("c:\\x")
+             .i32(0)
+             .signature()
+             .i32(16385)
+             .bytes(Bytes(16385, 1))
+             .i32(0)
+             .i32(0)
+             .build(),
          Outcome::Code,
          "Cannot read file",
          rmAll,
-         {"x"}},
+         {}},
         {"block cut short",
-         TB().Header("", 0, 1).Str("c:\\x").Int(0).Signature().Int(-100).Raw(Bytes(40, 1)).Build(),
+         TB().header("", 0, 1)
+             .str("c:\\x")
+             .i32(0)
+             .signature()
+             .i32(-100)
+             .bytes(Bytes(40, 1))
+             .build(),
          Outcome::Code,
          "Cannot read file",
          rmAll,
-         {"x"}},
+         {}},
         {"block cut short in a skipped file",
-         TB().Header("", 0, 1).Str("c:\\x").Int(0).Signature().Int(-100).Raw(Bytes(40, 1)).Build(),
+         TB().header("", 0, 1)
+             .str("c:\\x")
+             .i32(0)
+             .signature()
+             .i32(-100)
+             .bytes(Bytes(40, 1))
+             .build(),
          Outcome::ReadError, "", rmExisting},
         {"corrupt zlib stream",
-         TB().Header("", 0, 2)
-             .Str("c:\\x")
-             .Int(0)
-             .Signature()
-             .Int(static_cast<std::int32_t>(Corrupt.size()))
-             .Raw(Corrupt)
-             .Int(0)
-             .File("c:\\y", 0, BytesOf("y"))
-             .Int(0)
-             .Build(),
+         TB().header("", 0, 2)
+             .str("c:\\x")
+             .i32(0)
+             .signature()
+             .i32(static_cast<std::int32_t>(Corrupt.size()))
+             .bytes(Corrupt)
+             .i32(0)
+             .file("c:\\y", 0, bytesOf("y"))
+             .i32(0)
+             .build(),
          Outcome::Code,
          "Compression error",
          rmAll,
-         {"x"}},
-        {"continuation before any file", TB().Header("", 0, 0).Str("NEXT:DISK002").Build(),
+         {}},
+        {"continuation before any file", TB().header("", 0, 0).str("NEXT:DISK002").build(),
          Outcome::Exception, "Invalid archive type"},
         {"continuation without digits",
-         TB().Header("", 0, 1).File("c:\\x", 0, BytesOf("x")).Str("NEXT:DISKabc").Build(),
+         TB().header("", 0, 1).file("c:\\x", 0, bytesOf("x")).str("NEXT:DISKabc").build(),
          Outcome::Exception,
          "Invalid archive type",
          rmAll,
-         {"x"}},
+         {}},
     };
     for (const Malformed& C : Cases) {
         RemoveTree(Box.Path("out"));
@@ -531,14 +592,14 @@ TEST_F(RestoreFixture, MalformedArchivesEndWithTheirDocumentedErrors) {
 }
 
 TEST_F(RestoreFixture, AContinuationInAStreamArchiveIsNoVolumeToLookFor) {
-    const Bytes Archive = TArchiveBuilder()
-                              .Header("", 1, 1)
-                              .File("c:\\x", 0, BytesOf("x"))
-                              .Str("NEXT:DISK002")
-                              .Signature()
-                              .Int(0)
-                              .Int(0)
-                              .Build();
+    const Bytes Archive = Builder()
+                              .header("", 1, 1)
+                              .file("c:\\x", 0, bytesOf("x"))
+                              .str("NEXT:DISK002")
+                              .signature()
+                              .i32(0)
+                              .i32(0)
+                              .build();
     TMemoryStream Stream;
     Stream.WriteBuffer(Archive.data(), static_cast<std::int64_t>(Archive.size()));
     Stream.SetPosition(0);
@@ -546,7 +607,8 @@ TEST_F(RestoreFixture, AContinuationInAStreamArchiveIsNoVolumeToLookFor) {
     Backup.OnNeedDisk = [&](TObject*, std::uint16_t, bool&) { ++Asked; };
     EXPECT_FALSE(Backup.RestoreFromStream(&Stream, Box.Path("out")));
     EXPECT_EQ(Asked, 0);
-    EXPECT_EQ(StringOf(ReadFileBytes(Box.Path("out\\x"))), "x");
+    // x goes on in a volume that a stream does not have: it is not complete.
+    EXPECT_FALSE(FileExists(Box.Path("out\\x")));
     Stream.SetPosition(0);
     EXPECT_THROW(Backup.Restore(":STREAM", Box.Path("out")), Exception);
 }
@@ -554,13 +616,13 @@ TEST_F(RestoreFixture, AContinuationInAStreamArchiveIsNoVolumeToLookFor) {
 // Cut at every byte: never a crash or a success, always the documented kind of ending; title
 // inspection keeps what it could read.
 TEST_F(RestoreFixture, AnArchiveCutAtEveryByte) {
-    TArchiveBuilder Built;
-    Built.Header("cut", 30, 2).File("FILE:LIST", 0, BytesOf("c:\\d\\a.txt\t0=20\r\n"));
-    const std::size_t ListEnd = Built.Build().size();
-    Built.File("c:\\d\\a.txt", 0x21000000, TextData(20, 1))
-        .File("c:\\d\\b.txt", 0x21000000, BytesOf("0123456789"))
-        .Int(0);
-    const Bytes Whole = Built.Build();
+    Builder Built;
+    Built.header("cut", 30, 2).file("FILE:LIST", 0, bytesOf("c:\\d\\a.txt\t0=20\r\n"));
+    const std::size_t ListEnd = Built.build().size();
+    Built.file("c:\\d\\a.txt", 0x21000000, textData(20, 1))
+        .file("c:\\d\\b.txt", 0x21000000, bytesOf("0123456789"))
+        .i32(0);
+    const Bytes Whole = Built.build();
     for (std::size_t Size = 0; Size < Whole.size(); ++Size) {
         WriteArchive(Archive("cut.arc"), Bytes(Whole.begin(), Whole.begin() + Size));
         Errors.Reports.clear();
@@ -581,4 +643,84 @@ TEST_F(RestoreFixture, AnArchiveCutAtEveryByte) {
     }
     WriteArchive(Archive("cut.arc"), Whole);
     EXPECT_TRUE(Backup.Restore(Archive("cut.arc"), Box.Path("out")));
+}
+
+// Links below the directory, made on the Linux side as Wine shows them: a link standing at a
+// target is replaced, a folder link on the way is refused and named, nothing outside changes.
+TEST_F(RestoreFixture, RestoreNeverWritesThroughALink) {
+    const std::string Dest = Box.Path("dest\\");
+    WriteFileBytes(Box.Path("outside\\victim.txt"), bytesOf("precious"));
+    ForceDirectories(Dest);
+    if (!MakeSymbolicLink("../outside", Dest + "link") ||
+        !MakeSymbolicLink("../outside/victim.txt", Dest + "evil.txt"))
+        GTEST_SKIP() << "links are made through Wine";
+    const TSnapshot Outside = Snapshot(Box.Path("outside"));
+    WriteArchive(Archive(), Builder()
+                                .header("links", 0, 3)
+                                .file("c:\\link\\x.txt", 0, bytesOf("through the folder link"))
+                                .file("c:\\link\\deeper\\y.txt", 0, bytesOf("below it"))
+                                .file("c:\\evil.txt", 0, bytesOf("in place of the link"))
+                                .i32(0)
+                                .build());
+    std::vector<std::string> Refused;
+    Backup.OnFileRefused = [&](TObject*, const std::string& Name, const std::string& Reason) {
+        Refused.push_back(ExtractFileName(Name) + ": " + Reason);
+    };
+    Backup.SetRestoreFullPath(true);
+    EXPECT_TRUE(Backup.Restore(Archive(), Dest));
+    EXPECT_EQ(Snapshot(Box.Path("outside")), Outside);
+    EXPECT_EQ(StringOf(ReadFileBytes(Dest + "evil.txt")), "in place of the link");
+    EXPECT_EQ(Backup.FilesDone(), 1);
+    ASSERT_EQ(Refused.size(), 2u);
+    for (const std::string& Line : Refused)
+        EXPECT_NE(Line.find("is a link"), std::string::npos) << Line;
+}
+
+// Stored names are lowercased, so Index.html and index.html come to one target: the second
+// entry is named and the first one kept.
+TEST_F(RestoreFixture, AFileRestoredInThisRunIsNeverReplacedByALaterEntry) {
+    WriteArchive(Archive(), Builder()
+                                .header("case", 0, 2)
+                                .file("c:\\site\\index.html", 0, bytesOf("Index.html"))
+                                .file("c:\\site\\index.html", 0, bytesOf("index.html"))
+                                .i32(0)
+                                .build());
+    WriteFileBytes(Box.Path("out\\index.html"), bytesOf("from before the run"));
+    std::vector<std::string> Refused;
+    Backup.OnFileRefused = [&](TObject*, const std::string& Name, const std::string&) {
+        Refused.push_back(Name);
+    };
+    EXPECT_TRUE(Backup.Restore(Archive(), Box.Path("out")));
+    EXPECT_EQ(StringOf(ReadFileBytes(Box.Path("out\\index.html"))), "Index.html");
+    EXPECT_EQ(Refused, std::vector<std::string>{Box.Path("out\\index.html")});
+    EXPECT_EQ(Backup.FilesDone(), 1);
+}
+
+// Device names and a trailing dot are ordinary names of files to the backup, never opened as
+// the console or a port. Restore takes the trailing dot and names each device name it passes over.
+TEST_F(RestoreFixture, DeviceNamesAreArchivedAndNamedAtRestore) {
+    const std::vector<std::string> Devices{"con", "aux", "nul.txt", "com1.log"};
+    const auto Extended = [](const std::string& Path) { return "\\\\?\\" + Path; };
+    ForceDirectories(Box.Path("src"));
+    for (const std::string& Name : Devices)
+        WriteFileBytes(Extended(Box.Path("src\\" + Name)), bytesOf("data of " + Name));
+    WriteFileBytes(Extended(Box.Path("src\\dot.")), bytesOf("data of dot."));
+    ASSERT_TRUE(Backup.Backup(Masks({Box.Path("src\\*.*")}).get(), Archive()));
+    EXPECT_EQ(Backup.FilesDone(), 5);
+    std::vector<std::string> Refused;
+    Backup.OnFileRefused = [&](TObject*, const std::string& Name, const std::string& Reason) {
+        Refused.push_back(ExtractFileName(Name) + ": " + Reason);
+    };
+    ASSERT_TRUE(Backup.Restore(Archive(), Box.Path("out")));
+    EXPECT_EQ(StringOf(ReadFileBytes(Extended(Box.Path("out\\dot.")))), "data of dot.");
+    std::sort(Refused.begin(), Refused.end());
+    EXPECT_EQ(Refused, (std::vector<std::string>{"aux: its name is a device's in Windows",
+                                                 "com1.log: its name is a device's in Windows",
+                                                 "con: its name is a device's in Windows",
+                                                 "nul.txt: its name is a device's in Windows"}));
+    // To the stored paths as well.
+    Refused.clear();
+    ASSERT_TRUE(Backup.Restore(Archive(), ""));
+    EXPECT_EQ(Refused.size(), 4u);
+    EXPECT_TRUE(Errors.Reports.empty());
 }

@@ -2,40 +2,10 @@
 
 #include "qv2/ArchiveReader.h"
 
-#include <zlib.h>
-
-#include <random>
 #include <stdexcept>
 
 namespace backuptest {
 
-Bytes TextData(std::size_t Size, unsigned Seed) {
-    static const char* const Words[] = {"archive", "volume", "the",  "of",    "segment",
-                                        "block",   "chunk",  "data", "a",     "file",
-                                        "stamp",   "backup", "disk", "title", "restore"};
-    std::mt19937 Engine(Seed);
-    Bytes Out;
-    Out.reserve(Size + 8);
-    while (Out.size() < Size) {
-        for (const char* C = Words[Engine() % std::size(Words)]; *C; ++C)
-            Out.push_back(static_cast<std::uint8_t>(*C));
-        Out.push_back(Engine() % 11 == 0 ? '\n' : ' ');
-    }
-    Out.resize(Size);
-    return Out;
-}
-
-Bytes RandomData(std::size_t Size, unsigned Seed) {
-    std::mt19937 Engine(Seed);
-    Bytes Out(Size);
-    for (auto& B : Out)
-        B = static_cast<std::uint8_t>(Engine() >> 13);
-    return Out;
-}
-
-Bytes BytesOf(std::string_view Text) {
-    return Bytes(Text.begin(), Text.end());
-}
 std::string StringOf(const Bytes& Data) {
     return std::string(Data.begin(), Data.end());
 }
@@ -70,6 +40,12 @@ TSandbox::TSandbox() {
 
 TSandbox::~TSandbox() {
     RemoveTree(FRoot);
+    // Names that Windows cannot delete, and links, which it does not remove as folders, go from
+    // the Linux side.
+    const std::string Unix = UnixPathOf(FRoot);
+    if (DirectoryExists(ExcludeTrailingBackslash(FRoot)) && !Unix.empty())
+        RunUnix({"/bin/rm", "-rf", Unix},
+                [&] { return !DirectoryExists(ExcludeTrailingBackslash(FRoot)); });
 }
 
 void RemoveTree(const std::string& Dir) {
@@ -78,7 +54,7 @@ void RemoveTree(const std::string& Dir) {
     for (int Status = FindFirst(Base + "*", faAnyFile, F); Status == 0; Status = FindNext(F)) {
         if (F.Name == "." || F.Name == "..") continue;
         const std::string Path = Base + F.Name;
-        if (F.Attr & faDirectory) {
+        if ((F.Attr & faDirectory) && !(F.Attr & FILE_ATTRIBUTE_REPARSE_POINT)) {
             RemoveTree(Path);
         } else {
             SetFileAttributesA(Path.c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -87,6 +63,47 @@ void RemoveTree(const std::string& Dir) {
     }
     FindClose(F);
     RemoveDir(ExcludeTrailingBackslash(Base));
+}
+
+std::string UnixPathOf(const std::string& Path) {
+    using TUnixName = char*(CDECL*)(const WCHAR*);
+    const auto Map = reinterpret_cast<TUnixName>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+    if (!Map) return {};
+    std::wstring Wide(Path.begin(), Path.end());
+    char* Mapped = Map(Wide.c_str());
+    if (!Mapped) return {};
+    std::string Out = Mapped;
+    HeapFree(GetProcessHeap(), 0, Mapped);
+    return Out;
+}
+
+bool RunUnix(const std::vector<std::string>& Argv, const std::function<bool()>& Done) {
+    if (UnixPathOf("c:\\").empty()) return false;
+    std::string Command;
+    for (const std::string& Arg : Argv)
+        Command += (Command.empty() ? "" : " ") + Arg;
+    STARTUPINFOA Startup{};
+    Startup.cb = sizeof Startup;
+    PROCESS_INFORMATION Process{};
+    if (!CreateProcessA(nullptr, Command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &Startup, &Process))
+        return false;
+    CloseHandle(Process.hProcess);
+    CloseHandle(Process.hThread);
+    // Wine gives no handle to wait on for a Linux program: wait for what it makes.
+    for (int Waited = 0; Waited < 20000; Waited += 20) {
+        if (Done()) return true;
+        Sleep(20);
+    }
+    return false;
+}
+
+bool MakeSymbolicLink(const std::string& Target, const std::string& Link) {
+    const std::string UnixLink = UnixPathOf(Link);
+    return !UnixLink.empty() && RunUnix({"/bin/ln", "-s", Target, UnixLink}, [&] {
+        return GetFileAttributesA(Link.c_str()) != INVALID_FILE_ATTRIBUTES;
+    });
 }
 
 namespace {
@@ -127,7 +144,9 @@ TFakeArchiveAttribute::~TFakeArchiveAttribute() {
 }
 
 std::string TFakeArchiveAttribute::Key(const std::string& FileName) {
-    return LowerCase(ExpandFileName(FileName));
+    // Listings and opens may spell a path in its "\\?\" form.
+    const bool Extended = FileName.starts_with("\\\\?\\");
+    return LowerCase(ExpandFileName(Extended ? FileName.substr(4) : FileName));
 }
 
 int TFakeArchiveAttribute::GetAttr(const std::string& FileName) {
@@ -177,55 +196,6 @@ TDialogScript::~TDialogScript() {
 }
 
 // ---- archive bytes ----
-
-TArchiveBuilder& TArchiveBuilder::Int(std::int32_t Value) {
-    const auto Bits = static_cast<std::uint32_t>(Value);
-    for (int i = 0; i < 4; ++i)
-        FData.push_back(static_cast<std::uint8_t>(Bits >> (8 * i)));
-    return *this;
-}
-
-TArchiveBuilder& TArchiveBuilder::Raw(std::string_view Text) {
-    FData.insert(FData.end(), Text.begin(), Text.end());
-    return *this;
-}
-
-TArchiveBuilder& TArchiveBuilder::Raw(const Bytes& Data) {
-    FData.insert(FData.end(), Data.begin(), Data.end());
-    return *this;
-}
-
-Bytes DeflateChunk(const Bytes& Chunk, int Level) {
-    z_stream Stream{};
-    if (deflateInit(&Stream, Level) != Z_OK) throw std::runtime_error("deflateInit");
-    Bytes Out(16384);
-    Stream.next_in = const_cast<Bytef*>(Chunk.data());
-    Stream.avail_in = static_cast<uInt>(Chunk.size());
-    Stream.next_out = Out.data();
-    Stream.avail_out = static_cast<uInt>(Out.size());
-    const int Result = deflate(&Stream, Z_FINISH);
-    Out.resize(Stream.total_out);
-    deflateEnd(&Stream);
-    return Result == Z_STREAM_END ? Out : Bytes();
-}
-
-TArchiveBuilder& TArchiveBuilder::Blocks(const Bytes& Data, int Level) {
-    for (std::size_t At = 0; At < Data.size(); At += 16384) {
-        const Bytes Chunk(Data.begin() + static_cast<long>(At),
-                          Data.begin() + static_cast<long>(std::min(Data.size(), At + 16384)));
-        const Bytes Packed = DeflateChunk(Chunk, Level);
-        if (Packed.empty())
-            Int(-static_cast<std::int32_t>(Chunk.size())).Raw(Chunk);
-        else
-            Int(static_cast<std::int32_t>(Packed.size())).Raw(Packed);
-    }
-    return *this;
-}
-
-TArchiveBuilder& TArchiveBuilder::File(std::string_view Name, std::int32_t Stamp, const Bytes& Data,
-                                       int Level) {
-    return Str(Name).Int(Stamp).Signature().Blocks(Data, Level).Int(0);
-}
 
 TParsed Parse(const std::vector<Bytes>& Volumes) {
     TParsed Out;

@@ -1,6 +1,7 @@
 #pragma once
 // Fixtures of the backup tests: a sandbox folder with real files, tree snapshots, a fake archive
 // attribute, streams that fail on purpose, and archive bytes built by hand or read back.
+#include "ArchiveBytes.h"
 #include "backup.h"
 
 #include "vcl/Classes.h"
@@ -17,11 +18,13 @@
 
 namespace backuptest {
 
-using Bytes = std::vector<std::uint8_t>;
+using qv2test::Builder;
+using qv2test::Bytes;
+using qv2test::bytesOf;
+using qv2test::deflateChunk;
+using qv2test::randomData;
+using qv2test::textData;
 
-Bytes TextData(std::size_t Size, unsigned Seed = 1);
-Bytes RandomData(std::size_t Size, unsigned Seed = 1);
-Bytes BytesOf(std::string_view Text);
 std::string StringOf(const Bytes& Data);
 
 Bytes ReadFileBytes(const std::string& Name);
@@ -45,6 +48,17 @@ private:
 };
 
 void RemoveTree(const std::string& Dir);
+
+// The Linux path of a Windows one, as Wine maps it; empty outside Wine.
+std::string UnixPathOf(const std::string& Path);
+// Runs a Linux program under Wine, which starts it as it starts its own, and waits until Done
+// says that it did its work. Names that Windows cannot create (links, "a*b", two names differing
+// in case) are made so. Arguments hold no spaces. False outside Wine, or when it cannot start or
+// does not get done.
+bool RunUnix(const std::vector<std::string>& Argv, const std::function<bool()>& Done);
+// A symbolic link made on the Linux side, as Wine shows links to programs; Target is taken as it
+// is (a relative target is relative to the link's folder).
+bool MakeSymbolicLink(const std::string& Target, const std::string& Link);
 
 struct TFileState {
     Bytes Data;
@@ -112,33 +126,6 @@ private:
 };
 
 // ---- archive bytes ----
-
-// Hand-made archives, following the format's rules with zlib called directly.
-class TArchiveBuilder {
-public:
-    TArchiveBuilder& Int(std::int32_t Value);
-    TArchiveBuilder& Raw(std::string_view Text);
-    TArchiveBuilder& Raw(const Bytes& Data);
-    TArchiveBuilder& Str(std::string_view Text) {
-        return Int(static_cast<std::int32_t>(Text.size())).Raw(Text);
-    }
-    TArchiveBuilder& Header(std::string_view Title, std::int32_t Total, std::int32_t Count) {
-        return Str(Title).Int(Total).Int(Count);
-    }
-    TArchiveBuilder& Signature() { return Raw(std::string_view("QV2\0", 4)); }
-    // Blocks of Data in chunks at a zlib level, stored when deflate cannot finish in a chunk.
-    TArchiveBuilder& Blocks(const Bytes& Data, int Level);
-    // A whole file entry with one segment.
-    TArchiveBuilder& File(std::string_view Name, std::int32_t Stamp, const Bytes& Data,
-                          int Level = 1);
-    const Bytes& Build() const { return FData; }
-
-private:
-    Bytes FData;
-};
-
-// One chunk compressed as the format does it; empty when deflate cannot finish in 16384 bytes.
-Bytes DeflateChunk(const Bytes& Chunk, int Level);
 
 struct TEntry {
     std::string Name;

@@ -1,6 +1,8 @@
 // qvbackup end to end: the program beside this one, run as a user runs it, on a small tree.
 #include "Support.h"
 
+#include "qv2/Format.h"
+
 #include <gtest/gtest.h>
 
 using namespace backuptest;
@@ -31,7 +33,7 @@ TRun RunTool(const TSandbox& Box, const std::vector<std::string>& Args,
         Command += " " + Quoted(Arg);
     const std::string In = Box.Path("stdin.txt"), Out = Box.Path("stdout.txt"),
                       Err = Box.Path("stderr.txt");
-    WriteFileBytes(In, BytesOf(Input));
+    WriteFileBytes(In, bytesOf(Input));
     SECURITY_ATTRIBUTES Inherit{sizeof Inherit, nullptr, TRUE};
     const auto Open = [&](const std::string& Name, bool Write) {
         return CreateFileA(Name.c_str(), Write ? GENERIC_WRITE : GENERIC_READ, FILE_SHARE_READ,
@@ -63,27 +65,12 @@ TRun RunTool(const TSandbox& Box, const std::vector<std::string>& Args,
     return Result;
 }
 
-using UnixName = char*(CDECL*)(const WCHAR*);
-
-// The Linux path of a Windows one, as Wine maps it; empty outside Wine.
-std::string UnixPathOf(const std::string& Path) {
-    const auto Map = reinterpret_cast<UnixName>(reinterpret_cast<void*>(
-        GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
-    if (!Map) return {};
-    std::wstring Wide(Path.begin(), Path.end());
-    char* Mapped = Map(Wide.c_str());
-    if (!Mapped) return {};
-    std::string Out = Mapped;
-    HeapFree(GetProcessHeap(), 0, Mapped);
-    return Out;
-}
-
 } // namespace
 
 TEST(Qvbackup, BacksUpListsTestsAndRestoresATree) {
     TSandbox Box;
-    WriteFileBytes(Box.Path("src\\a.txt"), TextData(50000, 1), StampOf(2020, 4, 5, 6, 7, 8));
-    WriteFileBytes(Box.Path("src\\sub\\b.bin"), RandomData(40000, 2));
+    WriteFileBytes(Box.Path("src\\a.txt"), textData(50000, 1), StampOf(2020, 4, 5, 6, 7, 8));
+    WriteFileBytes(Box.Path("src\\sub\\b.bin"), randomData(40000, 2));
     WriteFileBytes(Box.Path("src\\sub\\deeper\\empty"), {});
     const TSnapshot Source = Snapshot(Box.Path("src"));
     const std::string Archive = Box.Path("tree.qv");
@@ -125,7 +112,7 @@ TEST(Qvbackup, BacksUpListsTestsAndRestoresATree) {
 
 TEST(Qvbackup, VolumesPromptOnStandardInput) {
     TSandbox Box;
-    WriteFileBytes(Box.Path("src\\noise.bin"), RandomData(70000, 3));
+    WriteFileBytes(Box.Path("src\\noise.bin"), randomData(70000, 3));
     const std::string Archive = Box.Path("vol.arc");
     // Every disk prompt is answered with Enter.
     TRun R = RunTool(Box, {"backup", "--volume-size", "20000", Archive, Box.Path("src\\*.*")},
@@ -138,7 +125,7 @@ TEST(Qvbackup, VolumesPromptOnStandardInput) {
     R = RunTool(Box, {"restore", Archive, Box.Path("out")});
     ASSERT_EQ(R.Status, 0u) << R.Err;
     EXPECT_EQ(R.Err.find("Insert disk"), std::string::npos) << R.Err;
-    EXPECT_EQ(ReadFileBytes(Box.Path("out\\noise.bin")), RandomData(70000, 3));
+    EXPECT_EQ(ReadFileBytes(Box.Path("out\\noise.bin")), randomData(70000, 3));
 
     // q at a prompt stops the run.
     R = RunTool(Box,
@@ -156,7 +143,7 @@ TEST(Qvbackup, VolumesPromptOnStandardInput) {
 
 TEST(Qvbackup, FaultsAndUsage) {
     TSandbox Box;
-    WriteFileBytes(Box.Path("src\\a.txt"), TextData(60000, 1));
+    WriteFileBytes(Box.Path("src\\a.txt"), textData(60000, 1));
     const std::string Archive = Box.Path("a.qv");
     ASSERT_EQ(RunTool(Box, {"backup", "--threads", "0", Archive, Box.Path("src\\a.txt")}).Status,
               0u);
@@ -190,4 +177,142 @@ TEST(Qvbackup, FaultsAndUsage) {
     R = RunTool(Box, {"list", Box.Path("missing.qv")});
     EXPECT_EQ(R.Status, 1u);
     EXPECT_NE(R.Err.find("no such archive"), std::string::npos) << R.Err;
+}
+
+namespace {
+
+// The lines of Text that contain Part.
+std::vector<std::string> LinesWith(const std::string& Text, const std::string& Part) {
+    std::vector<std::string> Out;
+    for (std::size_t Start = 0; Start < Text.size();) {
+        const std::size_t End = std::min(Text.find('\n', Start), Text.size());
+        const std::string Line = Text.substr(Start, End - Start);
+        if (Line.find(Part) != std::string::npos) Out.push_back(Line);
+        Start = End + 1;
+    }
+    return Out;
+}
+
+// A UTF-8 name, as the tool spells names, opened through the wide interface.
+Bytes ReadUtf8Named(const std::string& Name) {
+    std::wstring Wide(
+        static_cast<std::size_t>(MultiByteToWideChar(CP_UTF8, 0, Name.c_str(), -1, nullptr, 0)),
+        L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, Name.c_str(), -1, Wide.data(), static_cast<int>(Wide.size()));
+    HANDLE H = CreateFileW(Wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                           nullptr);
+    if (H == INVALID_HANDLE_VALUE) return {};
+    Bytes Data(4096);
+    DWORD Got = 0;
+    ReadFile(H, Data.data(), static_cast<DWORD>(Data.size()), &Got, nullptr);
+    CloseHandle(H);
+    Data.resize(Got);
+    return Data;
+}
+
+} // namespace
+
+// A tree of names Windows cannot take, names only Linux has, device names, a path past 260
+// characters and a locked file: each file left out is named with its reason, the rest is
+// archived and comes back, and the exit status is 1. --strict stops at the first.
+TEST(Qvbackup, EveryFileLeftOutIsNamed) {
+    TSandbox Box;
+    const std::string Cyrillic = "\xD0\x9A\xD0\xB8\xD1\x80\xD0\xB8\xD0\xBB\xD0\xBB\xD0\xB8\xD1\x86"
+                                 "\xD0\xB0.txt";
+    WriteFileBytes(Box.Path("make-tree.sh"),
+                   bytesOf("cd \"$1\"\n"
+                           "for n in 'a*b.txt' 'q?.txt' 'quo\"te.txt' 'pi|pe.txt' 'lt<gt>.txt' "
+                           "'space ' '" +
+                           Cyrillic +
+                           "' Index.html index.html plain.txt dot. CON aux nul.txt com1.log "
+                           "locked.txt; do printf 'data of %s' \"$n\" > \"$n\"; done\n"
+                           "printf x > \"$(printf 'ctl\\001.txt')\"\n"
+                           "d=$(printf '%0150d' 0 | tr 0 d)\n"
+                           "mkdir -p \"$d/$d\" && printf long > \"$d/$d/long.txt\"\n"
+                           "printf done > ../made\n"));
+    ForceDirectories(Box.Path("src"));
+    if (!RunUnix({"/bin/sh", UnixPathOf(Box.Path("make-tree.sh")), UnixPathOf(Box.Path("src"))},
+                 [&] { return FileExists(Box.Path("made")); }))
+        GTEST_SKIP() << "the tree is made through Wine";
+    const std::string Archive = Box.Path("odd.qv");
+    TRun R;
+    {
+        TFileStream Lock(Box.Path("src\\locked.txt"), fmOpenRead | fmShareExclusive);
+        R = RunTool(Box, {"backup", Archive, Box.Path("src\\*.*"), "/s"});
+    }
+    EXPECT_EQ(R.Status, 1u) << R.Err;
+    EXPECT_EQ(LinesWith(R.Err, "some files were left out").size(), 1u) << R.Err;
+    EXPECT_NE(R.Out.find("8 files"), std::string::npos) << R.Out;
+    for (const std::string& Name :
+         {std::string("a*b.txt"), std::string("q?.txt"), std::string("quo\"te.txt"),
+          std::string("pi|pe.txt"), std::string("lt<gt>.txt"), std::string("ctl\x01.txt"),
+          std::string("space "), std::string("locked.txt")})
+        EXPECT_EQ(LinesWith(R.Err, "\\" + Name + ": ").size(), 1u) << Name << "\n" << R.Err;
+    const auto Cased = LinesWith(R.Err, "differs only in case");
+    ASSERT_EQ(Cased.size(), 1u) << R.Err;
+    EXPECT_EQ(LinesWith(R.Err, "longer than the 260 characters").size(), 1u) << R.Err;
+
+    const TParsed Read = Parse(ReadFileBytes(Archive));
+    std::map<std::string, std::string> Stored;
+    for (const TEntry& E : Read.Entries)
+        Stored[ExtractFileName(E.Name)] = StringOf(E.Data);
+    EXPECT_EQ(Read.Count, 8);
+    for (const std::string& Name :
+         {std::string("plain.txt"), std::string("dot."), std::string("aux"), std::string("nul.txt"),
+          std::string("com1.log"), Cyrillic})
+        EXPECT_EQ(Stored[Name], "data of " + Name) << Name;
+    EXPECT_EQ(Stored["con"], "data of CON");
+    // The one kept is in the archive; the message names the other.
+    const bool KeptUpper = Stored["index.html"] == "data of Index.html";
+    EXPECT_TRUE(KeptUpper || Stored["index.html"] == "data of index.html");
+    EXPECT_NE(Cased[0].find(KeptUpper ? "\\index.html: " : "\\Index.html: "), std::string::npos)
+        << Cased[0];
+
+    // Back under the same names; device names are named and passed over.
+    R = RunTool(Box, {"restore", Archive, Box.Path("out")});
+    EXPECT_EQ(R.Status, 1u) << R.Err;
+    EXPECT_EQ(LinesWith(R.Err, "its name is a device's").size(), 4u) << R.Err;
+    EXPECT_EQ(StringOf(ReadUtf8Named(Box.Path("out\\" + Cyrillic))), "data of " + Cyrillic);
+    EXPECT_EQ(StringOf(ReadFileBytes("\\\\?\\" + Box.Path("out\\dot."))), "data of dot.");
+
+    R = RunTool(Box, {"backup", "--strict", Box.Path("strict.qv"), Box.Path("src\\*.*"), "/s"});
+    EXPECT_EQ(R.Status, 1u);
+    EXPECT_EQ(LinesWith(R.Err, "(--strict)").size(), 1u) << R.Err;
+    EXPECT_FALSE(FileExists(Box.Path("strict.qv")));
+}
+
+// Entries restore passes over are named with the reason and make the exit status 1.
+TEST(Qvbackup, RestoreNamesWhatItRefuses) {
+    TSandbox Box;
+    WriteFileBytes(Box.Path("hostile.qv"), Builder()
+                                               .header("", 0, 2)
+                                               .file("c:\\..\\evil.txt", 0, bytesOf("evil"))
+                                               .file("c:\\ok.txt", 0, bytesOf("ok"))
+                                               .i32(0)
+                                               .build());
+    const TRun R =
+        RunTool(Box, {"restore", "--full-path", Box.Path("hostile.qv"), Box.Path("out")});
+    EXPECT_EQ(R.Status, 1u) << R.Err;
+    EXPECT_EQ(LinesWith(R.Err, "evil.txt: not restored: its name would leave").size(), 1u) << R.Err;
+    EXPECT_NE(R.Out.find("1 files restored"), std::string::npos) << R.Out;
+    EXPECT_EQ(StringOf(ReadFileBytes(Box.Path("out\\ok.txt"))), "ok");
+}
+
+// Past volume 999 the digits repeat: the run stops before it would overwrite volume 2 and says
+// what to do.
+TEST(Qvbackup, AChainThatWouldOverwriteItsOwnVolumeStops) {
+    TSandbox Box;
+    WriteFileBytes(Box.Path("big.bin"), randomData(1003 * 16384, 5));
+    const std::string Archive = Box.Path("v.qv");
+    const TRun R = RunTool(Box,
+                           {"backup", "--volume-size", IntToStr(qv2::kMinVolumeSize), "--level",
+                            "none", Archive, Box.Path("big.bin")},
+                           std::string(1100, '\n'));
+    EXPECT_EQ(R.Status, 1u);
+    EXPECT_EQ(LinesWith(R.Err, "choose a larger --volume-size").size(), 1u);
+    EXPECT_EQ(LinesWith(R.Err, "v.002 is a volume of this run").size(), 1u);
+    // Volume 2 still holds the first chunk.
+    const TParsed Read = Parse({ReadFileBytes(Archive), ReadFileBytes(Box.Path("v.002"))});
+    ASSERT_EQ(Read.Entries.size(), 1u);
+    EXPECT_EQ(Read.Entries[0].Data, randomData(16384, 5));
 }

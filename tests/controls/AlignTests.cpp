@@ -1,6 +1,6 @@
 // Aligned children stack against the parent's edges in the order top, bottom, left, right,
 // client; a subclass can replace the arrangement; anchored children follow the parent's size.
-#include "ControlsFixture.h"
+#include "FormFixture.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ TBox* Aligned(TWinControl* Parent, TAlign A, int Left, int Top, int Width, int H
 
 } // namespace
 
-using Alignment = ControlsTest;
+using Alignment = FormTest;
 
 TEST_F(Alignment, ChildrenStackAgainstTheEdges) {
     Form->SetClientWidth(300);

@@ -1,8 +1,8 @@
 // The application: its hidden window owning the forms, minimizing and restoring them all,
 // activation, the message loop and the main form.
-#include "ControlsFixture.h"
+#include "FormFixture.h"
 
-using ApplicationTest = ControlsTest;
+using ApplicationTest = FormTest;
 
 TEST_F(ApplicationTest, MinimizeHidesTheFormsAndRestoreBringsThemBack) {
     HWND App = Application->Handle();

@@ -1,7 +1,7 @@
 // Messages reach the handlers a subclass overrides, the inherited handling reaches the window's
 // default procedure, WindowProc can be replaced and put back, and exceptions stop at the window
 // procedure.
-#include "ControlsFixture.h"
+#include "FormFixture.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -80,7 +80,7 @@ private:
 
 } // namespace
 
-using Dispatch = ControlsTest;
+using Dispatch = FormTest;
 
 TEST_F(Dispatch, OverriddenHandlersRunAndReachTheInheritedHandling) {
     auto* C = MakeChild<TDispatcher>(Form, 10, 10, 100, 60);

@@ -1,6 +1,6 @@
 // Forms: their borders and styles, showing and closing, the screen's order and activation, the
 // replaceable dispatch, and forms read from form text.
-#include "ControlsFixture.h"
+#include "FormFixture.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ bool Activated(TForm* F) {
 
 } // namespace
 
-using Forms = ControlsTest;
+using Forms = FormTest;
 
 TEST_F(Forms, BorderStyleAndIconsDecideTheWindowStyle) {
     struct TCase {

@@ -1,6 +1,6 @@
 // Focus within a form, Tab and arrow keys between controls, dialog keys and accelerator
 // characters through the parent chain, and the form's key preview.
-#include "ControlsFixture.h"
+#include "FormFixture.h"
 
 namespace {
 
@@ -41,17 +41,17 @@ protected:
     }
 };
 
-class KeyboardTest : public ControlsTest {
+class KeyboardTest : public FormTest {
 protected:
     void SetUp() override {
-        ControlsTest::SetUp();
+        FormTest::SetUp();
         Journal = &Log;
         SetForegroundWindow(Form->Handle());
         PumpMessages();
     }
     void TearDown() override {
         Journal = nullptr;
-        ControlsTest::TearDown();
+        FormTest::TearDown();
     }
     TFocusable* Focusable(TWinControl* Parent, const std::string& Name, int Left) {
         auto* C = MakeChild<TFocusable>(Parent, Left, 10, 40, 40);

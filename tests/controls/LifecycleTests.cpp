@@ -1,6 +1,6 @@
 // Windows made on demand, re-created with their children and state, and destroyed without
 // leaving windows or GDI objects behind.
-#include "ControlsFixture.h"
+#include "FormFixture.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ protected:
 
 } // namespace
 
-using Lifecycle = ControlsTest;
+using Lifecycle = FormTest;
 
 TEST_F(Lifecycle, WindowIsMadeWhenItsParentShowsOrWhenAskedFor) {
     auto* Hidden = new TPanelish(Form);

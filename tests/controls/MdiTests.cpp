@@ -1,6 +1,6 @@
 // MDI: a frame with a real MDI client window laid out around its aligned controls, and child
 // forms inside it.
-#include "ControlsFixture.h"
+#include "FormFixture.h"
 
 namespace {
 
@@ -9,11 +9,11 @@ public:
     using TCustomControl::TCustomControl;
 };
 
-class MdiTest : public ControlsTest {
+class MdiTest : public FormTest {
 protected:
     void SetUp() override {
         WarmUpMdi();
-        ControlsTest::SetUp();
+        FormTest::SetUp();
         Frame = new TForm(nullptr);
         Frame->SetBounds(50, 50, 500, 400);
         Frame->SetFormStyle(fsMDIForm);
@@ -24,7 +24,7 @@ protected:
     }
     void TearDown() override {
         delete Frame;
-        ControlsTest::TearDown();
+        FormTest::TearDown();
     }
     TForm* Child(const std::string& Name) {
         auto* C = new TForm(nullptr);

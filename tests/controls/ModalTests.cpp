@@ -1,6 +1,6 @@
 // Modal forms: the loop runs until ModalResult is set, every other window is disabled meanwhile
 // and enabled again afterwards, and closing goes through the form's close events.
-#include "ControlsFixture.h"
+#include "FormFixture.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ protected:
 
 } // namespace
 
-using Modal = ControlsTest;
+using Modal = FormTest;
 
 TEST_F(Modal, ShowModalReturnsTheResultAClickSets) {
     TForm Dialog(nullptr);

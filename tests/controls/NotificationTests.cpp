@@ -1,6 +1,6 @@
 // The notifications the class library sends its controls, their order and what children take
 // over from their parent.
-#include "ControlsFixture.h"
+#include "FormFixture.h"
 
 namespace {
 
@@ -60,15 +60,15 @@ protected:
     }
 };
 
-class NotificationTest : public ControlsTest {
+class NotificationTest : public FormTest {
 protected:
     void SetUp() override {
-        ControlsTest::SetUp();
+        FormTest::SetUp();
         Journal = &Log;
     }
     void TearDown() override {
         Journal = nullptr;
-        ControlsTest::TearDown();
+        FormTest::TearDown();
     }
     template <class T> T* Named(const std::string& Name) {
         auto* C = new T(Form);

@@ -1,6 +1,6 @@
 // Graphic controls are painted by their parent and get their mouse messages from it, with the
 // capture kept for them while a button is held; the control under a screen point is found.
-#include "ControlsFixture.h"
+#include "FormFixture.h"
 
 #include <algorithm>
 
@@ -56,7 +56,7 @@ public:
 
 } // namespace
 
-using GraphicControls = ControlsTest;
+using GraphicControls = FormTest;
 
 TEST_F(GraphicControls, ArePaintedIntoTheParentInZOrder) {
     Form->SetColor(clWhite);

@@ -1,6 +1,6 @@
 // A control's popup menu on a right click, its action link, WM_PRINT of a window with children,
 // and system colour changes reaching the controls.
-#include "ControlsFixture.h"
+#include "FormFixture.h"
 
 #include "vcl/ActnList.h"
 #include "vcl/Menus.h"
@@ -34,7 +34,7 @@ public:
 
 } // namespace
 
-using ControlExtras = ControlsTest;
+using ControlExtras = FormTest;
 
 TEST_F(ControlExtras, RightClickShowsThePopupMenuForTheControl) {
     auto* Spot = new TSpot(Form);
@@ -43,13 +43,13 @@ TEST_F(ControlExtras, RightClickShowsThePopupMenuForTheControl) {
     auto* Menu = new TPopupMenu(Form);
     auto* Item = new TMenuItem(Menu);
     Item->SetCaption("Item");
-    Menu->GetItems()->Add(Item);
+    Menu->Items()->Add(Item);
     Spot->SetPopupMenu(Menu);
     int Popups = 0;
     TComponent* For = nullptr;
     Menu->OnPopup = [&](TObject*) {
         ++Popups;
-        For = Menu->GetPopupComponent();
+        For = Menu->PopupComponent();
     };
     TInputScript Script;
     Script.MoveTo(ScreenPointOf(Spot)).Press(mbRight).Release(mbRight).Call([] { EndMenu(); });

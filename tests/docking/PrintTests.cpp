@@ -61,11 +61,11 @@ struct TPrintedWindow {
     ~TPrintedWindow() { DestroyWindow(Handle); }
 };
 
-struct TMemoryDC {
+struct TWhiteBitmapDC {
     HDC DC;
     HBITMAP Bitmap;
     HGDIOBJ Old;
-    TMemoryDC(int W, int H) {
+    TWhiteBitmapDC(int W, int H) {
         HDC Screen = GetDC(nullptr);
         DC = CreateCompatibleDC(Screen);
         Bitmap = CreateCompatibleBitmap(Screen, W, H);
@@ -74,7 +74,7 @@ struct TMemoryDC {
         RECT R{0, 0, W, H};
         FillRect(DC, &R, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
     }
-    ~TMemoryDC() {
+    ~TWhiteBitmapDC() {
         SelectObject(DC, Old);
         DeleteObject(Bitmap);
         DeleteDC(DC);
@@ -91,7 +91,7 @@ LRESULT Print(HWND W, HDC DC, LPARAM Flags) {
 TEST(HandleWMPrint, FrameThenClientShiftedByTheClientOffset) {
     TPrintedWindow W;
     ShowWindow(W.Handle, SW_SHOWNOACTIVATE);
-    TMemoryDC M(60, 40);
+    TWhiteBitmapDC M(60, 40);
     EXPECT_EQ(Print(W.Handle, M.DC, PRF_NONCLIENT | PRF_CLIENT), 1);
     EXPECT_EQ(M.At(2, 2), RGB(255, 0, 0)); // frame
     EXPECT_EQ(M.At(6, 6), RGB(0, 0, 0));   // client, moved by (5, 5)
@@ -101,7 +101,7 @@ TEST(HandleWMPrint, FrameThenClientShiftedByTheClientOffset) {
 TEST(HandleWMPrint, HiddenWindowWithVisibilityCheckDrawsNothing) {
     TPrintedWindow W;
     TPrintedWindow::NCPaints = 0;
-    TMemoryDC M(60, 40);
+    TWhiteBitmapDC M(60, 40);
     EXPECT_EQ(Print(W.Handle, M.DC, PRF_CHECKVISIBLE | PRF_NONCLIENT | PRF_CLIENT), 1);
     EXPECT_EQ(TPrintedWindow::NCPaints, 0);
     EXPECT_EQ(M.At(6, 6), RGB(255, 255, 255));
@@ -110,7 +110,7 @@ TEST(HandleWMPrint, HiddenWindowWithVisibilityCheckDrawsNothing) {
 TEST(HandleWMPrint, ChildrenArePrintedAtTheirPlace) {
     TPrintedWindow W;
     ShowWindow(W.Handle, SW_SHOWNOACTIVATE);
-    TMemoryDC M(60, 40);
+    TWhiteBitmapDC M(60, 40);
     Print(W.Handle, M.DC, PRF_NONCLIENT | PRF_CLIENT | PRF_CHILDREN);
     // The child sits at client (10, 10), that is window (15, 15), over the black client.
     EXPECT_EQ(M.At(15, 15), RGB(0, 255, 0));

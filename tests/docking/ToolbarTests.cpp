@@ -403,9 +403,10 @@ TEST_F(ToolbarTest, SeparatorLivesOnlyOnToolbarsAndPassesPressesOn) {
     T->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int X, int Y) {
         Presses.push_back({X, Y});
     };
+    // The right button: a left press would start moving the toolbar.
     const TPoint At{Sep->Left() + 2, 5};
-    SendMessageA(T->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, PointToLParam(At));
-    SendMessageA(T->Handle(), WM_LBUTTONUP, 0, PointToLParam(At));
+    SendMessageA(T->Handle(), WM_RBUTTONDOWN, MK_RBUTTON, PointToLParam(At));
+    SendMessageA(T->Handle(), WM_RBUTTONUP, 0, PointToLParam(At));
     EXPECT_EQ(Presses, std::vector<TPoint>{At});
     EXPECT_EQ(GetCapture(), nullptr);
 }

@@ -95,6 +95,20 @@ TEST(ArchiveWriter, EndsTheVolumeAtItsSizeLessTheReserve) {
     EXPECT_TRUE(ArchiveWriter(sink).hasRoomForBlock());
 }
 
+TEST(ArchiveWriter, TakesAnEntryOnlyWithRoomForAContinuationAfterIt) {
+    // Name length and name, stamp, an empty segment, then a continuation record: 32 + name.
+    const std::int32_t maxSize = kMinVolumeSize;
+    const std::size_t name = 200;
+    for (const auto& [held, room] : {std::pair{maxSize - 232, true}, {maxSize - 231, false}}) {
+        MemorySink sink;
+        sink.bytes().resize(static_cast<std::size_t>(held));
+        EXPECT_EQ(ArchiveWriter(sink, maxSize).hasRoomForEntry(name), room) << held;
+    }
+    MemorySink sink;
+    sink.bytes().resize(1 << 20);
+    EXPECT_TRUE(ArchiveWriter(sink).hasRoomForEntry(name));
+}
+
 TEST(ArchiveWriter, RejectsVolumesTooSmallForABlock) {
     // At 16488 bytes or less a continuation volume never takes a block: the run would never end.
     MemorySink sink;

@@ -2,40 +2,9 @@
 
 #include "qv2/ChunkCompressor.h"
 
-#include <zlib.h>
-
-#include <random>
 #include <stdexcept>
 
 namespace qv2test {
-
-Bytes textData(std::size_t size, unsigned seed) {
-    static const char* const words[] = {"archive", "volume", "the", "of",   "segment", "block",
-                                        "chunk",   "data",   "a",   "file", "stamp",   "backup",
-                                        "restore", "disk",   "and", "to",   "title",   "zlib"};
-    std::mt19937 engine(seed);
-    Bytes out;
-    out.reserve(size);
-    while (out.size() < size) {
-        const std::string_view word = words[engine() % std::size(words)];
-        for (char c : word)
-            if (out.size() < size) out.push_back(static_cast<std::uint8_t>(c));
-        if (out.size() < size) out.push_back(engine() % 11 == 0 ? '\n' : ' ');
-    }
-    return out;
-}
-
-Bytes randomData(std::size_t size, unsigned seed) {
-    std::mt19937 engine(seed);
-    Bytes out(size);
-    for (auto& byte : out)
-        byte = static_cast<std::uint8_t>(engine() >> 13);
-    return out;
-}
-
-Bytes bytesOf(std::string_view text) {
-    return Bytes(text.begin(), text.end());
-}
 
 std::vector<Bytes> writeArchive(const std::vector<File>& files, const WriteOptions& options) {
     std::vector<qv2::MemorySink> volumes(1);
@@ -181,32 +150,6 @@ RestoreResult restoreArchive(const std::vector<Bytes>& volumes, const RestoreOpt
     reader.readHeader();
     qv2::restoreEntries(reader, host);
     return result;
-}
-
-Builder& Builder::i32(std::int32_t value) {
-    const auto bits = static_cast<std::uint32_t>(value);
-    for (int shift = 0; shift < 32; shift += 8)
-        data_.push_back(static_cast<std::uint8_t>(bits >> shift));
-    return *this;
-}
-
-Builder& Builder::text(std::string_view bytes) {
-    data_.insert(data_.end(), bytes.begin(), bytes.end());
-    return *this;
-}
-
-Builder& Builder::bytes(const Bytes& bytes) {
-    data_.insert(data_.end(), bytes.begin(), bytes.end());
-    return *this;
-}
-
-Bytes zlibStream(const Bytes& data, int level) {
-    uLongf size = compressBound(static_cast<uLong>(data.size()));
-    Bytes out(size);
-    if (compress2(out.data(), &size, data.data(), static_cast<uLong>(data.size()), level) != Z_OK)
-        throw std::runtime_error("compress2 failed");
-    out.resize(size);
-    return out;
 }
 
 } // namespace qv2test

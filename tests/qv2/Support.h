@@ -1,6 +1,8 @@
-// Builders shared by the codec tests: test data, whole archives written and read the way the
-// backup component drives the codec, and raw bytes for hand-made malformed archives.
+// Builders of the codec tests: whole archives written and read the way the backup component
+// drives the codec (test data and hand-made bytes in ArchiveBytes.h).
 #pragma once
+
+#include "ArchiveBytes.h"
 
 #include "qv2/ArchiveReader.h"
 #include "qv2/ArchiveWriter.h"
@@ -14,12 +16,6 @@
 #include <vector>
 
 namespace qv2test {
-
-using Bytes = std::vector<std::uint8_t>;
-
-Bytes textData(std::size_t size, unsigned seed = 1);
-Bytes randomData(std::size_t size, unsigned seed = 1);
-Bytes bytesOf(std::string_view text);
 
 struct File {
     std::string name;
@@ -70,29 +66,8 @@ struct RestoreResult {
 
 // Restores through the codec's restore walk into memory; volume n is volumes[n - 1], and a
 // continuation to a volume that is not there ends the walk as a user giving up would.
-RestoreResult restoreArchive(const std::vector<Bytes>& volumes, const RestoreOptions& options,
-                             qv2::ArchiveReader::Volumes mode = qv2::ArchiveReader::Volumes::Multiple);
-
-// Hand-made archive bytes.
-class Builder {
-public:
-    Builder& i32(std::int32_t value);
-    Builder& text(std::string_view bytes);
-    Builder& bytes(const Bytes& bytes);
-    Builder& str(std::string_view bytes) {
-        return i32(static_cast<std::int32_t>(bytes.size())).text(bytes);
-    }
-    Builder& header(std::string_view title = "", std::int32_t total = 0, std::int32_t count = 0) {
-        return str(title).i32(total).i32(count);
-    }
-    Builder& signature() { return text(qv2::kSignature); }
-    Bytes build() const { return data_; }
-
-private:
-    Bytes data_;
-};
-
-// A zlib stream of data made by zlib's one-shot call, outside the codec.
-Bytes zlibStream(const Bytes& data, int level = 6);
+RestoreResult
+restoreArchive(const std::vector<Bytes>& volumes, const RestoreOptions& options,
+               qv2::ArchiveReader::Volumes mode = qv2::ArchiveReader::Volumes::Multiple);
 
 } // namespace qv2test

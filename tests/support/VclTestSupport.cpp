@@ -448,7 +448,7 @@ void WarmUpResources() {
         TPopupMenu Menu(nullptr);
         auto* Item = new TMenuItem(&Menu);
         Item->SetCaption("Warm up");
-        Menu.GetItems()->Add(Item);
+        Menu.Items()->Add(Item);
         UINT_PTR Timer = SetTimer(nullptr, 0, 30, [](HWND, UINT, UINT_PTR, DWORD) { EndMenu(); });
         Menu.Popup(10, 10);
         KillTimer(nullptr, Timer);

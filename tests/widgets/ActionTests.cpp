@@ -17,8 +17,8 @@ public:
     std::vector<std::string> Log;
 
     bool IsCaptionLinked() override {
-        auto* A = dynamic_cast<TCustomAction*>(GetAction());
-        return TActionLink::IsCaptionLinked() && A && A->GetCaption() == ClientCaption;
+        auto* A = dynamic_cast<TCustomAction*>(Action());
+        return TActionLink::IsCaptionLinked() && A && A->Caption() == ClientCaption;
     }
     void SetCaption(const std::string& Value) override {
         if (IsCaptionLinked()) ClientCaption = Value;
@@ -87,7 +87,7 @@ TEST(Action, LinksLetGoWhenTheActionGoesAndTheActionWhenTheLinkGoes) {
         Second.reset();
         EXPECT_EQ(Action.ClientCount(), 1);
     }
-    EXPECT_EQ(Link->GetAction(), nullptr);
+    EXPECT_EQ(Link->Action(), nullptr);
     EXPECT_FALSE(Link->Execute());
 }
 
@@ -96,7 +96,7 @@ TEST(Action, ExecuteAsksTheListFirstAndSkipsDisabledActions) {
     auto* List = new TActionList(Owner.get());
     auto* Action = new TAction(Owner.get());
     Action->SetActionList(List);
-    EXPECT_EQ(Action->GetIndex(), 0);
+    EXPECT_EQ(Action->Index(), 0);
     EXPECT_EQ(List->ActionCount(), 1);
 
     std::vector<std::string> Log;
@@ -112,14 +112,14 @@ TEST(Action, ExecuteAsksTheListFirstAndSkipsDisabledActions) {
     TComponent* Seen = nullptr;
     Action->SetOnExecute([&](TObject* Sender) {
         Log.push_back("action");
-        Seen = static_cast<TBasicAction*>(Sender)->GetActionComponent();
+        Seen = static_cast<TBasicAction*>(Sender)->ActionComponent();
     });
 
     EXPECT_TRUE(Link.Execute(Owner.get()));
     ListHandles = false;
     EXPECT_TRUE(Link.Execute(Owner.get()));
     EXPECT_EQ(Seen, Owner.get());
-    EXPECT_EQ(Action->GetActionComponent(), nullptr);
+    EXPECT_EQ(Action->ActionComponent(), nullptr);
     EXPECT_EQ(Log, (std::vector<std::string>{"list", "list", "action"}));
 
     // OnUpdate refreshes the state before executing; a disabled action runs nothing.
@@ -137,7 +137,7 @@ TEST(ActionList, ShortCutsIndexesAndOwnershipOfTheActions) {
     Save->SetActionList(&List);
     Save->SetIndex(0);
     EXPECT_EQ(List.Actions(0), Save);
-    EXPECT_EQ(Open->GetIndex(), 1);
+    EXPECT_EQ(Open->Index(), 1);
     EXPECT_EQ(Open->GetParentComponent(), &List);
 
     int Saved = 0;
@@ -183,5 +183,5 @@ TEST(ActionList, FollowsItsImageListUntilTheListGoes) {
     Images->SetBkColor(clRed);
     EXPECT_EQ(Changes, 2);
     delete Images;
-    EXPECT_EQ(List.GetImages(), nullptr);
+    EXPECT_EQ(List.Images(), nullptr);
 }

@@ -1,4 +1,4 @@
-#include "WidgetTestSupport.h"
+#include "FormFixture.h"
 
 #include "vcl/Buttons.h"
 
@@ -40,10 +40,10 @@ TEST(ButtonLayout, PlacesGlyphAndCaptionByLayoutMarginAndSpacing) {
 
 namespace {
 
-class SpeedButtonTest : public WidgetTest {
+class SpeedButtonTest : public FormTest {
 protected:
     void SetUp() override {
-        WidgetTest::SetUp();
+        FormTest::SetUp();
         for (int i = 0; i < 3; ++i) {
             auto* B = new TSpeedButton(Form);
             B->SetParent(Form);

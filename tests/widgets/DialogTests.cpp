@@ -1,4 +1,4 @@
-#include "WidgetTestSupport.h"
+#include "FormFixture.h"
 
 #include "vcl/Dialogs.h"
 
@@ -39,7 +39,7 @@ bool Contains(const std::vector<std::string>& Texts, const std::string& Text) {
 
 } // namespace
 
-class MessageDlgTest : public WidgetTest {};
+class MessageDlgTest : public FormTest {};
 
 TEST_F(MessageDlgTest, TheSeamAnswersEveryDialogAndCanBeStacked) {
     std::vector<TSeenDialog> Seen;

@@ -1,4 +1,4 @@
-#include "WidgetTestSupport.h"
+#include "FormFixture.h"
 
 #include "vcl/StdCtrls.h"
 
@@ -18,10 +18,10 @@ public:
     }
 };
 
-class EditTest : public WidgetTest {
+class EditTest : public FormTest {
 protected:
     void SetUp() override {
-        WidgetTest::SetUp();
+        FormTest::SetUp();
         // Parented by each test, so that a test can work on it before it has a window.
         Edit = new TProbeEdit(Form);
         Edit->SetBounds(10, 10, 150, 25);
@@ -70,12 +70,12 @@ TEST_F(EditTest, TextAndOnChangeWithAndWithoutAWindow) {
 TEST_F(EditTest, TypingSetsModifiedAndTheProgramClearsIt) {
     Edit->SetParent(Form);
     Edit->SetText("x");
-    EXPECT_FALSE(Edit->GetModified());
+    EXPECT_FALSE(Edit->Modified());
     Type("YZ");
-    EXPECT_TRUE(Edit->GetModified());
+    EXPECT_TRUE(Edit->Modified());
     EXPECT_EQ(Edit->Text(), "xyz");
     Edit->SetModified(false);
-    EXPECT_FALSE(Edit->GetModified());
+    EXPECT_FALSE(Edit->Modified());
 }
 
 TEST_F(EditTest, SelectionAndReplacement) {
@@ -83,13 +83,13 @@ TEST_F(EditTest, SelectionAndReplacement) {
     Edit->SetText("hello world");
     Edit->SetSelStart(6);
     Edit->SetSelLength(5);
-    EXPECT_EQ(Edit->GetSelStart(), 6);
-    EXPECT_EQ(Edit->GetSelLength(), 5);
-    EXPECT_EQ(Edit->GetSelText(), "world");
+    EXPECT_EQ(Edit->SelStart(), 6);
+    EXPECT_EQ(Edit->SelLength(), 5);
+    EXPECT_EQ(Edit->SelText(), "world");
     Edit->SetSelText("there");
     EXPECT_EQ(Edit->Text(), "hello there");
     Edit->SelectAll();
-    EXPECT_EQ(Edit->GetSelLength(), 11);
+    EXPECT_EQ(Edit->SelLength(), 11);
     Edit->ClearSelection();
     EXPECT_EQ(Edit->Text(), "");
 }
@@ -121,7 +121,7 @@ TEST_F(EditTest, RecreatingTheWindowKeepsTextAndModifiedWithoutAChange) {
     EXPECT_NE(Before, After);
     EXPECT_TRUE(GetWindowLongA(After, GWL_STYLE) & ES_NOHIDESEL);
     EXPECT_EQ(Edit->Text(), "keeps");
-    EXPECT_TRUE(Edit->GetModified());
+    EXPECT_TRUE(Edit->Modified());
     EXPECT_TRUE(Changes.empty());
 }
 

@@ -1,4 +1,4 @@
-#include "WidgetTestSupport.h"
+#include "FormFixture.h"
 
 #include "vcl/ImgList.h"
 
@@ -37,7 +37,7 @@ struct TMaskedImage {
 
 } // namespace
 
-class ImageListTest : public WidgetTest {};
+class ImageListTest : public FormTest {};
 
 TEST_F(ImageListTest, DrawsThroughTheMaskInEveryStyle) {
     TImageList List(nullptr);

@@ -1,4 +1,4 @@
-#include "WidgetTestSupport.h"
+#include "FormFixture.h"
 
 #include "vcl/ImgList.h"
 #include "vcl/Menus.h"
@@ -30,11 +30,11 @@ UINT MenuState(HMENU Menu, int Position) {
 
 } // namespace
 
-class MenuTest : public WidgetTest {};
+class MenuTest : public FormTest {};
 
 TEST_F(MenuTest, HandleFollowsTheItemsAndTheirProperties) {
     TPopupMenu Menu(nullptr);
-    TMenuItem* Root = Menu.GetItems();
+    TMenuItem* Root = Menu.Items();
     TMenuItem* Open = NewItem(nullptr, "&Open");
     TMenuItem* Line = NewItem(nullptr, "-");
     TMenuItem* Recent = NewItem(nullptr, "&Recent");
@@ -44,7 +44,7 @@ TEST_F(MenuTest, HandleFollowsTheItemsAndTheirProperties) {
     TMenuItem* Tools = NewItem(nullptr, "&Tools");
     Tools->Add(NewItem(nullptr, "&Options"));
     Root->Add(Tools); // a submenu that exists before the first handle
-    HMENU H = Menu.GetHandle();
+    HMENU H = Menu.Handle();
     ASSERT_EQ(GetMenuItemCount(H), 4);
     EXPECT_EQ(GetMenuItemCount(GetSubMenu(H, 3)), 1);
     Root->Remove(Tools);
@@ -58,7 +58,7 @@ TEST_F(MenuTest, HandleFollowsTheItemsAndTheirProperties) {
     Recent->Add(NewItem(nullptr, "a.txt"));
     HMENU Sub = GetSubMenu(H, 2);
     ASSERT_NE(Sub, nullptr);
-    EXPECT_EQ(Sub, Recent->GetHandle());
+    EXPECT_EQ(Sub, Recent->Handle());
     EXPECT_EQ(MenuText(Sub, 0), "a.txt");
     Open->SetShortCut(scCtrl | 'O');
     Open->SetChecked(true);
@@ -74,7 +74,7 @@ TEST_F(MenuTest, HandleFollowsTheItemsAndTheirProperties) {
 
     Root->Insert(0, NewItem(nullptr, "&New"));
     EXPECT_EQ(MenuText(H, 0), "&New");
-    EXPECT_EQ(Open->GetMenuIndex(), 1);
+    EXPECT_EQ(Open->MenuIndex(), 1);
     Open->SetMenuIndex(0);
     EXPECT_EQ(MenuText(H, 0), "&Open\tCtrl+O");
     delete Recent; // frees its submenu and leaves the parent's handle
@@ -110,10 +110,10 @@ TEST_F(MenuTest, RadioItemsOfAGroupExcludeEachOther) {
     Items[0]->SetChecked(true);
     Items[2]->SetChecked(true);
     Items[1]->SetChecked(true);
-    EXPECT_FALSE(Items[0]->GetChecked());
-    EXPECT_TRUE(Items[1]->GetChecked());
-    EXPECT_TRUE(Items[2]->GetChecked()); // another group
-    HMENU H = Parent.GetHandle();
+    EXPECT_FALSE(Items[0]->Checked());
+    EXPECT_TRUE(Items[1]->Checked());
+    EXPECT_TRUE(Items[2]->Checked()); // another group
+    HMENU H = Parent.Handle();
     MENUITEMINFOA Info{};
     Info.cbSize = sizeof(Info);
     Info.fMask = MIIM_FTYPE;
@@ -153,7 +153,7 @@ TEST_F(MenuTest, ShortCutClicksTheParentsFirst) {
     TMenuItem* File = NewItem(nullptr, "File", &Log);
     TMenuItem* Save = NewItem(nullptr, "Save", &Log);
     Save->SetShortCut(scCtrl | 'S');
-    Menu.GetItems()->Add(File);
+    Menu.Items()->Add(File);
     File->Add(Save);
     EXPECT_TRUE(Menu.IsShortCut(scCtrl | 'S'));
     EXPECT_EQ(Log, (std::vector<std::string>{"File", "Save"}));
@@ -162,20 +162,20 @@ TEST_F(MenuTest, ShortCutClicksTheParentsFirst) {
     Log.clear();
     EXPECT_TRUE(Menu.IsShortCut(scCtrl | 'S')); // found, but a disabled item does not click
     EXPECT_EQ(Log, std::vector<std::string>{"File"});
-    EXPECT_TRUE(Menu.DispatchCommand(File->GetCommand()));
+    EXPECT_TRUE(Menu.DispatchCommand(File->Command()));
 }
 
-class PopupMenuTest : public WidgetTest {
+class PopupMenuTest : public FormTest {
 protected:
     void SetUp() override {
-        WidgetTest::SetUp();
+        FormTest::SetUp();
         Menu = std::make_unique<TPopupMenu>(nullptr);
         for (const char* Caption : {"&First", "&Second"})
-            Menu->GetItems()->Add(NewItem(nullptr, Caption, &Log));
+            Menu->Items()->Add(NewItem(nullptr, Caption, &Log));
     }
     void TearDown() override {
         Menu.reset();
-        WidgetTest::TearDown();
+        FormTest::TearDown();
     }
     std::unique_ptr<TPopupMenu> Menu;
     std::vector<std::string> Log;
@@ -195,8 +195,8 @@ TEST_F(PopupMenuTest, EscapeClosesTheMenuAndPopupReturnsWithoutAClick) {
 
 TEST_F(PopupMenuTest, TheChosenItemIsClickedAfterTheMenuClosed) {
     bool MenuOpenDuringClick = true;
-    Menu->GetItems()->Items(1)->OnClick = [&](TObject* Sender) {
-        Log.push_back(static_cast<TMenuItem*>(Sender)->GetCaption());
+    Menu->Items()->Items(1)->OnClick = [&](TObject* Sender) {
+        Log.push_back(static_cast<TMenuItem*>(Sender)->Caption());
         MenuOpenDuringClick = FindThreadMenu() != nullptr;
     };
     int Popups = 0;
@@ -251,7 +251,7 @@ TEST_F(PopupMenuTest, OpeningASubmenuClicksItsItemAndItsExceptionComesOutOfPopup
     TMenuItem* More = NewItem(nullptr, "&More");
     More->Add(NewItem(nullptr, "Inner", &Log));
     More->OnClick = [](TObject*) { throw std::runtime_error("submenu failed"); };
-    Menu->GetItems()->Add(More);
+    Menu->Items()->Add(More);
     TInputScript Open(TInputScript::imPosted, 100);
     Open.Key(VK_UP).Key(VK_RIGHT).Call([] { EndMenu(); });
     Open.Start();
@@ -262,11 +262,11 @@ TEST_F(PopupMenuTest, OpeningASubmenuClicksItsItemAndItsExceptionComesOutOfPopup
 TEST_F(PopupMenuTest, PopupComponentIsForgottenWhenItGoes) {
     auto* Button = new TComponent(nullptr);
     Menu->SetPopupComponent(Button);
-    EXPECT_EQ(Menu->GetPopupComponent(), Button);
+    EXPECT_EQ(Menu->PopupComponent(), Button);
     delete Button;
-    EXPECT_EQ(Menu->GetPopupComponent(), nullptr);
-    EXPECT_EQ(Menu->GetTrackButton(), tbRightButton);
-    EXPECT_TRUE(Menu->GetAutoPopup());
+    EXPECT_EQ(Menu->PopupComponent(), nullptr);
+    EXPECT_EQ(Menu->TrackButton(), tbRightButton);
+    EXPECT_TRUE(Menu->AutoPopup());
     EXPECT_EQ(Menu->Properties().Find("Alignment")->Default, paLeft);
 }
 
@@ -274,12 +274,12 @@ TEST_F(MenuTest, ShowsItsImageFromTheMenusImageList) {
     TPopupMenu Menu(nullptr);
     TMenuItem* Item = NewItem(nullptr, "&Cut");
     Item->SetImageIndex(0);
-    Menu.GetItems()->Add(Item);
+    Menu.Items()->Add(Item);
     auto HasImage = [&] {
         MENUITEMINFOA Info{};
         Info.cbSize = sizeof(Info);
         Info.fMask = MIIM_BITMAP;
-        GetMenuItemInfoA(Menu.GetHandle(), 0, TRUE, &Info);
+        GetMenuItemInfoA(Menu.Handle(), 0, TRUE, &Info);
         return Info.hbmpItem != nullptr;
     };
     EXPECT_FALSE(HasImage());
@@ -290,6 +290,6 @@ TEST_F(MenuTest, ShowsItsImageFromTheMenusImageList) {
     Images->Add(&Glyph, nullptr);
     EXPECT_TRUE(HasImage());
     delete Images;
-    EXPECT_EQ(Menu.GetImages(), nullptr);
+    EXPECT_EQ(Menu.Images(), nullptr);
     EXPECT_FALSE(HasImage());
 }

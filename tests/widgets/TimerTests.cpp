@@ -1,4 +1,4 @@
-#include "WidgetTestSupport.h"
+#include "FormFixture.h"
 
 #include "vcl/ExtCtrls.h"
 
@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-class TimerTest : public WidgetTest {};
+class TimerTest : public FormTest {};
 
 TEST_F(TimerTest, FiresThroughTheMessageLoopOnlyWhileEnabledWithAHandler) {
     TTimer Timer(nullptr);

@@ -1,4 +1,6 @@
 #include "vcl/ActnList.h"
+#include "vcl/GdiGuards.h"
+
 #if VCL_EDITION >= 4
 
 #include <algorithm>
@@ -80,13 +82,9 @@ bool TBasicActionLink::Execute(TComponent* AComponent) {
     TBasicAction* Action = FAction;
     Action->SetActionComponent(AComponent);
     // The action may be freed by its own handler; its destructor clears our reference.
-    struct TReset {
-        TBasicActionLink* Link;
-        TBasicAction* Action;
-        ~TReset() {
-            if (Link->FAction == Action) Action->SetActionComponent(nullptr);
-        }
-    } Reset{this, Action};
+    TScopeExit Reset([this, Action] {
+        if (FAction == Action) Action->SetActionComponent(nullptr);
+    });
     return Action->Execute();
 }
 
@@ -110,7 +108,7 @@ TContainedAction::~TContainedAction() {
 const TPropertyTable& TContainedAction::ClassProperties() {
     static const TPropertyTable Table = [] {
         TPropertyTable T(&TComponent::ClassProperties());
-        T.String<TContainedAction>("Category", &TContainedAction::GetCategory,
+        T.String<TContainedAction>("Category", &TContainedAction::Category,
                                    &TContainedAction::SetCategory);
         return T;
     }();
@@ -137,7 +135,7 @@ void TContainedAction::SetCategory(const std::string& Value) {
     if (FActionList) FActionList->Change();
 }
 
-int TContainedAction::GetIndex() const {
+int TContainedAction::Index() const {
     return FActionList ? FActionList->FActions.IndexOf(this) : -1;
 }
 
@@ -145,7 +143,7 @@ void TContainedAction::SetIndex(int Value) {
     if (!FActionList) return;
     int Count = FActionList->FActions.Count();
     Value = std::clamp(Value, 0, Count - 1);
-    int Current = GetIndex();
+    int Current = Index();
     if (Value == Current) return;
     FActionList->FActions.Move(Current, Value);
     FActionList->Change();
@@ -170,14 +168,14 @@ const TPropertyTable& TCustomAction::ClassProperties() {
     static const TPropertyTable Table = [] {
         using C = TCustomAction;
         TPropertyTable T(&TContainedAction::ClassProperties());
-        T.String<C>("Caption", &C::GetCaption, &C::SetCaption);
-        T.Boolean<C>("Checked", &C::GetChecked, &C::SetChecked, false);
-        T.Boolean<C>("Enabled", &C::GetEnabled, &C::SetEnabled, true);
-        T.Integer<C>("HelpContext", &C::GetHelpContext, &C::SetHelpContext, 0);
-        T.String<C>("Hint", &C::GetHint, &C::SetHint);
-        T.Integer<C>("ImageIndex", &C::GetImageIndex, &C::SetImageIndex, -1);
-        T.Integer<C>("ShortCut", &C::GetShortCut, &C::SetShortCut, 0);
-        T.Boolean<C>("Visible", &C::GetVisible, &C::SetVisible, true);
+        T.String<C>("Caption", &C::Caption, &C::SetCaption);
+        T.Boolean<C>("Checked", &C::Checked, &C::SetChecked, false);
+        T.Boolean<C>("Enabled", &C::Enabled, &C::SetEnabled, true);
+        T.Integer<C>("HelpContext", &C::HelpContext, &C::SetHelpContext, 0);
+        T.String<C>("Hint", &C::Hint, &C::SetHint);
+        T.Integer<C>("ImageIndex", &C::ImageIndex, &C::SetImageIndex, -1);
+        T.Integer<C>("ShortCut", &C::ShortCut, &C::SetShortCut, 0);
+        T.Boolean<C>("Visible", &C::Visible, &C::SetVisible, true);
         return T;
     }();
     return Table;
@@ -220,7 +218,7 @@ void TCustomAction::AssignTo(TPersistent* Dest) {
     D->SetImageIndex(FImageIndex);
     D->SetShortCut(FShortCut);
     D->SetVisible(FVisible);
-    D->SetOnExecute(GetOnExecute());
+    D->SetOnExecute(OnExecute());
 }
 
 // ---- TActionLink ----
@@ -275,7 +273,7 @@ const TPropertyTable& TCustomActionList::ClassProperties() {
     static const TPropertyTable Table = [] {
         using C = TCustomActionList;
         TPropertyTable T(&TComponent::ClassProperties());
-        T.Reference<C, TCustomImageList>("Images", &C::GetImages, &C::SetImages);
+        T.Reference<C, TCustomImageList>("Images", &C::Images, &C::SetImages);
         return T;
     }();
     return Table;
@@ -316,9 +314,9 @@ bool TCustomActionList::IsShortCut(TShortCut ShortCut) {
     if (ShortCut == 0) return false;
     for (TContainedAction* A : FActions) {
         auto* Action = dynamic_cast<TCustomAction*>(A);
-        if (!Action || Action->GetShortCut() != ShortCut) continue;
+        if (!Action || Action->ShortCut() != ShortCut) continue;
         Action->Update();
-        if (!Action->GetEnabled() || !Action->GetVisible()) return false;
+        if (!Action->Enabled() || !Action->Visible()) return false;
         Action->Execute();
         return true;
     }

@@ -87,15 +87,7 @@ LRESULT CALLBACK TApplication::AppWindowProc(HWND Wnd, UINT Msg, WPARAM WParam, 
     if (!Application || Application->FHandle != Wnd)
         return DefWindowProcA(Wnd, Msg, WParam, LParam);
     TMessage Message{Msg, WParam, LParam, 0};
-    try {
-        Application->WndProc(Message);
-    } catch (...) {
-        try {
-            Application->HandleException(Application);
-        } catch (...) {
-            // Nothing may leave a window procedure.
-        }
-    }
+    GuardedCall(Application, [&Message] { Application->WndProc(Message); });
     return Message.Result;
 }
 

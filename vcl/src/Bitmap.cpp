@@ -332,24 +332,24 @@ void TBitmap::Recreate(int AWidth, int AHeight, TFormat Format) {
         throw EInvalidGraphicOperation(SInvalidBitmapSize, {AWidth, AHeight});
     void* Bits = nullptr;
     TGdiObject New(AWidth > 0 && AHeight > 0 ? MakeImage(AWidth, AHeight, Format, &Bits) : nullptr);
-    if (New.Object) {
+    if (New.Handle()) {
         TMemoryDC NewDC;
-        TSelection SelectNew(NewDC.DC, New.Object);
+        TSelection SelectNew(NewDC.DC(), New.Handle());
         RECT All = {0, 0, AWidth, AHeight};
         HBRUSH Fill =
             FCanvas ? FCanvas->Brush()->Handle() : static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-        ::FillRect(NewDC.DC, &All, Fill);
+        ::FillRect(NewDC.DC(), &All, Fill);
         if (!Empty()) {
             Wake();
             if (FCanvas) FCanvas->DeselectBitmap();
             TMemoryDC OldDC;
-            TSelection SelectOld(OldDC.DC, FHandle);
+            TSelection SelectOld(OldDC.DC(), FHandle);
             // Colour to monochrome turns white into 1 and the rest into 0; the way back maps
             // 0 to black and 1 to white: the defaults of a new DC, stated for clarity.
-            TMonoColors Mapping(NewDC.DC, RGB(0, 0, 0), RGB(255, 255, 255));
-            SetBkColor(OldDC.DC, RGB(255, 255, 255));
-            BitBlt(NewDC.DC, 0, 0, std::min(AWidth, FWidth), std::min(AHeight, FHeight), OldDC.DC,
-                   0, 0, SRCCOPY);
+            TDCColors Mapping(NewDC.DC(), RGB(0, 0, 0), RGB(255, 255, 255));
+            SetBkColor(OldDC.DC(), RGB(255, 255, 255));
+            BitBlt(NewDC.DC(), 0, 0, std::min(AWidth, FWidth), std::min(AHeight, FHeight),
+                   OldDC.DC(), 0, 0, SRCCOPY);
         }
     }
     Install(static_cast<HBITMAP>(New.Release()), Bits, AWidth, AHeight, std::move(Format));
@@ -409,9 +409,9 @@ void TBitmap::SetHandle(HBITMAP Value) {
         if (F.BitCount <= 8) {
             F.Colors.resize(std::size_t(1) << F.BitCount);
             TMemoryDC DC;
-            TSelection Select(DC.DC, Value);
+            TSelection Select(DC.DC(), Value);
             UINT N =
-                GetDIBColorTable(DC.DC, 0, static_cast<UINT>(F.Colors.size()), F.Colors.data());
+                GetDIBColorTable(DC.DC(), 0, static_cast<UINT>(F.Colors.size()), F.Colors.data());
             F.Colors.resize(std::max<UINT>(N, 1));
         }
         Install(Value, DS.dsBm.bmBits, DS.dsBm.bmWidth, DS.dsBm.bmHeight, std::move(F));
@@ -434,8 +434,8 @@ void TBitmap::SetHandle(HBITMAP Value) {
             TGdiObject New(MakeImage(W, H, F, &Bits));
             {
                 TMemoryDC From, To;
-                TSelection SelectFrom(From.DC, Source.Object), SelectTo(To.DC, New.Object);
-                BitBlt(To.DC, 0, 0, W, H, From.DC, 0, 0, SRCCOPY);
+                TSelection SelectFrom(From.DC(), Source.Handle()), SelectTo(To.DC(), New.Handle());
+                BitBlt(To.DC(), 0, 0, W, H, From.DC(), 0, 0, SRCCOPY);
             }
             Install(static_cast<HBITMAP>(New.Release()), Bits, W, H, std::move(F));
         }
@@ -526,8 +526,8 @@ void TBitmap::SetPalette(HPALETTE Value) {
         if (FHandle && N > 0) {
             if (FCanvas) FCanvas->DeselectBitmap();
             TMemoryDC DC;
-            TSelection Select(DC.DC, FHandle);
-            SetDIBColorTable(DC.DC, 0, N, FFormat.Colors.data());
+            TSelection Select(DC.DC(), FHandle);
+            SetDIBColorTable(DC.DC(), 0, N, FFormat.Colors.data());
         }
     }
     Changed();
@@ -669,7 +669,7 @@ void TBitmap::Draw(TCanvas* ACanvas, const TRect& Rect) {
     } else {
         Wake();
         Temporary = std::make_unique<TMemoryDC>();
-        Src = Temporary->DC;
+        Src = Temporary->DC();
         Selected = std::make_unique<TSelection>(Src, FHandle);
     }
     const int W = Rect.Width(), H = Rect.Height();
@@ -679,12 +679,12 @@ void TBitmap::Draw(TCanvas* ACanvas, const TRect& Rect) {
         OldPalette = SelectPalette(Dest, Pal, TRUE);
         RealizePalette(Dest);
     }
-    TFinally RestorePalette([&] {
+    TScopeExit RestorePalette([&] {
         if (OldPalette) SelectPalette(Dest, OldPalette, TRUE);
     });
     const int OldStretch = SetStretchBltMode(Dest, FFormat.Mono ? BLACKONWHITE : COLORONCOLOR);
-    TFinally RestoreStretch([&] { SetStretchBltMode(Dest, OldStretch); });
-    TMonoColors Plain(Dest, RGB(0, 0, 0), RGB(255, 255, 255));
+    TScopeExit RestoreStretch([&] { SetStretchBltMode(Dest, OldStretch); });
+    TDCColors Plain(Dest, RGB(0, 0, 0), RGB(255, 255, 255));
 
     if (!FTransparent) {
         StretchBlt(Dest, Rect.Left, Rect.Top, W, H, Src, 0, 0, FWidth, FHeight,
@@ -695,24 +695,24 @@ void TBitmap::Draw(TCanvas* ACanvas, const TRect& Rect) {
     // it is transparent, and combine the two.
     const COLORREF Key = ColorToRGB(TransparentColor()) & 0xFFFFFF;
     TGdiObject Mask(CreateBitmap(FWidth, FHeight, 1, 1, nullptr));
-    if (!Mask.Object) OutOfResources();
+    if (!Mask.Handle()) OutOfResources();
     TMemoryDC MaskDC;
-    TSelection SelectMask(MaskDC.DC, Mask.Object);
+    TSelection SelectMask(MaskDC.DC(), Mask.Handle());
     if (FFormat.Mono) {
-        BitBlt(MaskDC.DC, 0, 0, FWidth, FHeight, Src, 0, 0, Key == 0 ? NOTSRCCOPY : SRCCOPY);
+        BitBlt(MaskDC.DC(), 0, 0, FWidth, FHeight, Src, 0, 0, Key == 0 ? NOTSRCCOPY : SRCCOPY);
     } else {
         COLORREF OldBack = SetBkColor(Src, Key);
-        BitBlt(MaskDC.DC, 0, 0, FWidth, FHeight, Src, 0, 0, SRCCOPY);
+        BitBlt(MaskDC.DC(), 0, 0, FWidth, FHeight, Src, 0, 0, SRCCOPY);
         SetBkColor(Src, OldBack);
     }
     TGdiObject Image(CreateCompatibleBitmap(Dest, FWidth, FHeight));
-    if (!Image.Object) OutOfResources();
+    if (!Image.Handle()) OutOfResources();
     TMemoryDC ImageDC;
-    TSelection SelectImage(ImageDC.DC, Image.Object);
-    BitBlt(ImageDC.DC, 0, 0, FWidth, FHeight, Src, 0, 0, SRCCOPY);
-    BitBlt(ImageDC.DC, 0, 0, FWidth, FHeight, MaskDC.DC, 0, 0, ROP_DSna);
-    StretchBlt(Dest, Rect.Left, Rect.Top, W, H, MaskDC.DC, 0, 0, FWidth, FHeight, SRCAND);
-    StretchBlt(Dest, Rect.Left, Rect.Top, W, H, ImageDC.DC, 0, 0, FWidth, FHeight, SRCPAINT);
+    TSelection SelectImage(ImageDC.DC(), Image.Handle());
+    BitBlt(ImageDC.DC(), 0, 0, FWidth, FHeight, Src, 0, 0, SRCCOPY);
+    BitBlt(ImageDC.DC(), 0, 0, FWidth, FHeight, MaskDC.DC(), 0, 0, ROP_DSna);
+    StretchBlt(Dest, Rect.Left, Rect.Top, W, H, MaskDC.DC(), 0, 0, FWidth, FHeight, SRCAND);
+    StretchBlt(Dest, Rect.Left, Rect.Top, W, H, ImageDC.DC(), 0, 0, FWidth, FHeight, SRCPAINT);
 }
 
 // ---- TBitmap: .bmp images ----
@@ -856,7 +856,7 @@ void TBitmap::LoadFromStream(TStream* Stream) {
         Header->biCompression = Compression;
         Header->biSizeImage = SizeImage;
         TScreenDC Screen;
-        if (SetDIBits(Screen.DC, static_cast<HBITMAP>(New.Object), 0, H, Bits.data(),
+        if (SetDIBits(Screen.DC(), static_cast<HBITMAP>(New.Handle()), 0, H, Bits.data(),
                       reinterpret_cast<BITMAPINFO*>(Info.data()), DIB_RGB_COLORS) == 0)
             Invalid();
     } else {

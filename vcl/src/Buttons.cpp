@@ -1,5 +1,6 @@
 #include "vcl/Buttons.h"
 
+#include "vcl/Draw.h"
 #include "vcl/Forms.h"
 
 #include <algorithm>
@@ -60,20 +61,6 @@ TButtonFaceLayout CalcButtonLayout(const TRect& Client, TSize GlyphSize, TSize T
 namespace {
 
 const TEnumNames ButtonLayoutNames = {"blGlyphLeft", "blGlyphRight", "blGlyphTop", "blGlyphBottom"};
-
-struct TGdiDeleter {
-    void operator()(HGDIOBJ Object) const { DeleteObject(Object); }
-};
-
-// The halftone of the button face and highlight colours that a held-down button shows.
-std::unique_ptr<std::remove_pointer_t<HBRUSH>, TGdiDeleter> DownPatternBrush() {
-    TBitmap Pattern(8, 8, pf24bit);
-    COLORREF Face = ColorToRGB(clBtnFace), Light = ColorToRGB(clBtnHighlight);
-    for (int Y = 0; Y < 8; ++Y)
-        for (int X = 0; X < 8; ++X)
-            Pattern.Canvas()->SetPixels(X, Y, static_cast<TColor>((X + Y) % 2 ? Face : Light));
-    return {CreatePatternBrush(Pattern.Handle()), {}};
-}
 
 } // namespace
 
@@ -338,20 +325,21 @@ void TSpeedButton::DrawCaption(TCanvas* C, const TRect& Bounds) {
 
 void TSpeedButton::DrawFace(TCanvas* C, const TRect& Client) {
     HDC DC = C->Handle();
-    RECT R{Client.Left, Client.Top, Client.Right, Client.Bottom};
+    RECT R = ToRECT(Client);
     const bool Pushed = FState == bsDown || FState == bsExclusive;
     if (!FFlat) {
         DrawFrameControl(DC, &R, DFC_BUTTON, DFCS_BUTTONPUSH | (Pushed ? DFCS_PUSHED : 0));
     } else if (Pushed || FMouseInControl) {
         C->Brush()->SetColor(Color());
         C->FillRect(Client);
-        DrawEdge(DC, &R, Pushed ? BDR_SUNKENOUTER : BDR_RAISEDINNER, BF_RECT);
+        Draw3DEdge(DC, Client, Pushed ? BDR_SUNKENOUTER : BDR_RAISEDINNER, BF_RECT);
     }
     if (FState == bsExclusive && !(FFlat && FMouseInControl)) {
-        auto Pattern = DownPatternBrush();
+        // The halftone of the face and highlight colours that a held-down button shows.
+        const TBrushHandle Pattern = CreateCheckPatternBrush(clBtnHighlight, clBtnFace);
         const int Frame = FFlat ? 1 : 2;
         RECT Inner{R.left + Frame, R.top + Frame, R.right - Frame, R.bottom - Frame};
-        FillRect(DC, &Inner, Pattern.get());
+        FillRect(DC, &Inner, Pattern.Handle());
     }
 }
 

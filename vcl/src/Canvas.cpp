@@ -283,25 +283,25 @@ void TCanvas::BrushCopy(const TRect& Dest, TBitmap* Bitmap, const TRect& Source,
 
     // The mask is white where the source has the transparent colour.
     TGdiObject Mask(CreateBitmap(W, H, 1, 1, nullptr));
-    if (!Mask.Object) OutOfResources();
+    if (!Mask.Handle()) OutOfResources();
     TMemoryDC MaskDC;
-    TSelection SelectMask(MaskDC.DC, Mask.Object);
+    TSelection SelectMask(MaskDC.DC(), Mask.Handle());
     if (Bitmap->Monochrome()) {
         COLORREF Key = ColorToRGB(Color) & 0xFFFFFF;
         DWORD Rop = Key == 0xFFFFFF ? SRCCOPY : Key == 0 ? NOTSRCCOPY : BLACKNESS;
-        StretchBlt(MaskDC.DC, 0, 0, W, H, Src, Source.Left, Source.Top, Source.Width(),
+        StretchBlt(MaskDC.DC(), 0, 0, W, H, Src, Source.Left, Source.Top, Source.Width(),
                    Source.Height(), Rop);
     } else {
         COLORREF OldBack = SetBkColor(Src, ColorToRGB(Color));
-        StretchBlt(MaskDC.DC, 0, 0, W, H, Src, Source.Left, Source.Top, Source.Width(),
+        StretchBlt(MaskDC.DC(), 0, 0, W, H, Src, Source.Left, Source.Top, Source.Width(),
                    Source.Height(), SRCCOPY);
         SetBkColor(Src, OldBack);
     }
 
-    TMonoColors Plain(FHandle, RGB(0, 0, 0), RGB(255, 255, 255));
+    TDCColors Plain(FHandle, RGB(0, 0, 0), RGB(255, 255, 255));
     StretchBlt(FHandle, Dest.Left, Dest.Top, W, H, Src, Source.Left, Source.Top, Source.Width(),
                Source.Height(), SRCCOPY);
-    BitBlt(FHandle, Dest.Left, Dest.Top, W, H, MaskDC.DC, 0, 0, ROP_DSPDxax);
+    BitBlt(FHandle, Dest.Left, Dest.Top, W, H, MaskDC.DC(), 0, 0, ROP_DSPDxax);
     Changed();
 }
 

@@ -275,6 +275,10 @@ void RegisterClass(const std::string& ClassName, TComponentClass Factory) {
     ClassRegistry()[UpperCase(ClassName)] = std::move(Factory);
 }
 
+void UnRegisterClass(std::string_view ClassName) {
+    ClassRegistry().erase(UpperCase(ClassName));
+}
+
 const TComponentClass* GetClass(std::string_view ClassName) {
     auto& Registry = ClassRegistry();
     auto It = Registry.find(UpperCase(ClassName));

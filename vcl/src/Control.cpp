@@ -1,5 +1,6 @@
 // TControl: bounds, state, text, mouse handling and notifications shared by all controls.
 #include "ControlsPrivate.h"
+#include "vcl/AlignLayout.h"
 #include "vcl/ControlConsts.h"
 #include "vcl/Forms.h"
 #include "vcl/Menus.h"
@@ -276,16 +277,7 @@ void TControl::UpdateAnchorRules() {
         FOriginalParentSize = {};
         return;
     }
-    // Per axis: the distance to keep (both edges anchored: the size; right only: the left
-    // edge measured from the right; neither: the centre, scaled).
-    if (FAnchors.Contains(akRight))
-        FAnchorRules.X = FAnchors.Contains(akLeft) ? FWidth : FLeft;
-    else
-        FAnchorRules.X = FLeft + FWidth / 2;
-    if (FAnchors.Contains(akBottom))
-        FAnchorRules.Y = FAnchors.Contains(akTop) ? FHeight : FTop;
-    else
-        FAnchorRules.Y = FTop + FHeight / 2;
+    FAnchorRules = AlignLayout::AnchorRules(BoundsRect(), FAnchors);
     if (FParent) {
         if (FParent->HandleAllocated())
             FOriginalParentSize = FParent->ClientRect().BottomRight();
@@ -439,11 +431,7 @@ void TControl::Repaint() {
         HWND Wnd = FParent->Handle();
         HDC DC = GetDC(Wnd);
         if (!DC) return;
-        struct TRelease {
-            HWND W;
-            HDC D;
-            ~TRelease() { ReleaseDC(W, D); }
-        } Release{Wnd, DC};
+        TScopeExit Release([Wnd, DC] { ReleaseDC(Wnd, DC); });
         IntersectClipRect(DC, FLeft, FTop, FLeft + FWidth, FTop + FHeight);
         FParent->PaintControls(DC, this);
     } else {
@@ -473,6 +461,25 @@ void TControl::SetZOrderPosition(int Position) {
     if (Position == I) return;
     List.Move(I, Position);
     InvalidateControl(FVisible, true);
+}
+
+// ---- palette ----
+
+bool TControl::PaletteChanged(bool Foreground) {
+    if (!FVisible) return false;
+    HPALETTE Palette = GetPalette();
+    if (!Palette) return false;
+    HWND Wnd = nullptr;
+    HDC DC = GetDeviceContext(Wnd);
+    UINT Remapped = 0;
+    {
+        TScopeExit Release([Wnd, DC] { ReleaseDC(Wnd, DC); });
+        HPALETTE Old = SelectPalette(DC, Palette, !Foreground);
+        Remapped = RealizePalette(DC);
+        if (Old) SelectPalette(DC, Old, TRUE);
+    }
+    if (Remapped != 0 && Remapped != GDI_ERROR) Invalidate();
+    return true;
 }
 
 // ---- messages ----
@@ -803,7 +810,7 @@ void TControl::WMContextMenu(TWMContextMenu& Message) {
         return;
     }
     TPopupMenu* Menu = FPopupMenu;
-    if (Menu && Menu->GetAutoPopup()) {
+    if (Menu && Menu->AutoPopup()) {
         SendCancelMode(nullptr);
         Menu->SetPopupComponent(this);
         if (FromKeyboard) Pt = ClientToScreen({0, 0});
@@ -897,7 +904,7 @@ void TControl::Notification(TComponent* AComponent, TOperation Operation) {
     if (AComponent == FPopupMenu) FPopupMenu = nullptr;
 #if VCL_EDITION >= 4
     // A freed action has already let go of the link by the time its removal is told.
-    else if (FActionLink && (AComponent == FActionLink->GetAction() || !FActionLink->GetAction()))
+    else if (FActionLink && (AComponent == FActionLink->Action() || !FActionLink->Action()))
         SetAction(nullptr);
 #endif
 }
@@ -921,7 +928,7 @@ void TControl::Loaded() {
 #if VCL_EDITION >= 4
 
 TBasicAction* TControl::Action() const {
-    return FActionLink ? FActionLink->GetAction() : nullptr;
+    return FActionLink ? FActionLink->Action() : nullptr;
 }
 
 void TControl::SetAction(TBasicAction* Value) {
@@ -939,16 +946,16 @@ void TControl::SetAction(TBasicAction* Value) {
 }
 
 void TControl::DoActionChange(TObject* Sender) {
-    if (FActionLink && Sender == FActionLink->GetAction()) ActionChange(Sender, false);
+    if (FActionLink && Sender == FActionLink->Action()) ActionChange(Sender, false);
 }
 
 void TControl::ActionChange(TObject* Sender, bool CheckDefaults) {
     auto* A = dynamic_cast<TCustomAction*>(Sender);
     if (!A) return;
-    if (!CheckDefaults || Caption().empty() || Caption() == Name()) SetCaption(A->GetCaption());
-    if (!CheckDefaults || FEnabled) SetEnabled(A->GetEnabled());
-    if (!CheckDefaults || FHint.empty()) SetHint(A->GetHint());
-    if (!CheckDefaults || FVisible) SetVisible(A->GetVisible());
+    if (!CheckDefaults || Caption().empty() || Caption() == Name()) SetCaption(A->Caption());
+    if (!CheckDefaults || FEnabled) SetEnabled(A->Enabled());
+    if (!CheckDefaults || FHint.empty()) SetHint(A->Hint());
+    if (!CheckDefaults || FVisible) SetVisible(A->Visible());
 }
 
 TControlActionLinkClass TControl::GetActionLinkClass() const {
@@ -985,18 +992,18 @@ TCustomAction* CustomAction(TBasicAction* A) {
 // A property follows the action only while the control still shows the action's value.
 bool TControlActionLink::IsCaptionLinked() {
     return TActionLink::IsCaptionLinked() &&
-           FClient->Caption() == CustomAction(FAction)->GetCaption();
+           FClient->Caption() == CustomAction(FAction)->Caption();
 }
 bool TControlActionLink::IsEnabledLinked() {
     return TActionLink::IsEnabledLinked() &&
-           FClient->Enabled() == CustomAction(FAction)->GetEnabled();
+           FClient->Enabled() == CustomAction(FAction)->Enabled();
 }
 bool TControlActionLink::IsHintLinked() {
-    return TActionLink::IsHintLinked() && FClient->Hint() == CustomAction(FAction)->GetHint();
+    return TActionLink::IsHintLinked() && FClient->Hint() == CustomAction(FAction)->Hint();
 }
 bool TControlActionLink::IsVisibleLinked() {
     return TActionLink::IsVisibleLinked() &&
-           FClient->Visible() == CustomAction(FAction)->GetVisible();
+           FClient->Visible() == CustomAction(FAction)->Visible();
 }
 bool TControlActionLink::IsOnExecuteLinked() {
     return TActionLink::IsOnExecuteLinked();

@@ -115,15 +115,5 @@ void TGraphicControl::Dispatch(TMessage& Message) {
 void TGraphicControl::WMPaint(TWMPaint& Message) {
     HDC DC = Message.DC();
     if (!DC) return;
-    FCanvas->Lock();
-    struct TUnlock {
-        TControlCanvas* C;
-        ~TUnlock() {
-            C->SetHandle(nullptr);
-            C->Unlock();
-        }
-    } Unlock{FCanvas.get()};
-    FCanvas->FreeHandle();
-    FCanvas->SetHandle(DC);
-    Paint();
+    PaintOnDC(*FCanvas, DC, [this] { Paint(); });
 }

@@ -21,6 +21,15 @@ void FreeControlCanvases(const TControl* Control);
 // message, as contexts are a shared resource.
 void FreeDeviceContexts();
 
+inline bool IsDesigning(const TComponent* C) {
+    return C->ComponentState().Contains(csDesigning);
+}
+// Whether a child takes part in its parent's layout and painting: visible, or shown by the
+// designer although hidden.
+inline bool ShownInParent(const TControl* C) {
+    return C->Visible() || (IsDesigning(C) && !C->ControlStyle().Contains(csNoDesignVisible));
+}
+
 // Sets a control-state flag for as long as the scope lasts.
 class TControlStateScope {
 public:
@@ -40,13 +49,10 @@ private:
 // Paint raises.
 template <class F> void PaintOnDC(TControlCanvas& Canvas, HDC DC, F&& Paint) {
     Canvas.Lock();
-    struct TRelease {
-        TControlCanvas& C;
-        ~TRelease() {
-            C.SetHandle(nullptr);
-            C.Unlock();
-        }
-    } Release{Canvas};
+    TScopeExit Release([&Canvas] {
+        Canvas.SetHandle(nullptr);
+        Canvas.Unlock();
+    });
     Canvas.FreeHandle();
     Canvas.SetHandle(DC);
     Paint();

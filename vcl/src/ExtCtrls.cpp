@@ -58,11 +58,7 @@ void TTimer::Timer() {
 
 LRESULT TTimer::WndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
     if (Msg != WM_TIMER) return DefWindowProcA(Wnd, Msg, WParam, LParam);
-    try {
-        Timer();
-    } catch (...) {
-        Application->HandleException(this);
-    }
+    GuardedCall(this, [this] { Timer(); });
     return 0;
 }
 

@@ -104,11 +104,7 @@ TCustomForm::TCustomForm(TComponent* AOwner)
 
 TCustomForm::~TCustomForm() {
     Destroying();
-    try {
-        DoDestroy();
-    } catch (...) {
-        if (Application) Application->HandleException(this);
-    }
+    GuardedCall(this, [this] { DoDestroy(); });
     // Owned components (a caption painter that replaced the dispatch, menus, controls) go
     // while the form is still whole.
     DestroyComponents();
@@ -239,7 +235,7 @@ void TCustomForm::SetMenu(TMainMenu* Value) {
     Value->FreeNotification(this);
     if (HandleAllocated() && !ComponentState().Contains(csDesigning)) {
         Value->SetWindowHandle(Handle());
-        ::SetMenu(Handle(), Value->GetHandle());
+        ::SetMenu(Handle(), Value->Handle());
     }
 }
 
@@ -371,7 +367,7 @@ void TCustomForm::CreateWnd() {
     if (FFormStyle == fsMDIForm) CreateClientWindow();
     if (FMenu) {
         FMenu->SetWindowHandle(FHandle);
-        ::SetMenu(FHandle, FMenu->GetHandle());
+        ::SetMenu(FHandle, FMenu->Handle());
     }
     Realign();
 }
@@ -396,15 +392,7 @@ LRESULT CALLBACK TCustomForm::ClientWindowProc(HWND Wnd, UINT Msg, WPARAM WParam
     if (!Form || Form->FClientHandle != Wnd) return DefWindowProcA(Wnd, Msg, WParam, LParam);
     WNDPROC Def = Form->FDefClientProc;
     TMessage Message{Msg, WParam, LParam, 0};
-    try {
-        Form->ClientWndProc(Message);
-    } catch (...) {
-        try {
-            if (Application) Application->HandleException(Form);
-        } catch (...) {
-            // Nothing may leave a window procedure.
-        }
-    }
+    GuardedCall(Form, [Form, &Message] { Form->ClientWndProc(Message); });
     // The client's own procedure is put back before the window goes.
     if (Msg == WM_NCDESTROY) SetWindowLongPtrA(Wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Def));
     return Message.Result;
@@ -545,17 +533,10 @@ void TCustomForm::CMShowingChanged(TMessage&) {
     if (FFormState.Contains(fsShowing)) throw EInvalidOperation(SVisibleChanged);
     if (Application) Application->UpdateVisible();
     FFormState << fsShowing;
-    struct TClear {
-        TCustomForm* F;
-        ~TClear() { F->FFormState >> fsShowing; }
-    } Clear{this};
+    TScopeExit Clear([this] { FFormState >> fsShowing; });
     static const int ShowCommands[] = {SW_SHOWNORMAL, SW_SHOWMINNOACTIVE, SW_SHOWMAXIMIZED};
     if (Showing()) {
-        try {
-            DoShow();
-        } catch (...) {
-            if (Application) Application->HandleException(this);
-        }
+        GuardedCall(this, [this] { DoShow(); });
         if (FPosition == poScreenCenter && FFormStyle != fsMDIChild) {
             TRect Work = Screen ? Screen->WorkAreaRect() : TRect{};
             SetBounds(Work.Left + (Work.Width() - Width()) / 2,
@@ -571,11 +552,7 @@ void TCustomForm::CMShowingChanged(TMessage&) {
             ShowWindow(FHandle, ShowCommands[FWindowState]);
         }
     } else {
-        try {
-            DoHide();
-        } catch (...) {
-            if (Application) Application->HandleException(this);
-        }
+        GuardedCall(this, [this] { DoHide(); });
         if (FFormStyle == fsMDIChild) {
             DestroyHandle();
         } else if (FFormState.Contains(fsModal)) {
@@ -672,38 +649,24 @@ int TCustomForm::ShowModal() {
     Screen->SetCursor(crDefault);
     int SavedCursorCount = Screen->FCursorCount;
     std::vector<HWND> Disabled = DisableTaskWindows(Handle());
-    struct TRestore {
-        TCustomForm* F;
-        std::vector<HWND>& Disabled;
-        HWND& ActiveWindow;
-        int SavedFocusCount, SavedCursorCount;
-        TCursor SavedCursor;
-        ~TRestore() {
-            Screen->SetCursor(Screen->FCursorCount == SavedCursorCount ? SavedCursor : crDefault);
-            EnableTaskWindows(Disabled);
-            auto& List = Screen->FSaveFocusedList;
-            if (!List.empty()) {
-                Screen->FFocusedForm = List.front();
-                List.erase(List.begin());
-            } else {
-                Screen->FFocusedForm = nullptr;
-            }
-            if (ActiveWindow && IsWindow(ActiveWindow)) SetActiveWindow(ActiveWindow);
-            FocusCount = SavedFocusCount;
-            F->FFormState >> fsModal;
+    // ActiveWindow is read at the end: the loop forgets it when another window took over.
+    TScopeExit Restore([&, this] {
+        Screen->SetCursor(Screen->FCursorCount == SavedCursorCount ? SavedCursor : crDefault);
+        EnableTaskWindows(Disabled);
+        auto& List = Screen->FSaveFocusedList;
+        if (!List.empty()) {
+            Screen->FFocusedForm = List.front();
+            List.erase(List.begin());
+        } else {
+            Screen->FFocusedForm = nullptr;
         }
-    } Restore{this, Disabled, ActiveWindow, SavedFocusCount, SavedCursorCount, SavedCursor};
+        if (ActiveWindow && IsWindow(ActiveWindow)) SetActiveWindow(ActiveWindow);
+        FocusCount = SavedFocusCount;
+        FFormState >> fsModal;
+    });
     Show();
-    struct THide {
-        TCustomForm* F;
-        ~THide() {
-            try {
-                F->Hide();
-            } catch (...) {
-                // Hiding a form cannot fail on its way out of a modal loop.
-            }
-        }
-    } HideAtEnd{this};
+    // Hiding a form cannot fail on its way out of a modal loop: a failure gives way.
+    TScopeExit HideAtEnd([this] { Hide(); });
     SendMessageA(Handle(), CM_ACTIVATE, 0, 0);
     FModalResult = mrNone;
     do {
@@ -787,11 +750,7 @@ bool TCustomForm::SetFocusedControl(TWinControl* Control) {
     Screen->MoveToFront(this);
     Screen->FActiveForm = dynamic_cast<TForm*>(this);
     if (Control->ControlState().Contains(csFocusing)) return false;
-    Control->SetControlState(Control->ControlState() + TControlState{csFocusing});
-    struct TClear {
-        TWinControl* C;
-        ~TClear() { C->SetControlState(C->ControlState() - TControlState{csFocusing}); }
-    } Clear{Control};
+    const TControlStateScope Focusing(Control, csFocusing);
     if (Screen->FFocusedForm != this) {
         if (TCustomForm* Old = Screen->FFocusedForm) {
             Screen->FFocusedForm = nullptr;

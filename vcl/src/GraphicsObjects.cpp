@@ -143,7 +143,7 @@ void TGraphicsObject::Replace(HGDIOBJ Handle) {
 
 void TGraphicsObject::Notify() {
     FChangePending = false;
-    TFinally DeleteRetired([this] {
+    TScopeExit DeleteRetired([this] {
         for (HGDIOBJ H : std::exchange(FRetired, {}))
             DeleteObject(H);
     });
@@ -295,7 +295,7 @@ void TFont::Assign(TPersistent* Source) {
     }
     if (F == this) return;
     Lock();
-    TFinally Done([this] { Unlock(); });
+    TScopeExit Done([this] { Unlock(); });
     SetName(F->FName);
     // Fonts made for different resolutions keep their size in points.
     if (F->FPixelsPerInch != FPixelsPerInch)
@@ -417,7 +417,7 @@ void TPen::Assign(TPersistent* Source) {
     }
     if (P == this) return;
     Lock();
-    TFinally Done([this] { Unlock(); });
+    TScopeExit Done([this] { Unlock(); });
     SetColor(P->FColor);
     SetStyle(P->FStyle);
     SetWidth(P->FWidth);
@@ -530,7 +530,7 @@ void TBrush::Assign(TPersistent* Source) {
     }
     if (B == this) return;
     Lock();
-    TFinally Done([this] { Unlock(); });
+    TScopeExit Done([this] { Unlock(); });
     SetColor(B->FColor);
     SetStyle(B->FStyle);
     SetBitmap(B->FBitmap.get());

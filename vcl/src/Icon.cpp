@@ -53,7 +53,7 @@ std::vector<std::uint8_t> DibBits(HBITMAP Bitmap, int BitCount, int Width, int H
     Info.H.biCompression = BI_RGB;
     std::vector<std::uint8_t> Bits(std::size_t(((Width * BitCount + 31) / 32) * 4) * Height);
     TScreenDC Screen;
-    if (GetDIBits(Screen.DC, Bitmap, 0, Height, Bits.data(), reinterpret_cast<BITMAPINFO*>(&Info),
+    if (GetDIBits(Screen.DC(), Bitmap, 0, Height, Bits.data(), reinterpret_cast<BITMAPINFO*>(&Info),
                   DIB_RGB_COLORS) == 0)
         throw EInvalidGraphic(SInvalidIcon);
     return Bits;

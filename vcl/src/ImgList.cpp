@@ -1,5 +1,6 @@
 #include "vcl/ImgList.h"
 
+#include "vcl/GdiGuards.h"
 #include "vcl/WidgetConsts.h"
 
 #include <algorithm>
@@ -26,28 +27,6 @@ TColor FromListColor(COLORREF Color) {
     if (Color == CLR_DEFAULT) return clDefault;
     return static_cast<TColor>(Color);
 }
-
-struct TDeleteDC {
-    void operator()(HDC DC) const { DeleteDC(DC); }
-};
-using TMemoryDC = std::unique_ptr<std::remove_pointer_t<HDC>, TDeleteDC>;
-struct TDeleteObject {
-    void operator()(HGDIOBJ Object) const { DeleteObject(Object); }
-};
-template <class H> using TGdiObject = std::unique_ptr<std::remove_pointer_t<H>, TDeleteObject>;
-
-// Selects an object into a DC for the lifetime of the guard.
-class TSelection {
-public:
-    TSelection(HDC DC, HGDIOBJ Object) : FDC(DC), FOld(SelectObject(DC, Object)) {}
-    ~TSelection() { SelectObject(FDC, FOld); }
-    TSelection(const TSelection&) = delete;
-    TSelection& operator=(const TSelection&) = delete;
-
-private:
-    HDC FDC;
-    HGDIOBJ FOld;
-};
 
 const TEnumNames DrawingStyleNames = {"dsFocus", "dsSelected", "dsNormal", "dsTransparent"};
 const TEnumNames ImageTypeNames = {"itImage", "itMask"};
@@ -236,29 +215,24 @@ void TCustomImageList::ReplaceMasked(int Index, TBitmap* NewImage, TColor MaskCo
         // Added at the end first so that the system makes the mask, then moved into place.
         int Temp = ImageList_AddMasked(FHandle, Copy.Handle(), ListColor(MaskColor));
         if (Temp < 0) throw EInvalidOperation(SReplaceImage);
-        struct TRemoveTemp {
-            HIMAGELIST List;
-            int Index;
-            ~TRemoveTemp() { ImageList_Remove(List, Index); }
-        } RemoveTemp{FHandle, Temp};
-        TMemoryDC DC(CreateCompatibleDC(nullptr));
-        HDC Screen = GetDC(nullptr);
-        TGdiObject<HBITMAP> Image(CreateCompatibleBitmap(Screen, FWidth, FHeight));
-        ReleaseDC(nullptr, Screen);
-        TGdiObject<HBITMAP> Mask(CreateBitmap(FWidth, FHeight, 1, 1, nullptr));
-        if (!DC || !Image || !Mask) throw EInvalidOperation(SReplaceImage);
+        TScopeExit RemoveTemp([this, Temp] { ImageList_Remove(FHandle, Temp); });
+        TMemoryDC Memory;
+        const HDC DC = Memory.DC();
+        TBitmapHandle Image(CreateCompatibleBitmap(TScreenDC().DC(), FWidth, FHeight));
+        TBitmapHandle Mask(CreateBitmap(FWidth, FHeight, 1, 1, nullptr));
+        if (!Image || !Mask) throw EInvalidOperation(SReplaceImage);
         // Both start white: the mask may be drawn by combining it with what is there.
         {
-            TSelection Select(DC.get(), Image.get());
-            PatBlt(DC.get(), 0, 0, FWidth, FHeight, WHITENESS);
-            ImageList_Draw(FHandle, Temp, DC.get(), 0, 0, ILD_NORMAL);
+            TSelection Select(DC, Image.Handle());
+            PatBlt(DC, 0, 0, FWidth, FHeight, WHITENESS);
+            ImageList_Draw(FHandle, Temp, DC, 0, 0, ILD_NORMAL);
         }
         {
-            TSelection Select(DC.get(), Mask.get());
-            PatBlt(DC.get(), 0, 0, FWidth, FHeight, WHITENESS);
-            ImageList_Draw(FHandle, Temp, DC.get(), 0, 0, ILD_MASK);
+            TSelection Select(DC, Mask.Handle());
+            PatBlt(DC, 0, 0, FWidth, FHeight, WHITENESS);
+            ImageList_Draw(FHandle, Temp, DC, 0, 0, ILD_MASK);
         }
-        if (!ImageList_Replace(FHandle, Index, Image.get(), Mask.get()))
+        if (!ImageList_Replace(FHandle, Index, Image.Handle(), Mask.Handle()))
             throw EInvalidOperation(SReplaceImage);
     }
     Change();
@@ -292,22 +266,19 @@ void TCustomImageList::DoDraw(int Index, TCanvas* Canvas, int X, int Y, UINT Sty
     // The silhouette: every pixel of the image darker than white, drawn on white in
     // monochrome, becomes 0; it is painted in the highlight colour one pixel down and right,
     // then in the shadow colour in place.
-    TMemoryDC MonoDC(CreateCompatibleDC(nullptr));
-    TGdiObject<HBITMAP> Mono(CreateBitmap(FWidth, FHeight, 1, 1, nullptr));
-    if (!MonoDC || !Mono) return;
-    TSelection SelectMono(MonoDC.get(), Mono.get());
-    PatBlt(MonoDC.get(), 0, 0, FWidth, FHeight, WHITENESS);
-    ImageList_DrawEx(FHandle, Index, MonoDC.get(), 0, 0, 0, 0, CLR_NONE, CLR_NONE, ILD_TRANSPARENT);
+    TMemoryDC Memory;
+    const HDC MonoDC = Memory.DC();
+    TBitmapHandle Mono(CreateBitmap(FWidth, FHeight, 1, 1, nullptr));
+    if (!Mono) return;
+    TSelection SelectMono(MonoDC, Mono.Handle());
+    PatBlt(MonoDC, 0, 0, FWidth, FHeight, WHITENESS);
+    ImageList_DrawEx(FHandle, Index, MonoDC, 0, 0, 0, 0, CLR_NONE, CLR_NONE, ILD_TRANSPARENT);
     constexpr DWORD ROP_DSPDxax = 0x00E20746;
-    COLORREF OldText = SetTextColor(Dest, RGB(255, 255, 255));
-    COLORREF OldBack = ::SetBkColor(Dest, RGB(0, 0, 0));
+    TDCColors Plain(Dest, RGB(255, 255, 255), RGB(0, 0, 0));
     for (auto [Color, Offset] : {std::pair{clBtnHighlight, 1}, {clBtnShadow, 0}}) {
-        TGdiObject<HBRUSH> Brush(CreateSolidBrush(ColorToRGB(Color)));
-        TSelection SelectBrush(Dest, Brush.get());
-        BitBlt(Dest, X + Offset, Y + Offset, FWidth, FHeight, MonoDC.get(), 0, 0, ROP_DSPDxax);
+        TSelectedBrush Brush(Dest, CreateSolidBrush(ColorToRGB(Color)));
+        BitBlt(Dest, X + Offset, Y + Offset, FWidth, FHeight, MonoDC, 0, 0, ROP_DSPDxax);
     }
-    SetTextColor(Dest, OldText);
-    ::SetBkColor(Dest, OldBack);
 }
 
 void TCustomImageList::GetBitmap(int Index, TBitmap* Image) {
@@ -380,15 +351,13 @@ void TCustomImageList::ReadData(TStream* Stream) {
             throw EReadError(SInvalidImageListData);
     }
     BeginUpdate();
-    struct TEnd {
-        TCustomImageList* List;
-        ~TEnd() { List->EndUpdate(); }
-    } End{this};
+    TScopeExit End([this] { EndUpdate(); });
     FMasked = Header.Masked != 0;
     FWidth = Header.Width;
     FHeight = Header.Height;
     Recreate();
     if (Header.Count > 0) Add(&Images, Header.Masked ? &Masks : nullptr);
+    End.Run();
 }
 
 void TCustomImageList::RegisterChanges(TChangeLink* Value) {

@@ -152,17 +152,17 @@ const TPropertyTable& TMenuItem::ClassProperties() {
     static const TPropertyTable Table = [] {
         using C = TMenuItem;
         TPropertyTable T(&TComponent::ClassProperties());
-        T.String<C>("Caption", &C::GetCaption, &C::SetCaption);
-        T.Boolean<C>("Checked", &C::GetChecked, &C::SetChecked, false);
-        T.Boolean<C>("Default", &C::GetDefault, &C::SetDefault, false);
-        T.Boolean<C>("Enabled", &C::GetEnabled, &C::SetEnabled, true);
-        T.Integer<C>("GroupIndex", &C::GetGroupIndex, &C::SetGroupIndex, 0);
-        T.Integer<C>("HelpContext", &C::GetHelpContext, &C::SetHelpContext, 0);
-        T.String<C>("Hint", &C::GetHint, &C::SetHint);
-        T.Integer<C>("ImageIndex", &C::GetImageIndex, &C::SetImageIndex, -1);
-        T.Boolean<C>("RadioItem", &C::GetRadioItem, &C::SetRadioItem, false);
-        T.Integer<C>("ShortCut", &C::GetShortCut, &C::SetShortCut, 0);
-        T.Boolean<C>("Visible", &C::GetVisible, &C::SetVisible, true);
+        T.String<C>("Caption", &C::Caption, &C::SetCaption);
+        T.Boolean<C>("Checked", &C::Checked, &C::SetChecked, false);
+        T.Boolean<C>("Default", &C::Default, &C::SetDefault, false);
+        T.Boolean<C>("Enabled", &C::Enabled, &C::SetEnabled, true);
+        T.Integer<C>("GroupIndex", &C::GroupIndex, &C::SetGroupIndex, 0);
+        T.Integer<C>("HelpContext", &C::HelpContext, &C::SetHelpContext, 0);
+        T.String<C>("Hint", &C::Hint, &C::SetHint);
+        T.Integer<C>("ImageIndex", &C::ImageIndex, &C::SetImageIndex, -1);
+        T.Boolean<C>("RadioItem", &C::RadioItem, &C::SetRadioItem, false);
+        T.Integer<C>("ShortCut", &C::ShortCut, &C::SetShortCut, 0);
+        T.Boolean<C>("Visible", &C::Visible, &C::SetVisible, true);
         return T;
     }();
     return Table;
@@ -233,7 +233,7 @@ void TMenuItem::SetMenuIndex(int Value) {
     if (!FParent) return;
     TMenuItem* P = FParent;
     Value = std::clamp(Value, 0, P->Count() - 1);
-    int Current = GetMenuIndex();
+    int Current = MenuIndex();
     if (Value == Current) return;
     P->FItems.erase(P->FItems.begin() + Current);
     P->FItems.insert(P->FItems.begin() + Value, this);
@@ -278,7 +278,7 @@ void TMenuItem::Clear() {
         delete FItems.back();
 }
 
-HMENU TMenuItem::GetHandle() {
+HMENU TMenuItem::Handle() {
     if (!FHandle) {
         FHandle = FMenuBar ? CreateMenu() : CreatePopupMenu();
         if (!FHandle) throw EMenuError(SWindowCreate);
@@ -297,7 +297,7 @@ std::string TMenuItem::DisplayText() const {
 // The item's image on the menu's background, or nullptr when it shows none.
 HBITMAP TMenuItem::MakeImage() {
     TMenu* Menu = FParent ? FParent->GetParentMenu() : nullptr;
-    TCustomImageList* Images = Menu ? Menu->GetImages() : nullptr;
+    TCustomImageList* Images = Menu ? Menu->Images() : nullptr;
     if (!Images || FImageIndex < 0 || FImageIndex >= Images->Count()) {
         FImage.reset();
         return nullptr;
@@ -326,7 +326,7 @@ void TMenuItem::AppendTo(HMENU Menu) {
                       (FDefault ? MFS_DEFAULT : 0);
         if (Count() > 0) {
             Info.fMask |= MIIM_SUBMENU;
-            Info.hSubMenu = GetHandle();
+            Info.hSubMenu = Handle();
         }
         if (HBITMAP Image = MakeImage()) {
             Info.fMask |= MIIM_BITMAP;
@@ -404,7 +404,7 @@ TComponent* TMenuItem::GetParentComponent() const {
 void TMenuItem::SetParentComponent(TComponent* Value) {
     if (FParent) FParent->Remove(this);
     if (auto* Menu = dynamic_cast<TMenu*>(Value))
-        Menu->GetItems()->Add(this);
+        Menu->Items()->Add(this);
     else if (auto* Item = dynamic_cast<TMenuItem*>(Value))
         Item->Add(this);
 }
@@ -433,7 +433,7 @@ TMenu::~TMenu() {
 const TPropertyTable& TMenu::ClassProperties() {
     static const TPropertyTable Table = [] {
         TPropertyTable T(&TComponent::ClassProperties());
-        T.Reference<TMenu, TCustomImageList>("Images", &TMenu::GetImages, &TMenu::SetImages);
+        T.Reference<TMenu, TCustomImageList>("Images", &TMenu::Images, &TMenu::SetImages);
         return T;
     }();
     return Table;
@@ -476,8 +476,8 @@ namespace {
 TMenuItem* FindShortCut(TMenuItem* Parent, TShortCut ShortCut) {
     for (int i = 0; i < Parent->Count(); ++i) {
         TMenuItem* Item = Parent->Items(i);
-        if (!Item->GetVisible()) continue;
-        if (Item->GetShortCut() == ShortCut) return Item;
+        if (!Item->Visible()) continue;
+        if (Item->ShortCut() == ShortCut) return Item;
         if (TMenuItem* Found = FindShortCut(Item, ShortCut)) return Found;
     }
     return nullptr;
@@ -495,7 +495,7 @@ bool TMenu::IsShortCut(TShortCut ShortCut) {
         (*It)->Click();
     // A parent's handler may have freed or changed the item; look it up again.
     Item = FindShortCut(FItems, ShortCut);
-    if (!Item || !Item->GetEnabled()) return Item != nullptr;
+    if (!Item || !Item->Enabled()) return Item != nullptr;
     Item->Click();
     return true;
 }
@@ -538,11 +538,11 @@ const TPropertyTable& TPopupMenu::ClassProperties() {
     static const TPropertyTable Table = [] {
         using C = TPopupMenu;
         TPropertyTable T(&TMenu::ClassProperties());
-        T.Enum<C, TPopupAlignment>("Alignment", &C::GetAlignment, &C::SetAlignment,
+        T.Enum<C, TPopupAlignment>("Alignment", &C::Alignment, &C::SetAlignment,
                                    PopupAlignmentNames, paLeft);
-        T.Boolean<C>("AutoPopup", &C::GetAutoPopup, &C::SetAutoPopup, true);
-        T.Integer<C>("HelpContext", &C::GetHelpContext, &C::SetHelpContext, 0);
-        T.Enum<C, TTrackButton>("TrackButton", &C::GetTrackButton, &C::SetTrackButton,
+        T.Boolean<C>("AutoPopup", &C::AutoPopup, &C::SetAutoPopup, true);
+        T.Integer<C>("HelpContext", &C::HelpContext, &C::SetHelpContext, 0);
+        T.Enum<C, TTrackButton>("TrackButton", &C::TrackButton, &C::SetTrackButton,
                                 TrackButtonNames, tbRightButton);
         return T;
     }();
@@ -569,7 +569,7 @@ void TPopupMenu::Popup(int X, int Y) {
     static const UINT AlignFlags[] = {TPM_LEFTALIGN, TPM_RIGHTALIGN, TPM_CENTERALIGN};
     static const UINT ButtonFlags[] = {TPM_RIGHTBUTTON, TPM_LEFTBUTTON};
     DoPopup(this);
-    HMENU Menu = GetHandle();
+    HMENU Menu = Handle();
     FPendingError = nullptr;
     UINT Flags = AlignFlags[FAlignment] | ButtonFlags[FTrackButton] | TPM_RETURNCMD;
     int Command = TrackPopupMenu(Menu, Flags, X, Y, 0, FWindow, nullptr);

@@ -39,17 +39,11 @@ extern "C" void ObjectInstanceStub();
 extern "C" LRESULT ObjectInstanceCall(TWndMethod* Method, HWND, UINT Msg, WPARAM WParam,
                                       LPARAM LParam) {
     TMessage Message{Msg, WParam, LParam, 0};
-    try {
+    GuardedCall(nullptr, [Method, &Message] {
         // A copy: the method may free its own instance while it runs.
         TWndMethod Call = *Method;
         Call(Message);
-    } catch (...) {
-        try {
-            if (Application) Application->HandleException(nullptr);
-        } catch (...) {
-            // Nothing may leave a window procedure.
-        }
-    }
+    });
     return Message.Result;
 }
 

@@ -1,4 +1,5 @@
 #include "vcl/Registry.h"
+#include "vcl/GdiGuards.h"
 
 #include <vector>
 
@@ -303,14 +304,10 @@ template <class F> bool TRegIniFile::InSection(const std::string& Section, bool 
     HKEY Old = CurrentKey();
     if (Key) SetCurrentKey(Key);
     // The section's key is closed and the object's own restored however Body ends.
-    struct TRestore {
-        TRegIniFile* Self;
-        HKEY Old, Key;
-        ~TRestore() {
-            Self->SetCurrentKey(Old);
-            if (Key) RegCloseKey(Key);
-        }
-    } Restore{this, Old, Key};
+    TScopeExit Restore([this, Old, Key] {
+        SetCurrentKey(Old);
+        if (Key) RegCloseKey(Key);
+    });
     Body();
     return true;
 }

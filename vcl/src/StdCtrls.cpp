@@ -26,18 +26,18 @@ const TPropertyTable& TCustomEdit::ClassProperties() {
     static const TPropertyTable Table = [] {
         using C = TCustomEdit;
         TPropertyTable T(&TWinControl::ClassProperties());
-        T.Boolean<C>("AutoSelect", &C::GetAutoSelect, &C::SetAutoSelect, true);
-        T.Boolean<C>("AutoSize", &C::GetAutoSize, &C::SetAutoSize, true);
-        T.Enum<C, TBorderStyle>("BorderStyle", &C::GetBorderStyle, &C::SetBorderStyle,
+        T.Boolean<C>("AutoSelect", &C::AutoSelect, &C::SetAutoSelect, true);
+        T.Boolean<C>("AutoSize", &C::AutoSize, &C::SetAutoSize, true);
+        T.Enum<C, TBorderStyle>("BorderStyle", &C::BorderStyle, &C::SetBorderStyle,
                                 BorderStyleNames, bsSingle);
-        T.Enum<C, TEditCharCase>("CharCase", &C::GetCharCase, &C::SetCharCase, CharCaseNames,
+        T.Enum<C, TEditCharCase>("CharCase", &C::CharCase, &C::SetCharCase, CharCaseNames,
                                  ecNormal);
-        T.Boolean<C>("Ctl3D", &C::GetCtl3D, &C::SetCtl3D, true);
-        T.Boolean<C>("HideSelection", &C::GetHideSelection, &C::SetHideSelection, true);
-        T.Integer<C>("MaxLength", &C::GetMaxLength, &C::SetMaxLength, 0);
-        T.Boolean<C>("OEMConvert", &C::GetOEMConvert, &C::SetOEMConvert, false);
-        T.Integer<C>("PasswordChar", &C::GetPasswordChar, &C::SetPasswordChar, 0);
-        T.Boolean<C>("ReadOnly", &C::GetReadOnly, &C::SetReadOnly, false);
+        T.Boolean<C>("Ctl3D", &C::Ctl3D, &C::SetCtl3D, true);
+        T.Boolean<C>("HideSelection", &C::HideSelection, &C::SetHideSelection, true);
+        T.Integer<C>("MaxLength", &C::MaxLength, &C::SetMaxLength, 0);
+        T.Boolean<C>("OEMConvert", &C::OEMConvert, &C::SetOEMConvert, false);
+        T.Integer<C>("PasswordChar", &C::PasswordChar, &C::SetPasswordChar, 0);
+        T.Boolean<C>("ReadOnly", &C::ReadOnly, &C::SetReadOnly, false);
         T.String<C>("Text", &C::Text, &C::SetText);
         return T;
     }();
@@ -64,10 +64,7 @@ void TCustomEdit::CreateParams(TCreateParams& Params) {
 void TCustomEdit::CreateWnd() {
     // The window's first EN_CHANGE, for the text it is made with, is no change.
     FCreating = true;
-    struct TDone {
-        bool& Flag;
-        ~TDone() { Flag = false; }
-    } Done{FCreating};
+    TScopeExit Done([this] { FCreating = false; });
     TWinControl::CreateWnd();
     SendMessageA(Handle(), EM_LIMITTEXT, static_cast<WPARAM>(FMaxLength), 0);
     SendMessageA(Handle(), EM_SETMODIFY, FModified, 0);
@@ -141,7 +138,7 @@ void TCustomEdit::SetOEMConvert(bool Value) {
     RecreateWnd();
 }
 
-bool TCustomEdit::GetModified() {
+bool TCustomEdit::Modified() {
     if (HandleAllocated()) FModified = SendMessageA(Handle(), EM_GETMODIFY, 0, 0) != 0;
     return FModified;
 }
@@ -151,7 +148,7 @@ void TCustomEdit::SetModified(bool Value) {
     if (HandleAllocated()) SendMessageA(Handle(), EM_SETMODIFY, Value, 0);
 }
 
-int TCustomEdit::GetSelStart() {
+int TCustomEdit::SelStart() {
     DWORD Start = 0;
     SendMessageA(Handle(), EM_GETSEL, reinterpret_cast<WPARAM>(&Start), 0);
     return static_cast<int>(Start);
@@ -161,7 +158,7 @@ void TCustomEdit::SetSelStart(int Value) {
     SendMessageA(Handle(), EM_SETSEL, Value, Value);
 }
 
-int TCustomEdit::GetSelLength() {
+int TCustomEdit::SelLength() {
     DWORD Start = 0, End = 0;
     SendMessageA(Handle(), EM_GETSEL, reinterpret_cast<WPARAM>(&Start),
                  reinterpret_cast<LPARAM>(&End));
@@ -169,14 +166,14 @@ int TCustomEdit::GetSelLength() {
 }
 
 void TCustomEdit::SetSelLength(int Value) {
-    int Start = GetSelStart();
+    int Start = SelStart();
     SendMessageA(Handle(), EM_SETSEL, Start, Start + Value);
 }
 
-std::string TCustomEdit::GetSelText() {
+std::string TCustomEdit::SelText() {
     std::string All = Text();
-    int Start = std::clamp(GetSelStart(), 0, static_cast<int>(All.size()));
-    int Length = std::clamp(GetSelLength(), 0, static_cast<int>(All.size()) - Start);
+    int Start = std::clamp(SelStart(), 0, static_cast<int>(All.size()));
+    int Length = std::clamp(SelLength(), 0, static_cast<int>(All.size()) - Start);
     return All.substr(Start, Length);
 }
 
@@ -277,14 +274,14 @@ const TPropertyTable& TCustomLabel::ClassProperties() {
     static const TPropertyTable Table = [] {
         using C = TCustomLabel;
         TPropertyTable T(&TGraphicControl::ClassProperties());
-        T.Enum<C, TAlignment>("Alignment", &C::GetAlignment, &C::SetAlignment, AlignmentNames,
+        T.Enum<C, TAlignment>("Alignment", &C::Alignment, &C::SetAlignment, AlignmentNames,
                               taLeftJustify);
-        T.Boolean<C>("AutoSize", &C::GetAutoSize, &C::SetAutoSize, true);
-        T.Reference<C, TWinControl>("FocusControl", &C::GetFocusControl, &C::SetFocusControl);
-        T.Enum<C, TTextLayout>("Layout", &C::GetLayout, &C::SetLayout, TextLayoutNames, tlTop);
-        T.Boolean<C>("ShowAccelChar", &C::GetShowAccelChar, &C::SetShowAccelChar, true);
-        T.Boolean<C>("Transparent", &C::GetTransparent, &C::SetTransparent, false);
-        T.Boolean<C>("WordWrap", &C::GetWordWrap, &C::SetWordWrap, false);
+        T.Boolean<C>("AutoSize", &C::AutoSize, &C::SetAutoSize, true);
+        T.Reference<C, TWinControl>("FocusControl", &C::FocusControl, &C::SetFocusControl);
+        T.Enum<C, TTextLayout>("Layout", &C::Layout, &C::SetLayout, TextLayoutNames, tlTop);
+        T.Boolean<C>("ShowAccelChar", &C::ShowAccelChar, &C::SetShowAccelChar, true);
+        T.Boolean<C>("Transparent", &C::Transparent, &C::SetTransparent, false);
+        T.Boolean<C>("WordWrap", &C::WordWrap, &C::SetWordWrap, false);
         return T;
     }();
     return Table;
@@ -409,9 +406,9 @@ const TPropertyTable& TButton::ClassProperties() {
     static const TPropertyTable Table = [] {
         using C = TButton;
         TPropertyTable T(&TWinControl::ClassProperties());
-        T.Boolean<C>("Cancel", &C::GetCancel, &C::SetCancel, false);
-        T.Boolean<C>("Default", &C::GetDefault, &C::SetDefault, false);
-        T.Integer<C>("ModalResult", &C::GetModalResult, &C::SetModalResult, mrNone);
+        T.Boolean<C>("Cancel", &C::Cancel, &C::SetCancel, false);
+        T.Boolean<C>("Default", &C::Default, &C::SetDefault, false);
+        T.Integer<C>("ModalResult", &C::ModalResult, &C::SetModalResult, mrNone);
         return T;
     }();
     return Table;
@@ -475,10 +472,10 @@ const TPropertyTable& TCheckBox::ClassProperties() {
     static const TPropertyTable Table = [] {
         using C = TCheckBox;
         TPropertyTable T(&TWinControl::ClassProperties());
-        T.Enum<C, TAlignment>("Alignment", &C::GetAlignment, &C::SetAlignment, AlignmentNames,
+        T.Enum<C, TAlignment>("Alignment", &C::Alignment, &C::SetAlignment, AlignmentNames,
                               taRightJustify);
-        T.Boolean<C>("AllowGrayed", &C::GetAllowGrayed, &C::SetAllowGrayed, false);
-        T.Enum<C, TCheckBoxState>("State", &C::GetState, &C::SetState, CheckBoxStateNames,
+        T.Boolean<C>("AllowGrayed", &C::AllowGrayed, &C::SetAllowGrayed, false);
+        T.Enum<C, TCheckBoxState>("State", &C::State, &C::SetState, CheckBoxStateNames,
                                   cbUnchecked);
         return T;
     }();

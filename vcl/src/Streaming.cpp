@@ -1,5 +1,6 @@
 // Component streaming in form text: the parser, TReader, TWriter and the text helpers.
 #include "vcl/Classes.h"
+#include "vcl/GdiGuards.h"
 
 #include <charconv>
 #include <cmath>
@@ -201,18 +202,6 @@ int IndexOfName(const TEnumNames& Names, std::string_view Name) {
         if (SameText(Names[i], Name)) return static_cast<int>(i);
     return -1;
 }
-
-// Runs an action when the scope ends, however it ends.
-template <class F> class TScopeExit {
-public:
-    explicit TScopeExit(F Action) : Action(std::move(Action)) {}
-    ~TScopeExit() { Action(); }
-    TScopeExit(const TScopeExit&) = delete;
-    TScopeExit& operator=(const TScopeExit&) = delete;
-
-private:
-    F Action;
-};
 
 } // namespace
 

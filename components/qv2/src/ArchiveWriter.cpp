@@ -62,6 +62,13 @@ bool ArchiveWriter::hasRoomForBlock() const {
     return maxVolumeSize_ == 0 || sink_->position() < maxVolumeSize_ - kVolumeReserve;
 }
 
+bool ArchiveWriter::hasRoomForEntry(std::size_t nameLength) const {
+    // Name length, name, stamp, signature, terminator, then the continuation record.
+    const auto needed = static_cast<std::int64_t>(4 + nameLength + 4 + kSignature.size() + 4 + 4 +
+                                                  kContinuationNameLength);
+    return maxVolumeSize_ == 0 || sink_->position() + needed <= maxVolumeSize_;
+}
+
 void ArchiveWriter::writeBlock(const EncodedBlock& block) {
     const auto record = block.record();
     sink_->write(record.data(), record.size());

@@ -133,8 +133,15 @@ bool shouldRestore(OverwriteRule rule, std::optional<std::int32_t> existingStamp
 void restoreEntries(ArchiveReader& reader, RestoreHost& host) {
     // Whether the data of the last file entry is restored: its continuations follow it.
     bool restoring = false;
+    // A restored file whose segments so far are complete: it is done unless a continuation
+    // follows.
+    bool complete = false;
     while (host.running()) {
         const Entry entry = reader.readEntry();
+        if (entry.kind != Entry::Kind::Continuation && complete) {
+            complete = false;
+            host.fileDone();
+        }
         if (entry.kind == Entry::Kind::End) return;
         std::unique_ptr<RestoreSink> sink;
         if (entry.kind == Entry::Kind::File) {
@@ -149,9 +156,8 @@ void restoreEntries(ArchiveReader& reader, RestoreHost& host) {
         }
         if (!sink)
             skipSegment(reader, host);
-        else if (restoreInto(reader, *sink, host) == SegmentEnd::Complete &&
-                 entry.kind == Entry::Kind::File)
-            host.fileDone();
+        else
+            complete = restoreInto(reader, *sink, host) == SegmentEnd::Complete;
     }
 }
 

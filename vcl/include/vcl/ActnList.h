@@ -23,7 +23,7 @@ public:
     // Runs OnUpdate so that the action can refresh its state; true when a handler ran.
     virtual bool Update();
 
-    const TNotifyEvent& GetOnExecute() const { return FOnExecute; }
+    const TNotifyEvent& OnExecute() const { return FOnExecute; }
     // Linked clients whose click runs this action are told of the new handler.
     virtual void SetOnExecute(TNotifyEvent Value);
     TNotifyEvent OnUpdate;
@@ -31,7 +31,7 @@ public:
     TNotifyEvent OnChange;
 
     // The component whose click is being executed, set by TBasicActionLink::Execute.
-    TComponent* GetActionComponent() const { return FActionComponent; }
+    TComponent* ActionComponent() const { return FActionComponent; }
     void SetActionComponent(TComponent* Value);
 
     void RegisterChanges(TBasicActionLink* Value);
@@ -63,7 +63,7 @@ public:
     explicit TBasicActionLink(TObject* AClient);
     ~TBasicActionLink() override;
 
-    TBasicAction* GetAction() const { return FAction; }
+    TBasicAction* Action() const { return FAction; }
     virtual void SetAction(TBasicAction* Value);
     // Executes the action on behalf of AComponent (its ActionComponent meanwhile).
     virtual bool Execute(TComponent* AComponent = nullptr);
@@ -90,11 +90,11 @@ public:
     bool Execute() override;
     bool Update() override;
 
-    TCustomActionList* GetActionList() const { return FActionList; }
+    TCustomActionList* ActionList() const { return FActionList; }
     void SetActionList(TCustomActionList* Value);
-    const std::string& GetCategory() const { return FCategory; }
+    const std::string& Category() const { return FCategory; }
     void SetCategory(const std::string& Value);
-    int GetIndex() const;
+    int Index() const;
     void SetIndex(int Value);
 
     bool HasParent() const override { return true; }
@@ -117,21 +117,21 @@ public:
     // Refreshes the state through OnUpdate, then runs only while enabled.
     bool Execute() override;
 
-    const std::string& GetCaption() const { return FCaption; }
+    const std::string& Caption() const { return FCaption; }
     void SetCaption(const std::string& Value);
-    bool GetChecked() const { return FChecked; }
+    bool Checked() const { return FChecked; }
     void SetChecked(bool Value);
-    bool GetEnabled() const { return FEnabled; }
+    bool Enabled() const { return FEnabled; }
     void SetEnabled(bool Value);
-    int GetHelpContext() const { return FHelpContext; }
+    int HelpContext() const { return FHelpContext; }
     void SetHelpContext(int Value);
-    const std::string& GetHint() const { return FHint; }
+    const std::string& Hint() const { return FHint; }
     void SetHint(const std::string& Value);
-    int GetImageIndex() const { return FImageIndex; }
+    int ImageIndex() const { return FImageIndex; }
     void SetImageIndex(int Value);
-    TShortCut GetShortCut() const { return FShortCut; }
+    TShortCut ShortCut() const { return FShortCut; }
     void SetShortCut(TShortCut Value);
-    bool GetVisible() const { return FVisible; }
+    bool Visible() const { return FVisible; }
     void SetVisible(bool Value);
 
     static const TPropertyTable& ClassProperties();
@@ -202,7 +202,7 @@ public:
     // Executes the enabled, visible action with this shortcut, if there is one.
     bool IsShortCut(TShortCut ShortCut);
     // The images of the actions' ImageIndex; a change of the list counts as a change of ours.
-    TCustomImageList* GetImages() const { return FImages; }
+    TCustomImageList* Images() const { return FImages; }
     void SetImages(TCustomImageList* Value);
 
     TActionEvent OnExecute;

@@ -372,6 +372,8 @@ template <class T> void RegisterClass() {
     RegisterClass(ClassNameOf<T>(), [](TComponent* Owner) -> TComponent* { return new T(Owner); });
 }
 template <class... T> void RegisterClasses() { (RegisterClass<T>(), ...); }
+// For classes whose code goes away, as with an unloaded package; unknown names are ignored.
+void UnRegisterClass(std::string_view ClassName);
 const TComponentClass* GetClass(std::string_view ClassName); // nullptr when unknown
 const TComponentClass& FindClass(std::string_view ClassName); // EClassNotFound when unknown
 

@@ -44,3 +44,7 @@ inline constexpr const char* SRegSetDataFailed = "Failed to set data for '%s'";
 inline constexpr const char* SRegGetDataFailed = "Failed to get data for '%s'";
 inline constexpr const char* SInvalidRegType = "Invalid data type for '%s'";
 inline constexpr const char* SRegNoKeyOpen = "No registry key is open";
+inline constexpr const char* SEmptyPalettePage = "A palette page needs a name";
+inline constexpr const char* SInvalidPaletteClass = "'%s' is not a valid component class";
+inline constexpr const char* SPaletteClassExists =
+    "Class %s is already registered on palette page %s";

@@ -3,6 +3,7 @@
 // on demand; graphic controls have none and live in their parent's window, which paints them and
 // hands them its mouse messages.
 #include "vcl/Classes.h"
+#include "vcl/GdiGuards.h"
 #include "vcl/Graphics.h"
 #include "vcl/Messages.h"
 #include "vcl/ModalResults.h"
@@ -96,19 +97,6 @@ TShiftState KeysToShiftState(WPARAM Keys);       // MK_ flags of a mouse message
 TShiftState KeyDataToShiftState(LPARAM KeyData); // key data of a keyboard message
 // Moves the drawing origin of DC so that drawing at (0, 0) lands at (DX, DY) of the old origin.
 void MoveWindowOrg(HDC DC, int DX, int DY);
-
-// Saves a DC's state and restores it on every way out.
-class TSavedDC {
-public:
-    explicit TSavedDC(HDC DC) : FDC(DC), FLevel(SaveDC(DC)) {}
-    ~TSavedDC() { RestoreDC(FDC, FLevel); }
-    TSavedDC(const TSavedDC&) = delete;
-    TSavedDC& operator=(const TSavedDC&) = delete;
-
-private:
-    HDC FDC;
-    int FLevel;
-};
 
 // Prints Child (or a window Parent owns) through WM_PRINT with Flags into DC, which holds
 // Parent's picture with its origin at Parent's client origin: at the child's place there,
@@ -390,6 +378,9 @@ protected:
     virtual void VisibleChanging() {}
     virtual void SetZOrder(bool TopMost);
     void SetZOrderPosition(int Position);
+    // Realizes the palette GetPalette answers, in the foreground or the background, and
+    // repaints when the colours it maps to changed. True when there was a palette to realize.
+    virtual bool PaletteChanged(bool Foreground);
     // Cancels the mouse modes of the other controls of the form (capture, tracking).
     void SendCancelMode(TControl* Sender);
     void Notification(TComponent* AComponent, TOperation Operation) override;
@@ -616,6 +607,10 @@ protected:
     // Paints the visible graphic children from First (all when nil) into DC.
     void PaintControls(HDC DC, TControl* First);
 
+    // Its own palette, then its children's from the top of the z order down; in the
+    // foreground the first palette realized is the one.
+    bool PaletteChanged(bool Foreground) override;
+
     void UpdateControlState();
     void UpdateBounds();
     void SetZOrder(bool TopMost) override;
@@ -671,6 +666,10 @@ protected:
     virtual void WMCtlColor(TWMCtlColor& Message);
     virtual void WMDestroy(TWMDestroy& Message);
     virtual void WMNCDestroy(TWMNCDestroy& Message);
+    // The system asks the window about to be activated to realize its palette; another
+    // window's realization changed the system palette.
+    virtual void WMQueryNewPalette(TMessage& Message);
+    virtual void WMPaletteChanged(TMessage& Message);
     void WMContextMenu(TWMContextMenu& Message) override;
     virtual void CMShowingChanged(TMessage& Message);
     void CMVisibleChanged(TMessage& Message) override;

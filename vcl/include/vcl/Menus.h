@@ -44,28 +44,28 @@ public:
     explicit TMenuItem(TComponent* AOwner);
     ~TMenuItem() override;
 
-    const std::string& GetCaption() const { return FCaption; }
+    const std::string& Caption() const { return FCaption; }
     void SetCaption(const std::string& Value);
-    bool GetChecked() const { return FChecked; }
+    bool Checked() const { return FChecked; }
     // Checking a radio item unchecks the radio items of its group among its siblings.
     void SetChecked(bool Value);
-    bool GetEnabled() const { return FEnabled; }
+    bool Enabled() const { return FEnabled; }
     void SetEnabled(bool Value);
-    bool GetVisible() const { return FVisible; }
+    bool Visible() const { return FVisible; }
     void SetVisible(bool Value);
-    bool GetDefault() const { return FDefault; }
+    bool Default() const { return FDefault; }
     void SetDefault(bool Value);
-    bool GetRadioItem() const { return FRadioItem; }
+    bool RadioItem() const { return FRadioItem; }
     void SetRadioItem(bool Value);
-    int GetGroupIndex() const { return FGroupIndex; }
+    int GroupIndex() const { return FGroupIndex; }
     void SetGroupIndex(int Value);
-    TShortCut GetShortCut() const { return FShortCut; }
+    TShortCut ShortCut() const { return FShortCut; }
     void SetShortCut(TShortCut Value);
-    int GetImageIndex() const { return FImageIndex; }
+    int ImageIndex() const { return FImageIndex; }
     void SetImageIndex(int Value);
-    int GetHelpContext() const { return FHelpContext; }
+    int HelpContext() const { return FHelpContext; }
     void SetHelpContext(int Value) { FHelpContext = Value; }
-    const std::string& GetHint() const { return FHint; }
+    const std::string& Hint() const { return FHint; }
     void SetHint(const std::string& Value) { FHint = Value; }
     bool IsLine() const { return FCaption == "-"; }
 
@@ -78,7 +78,7 @@ public:
     TMenuItem* operator[](int Index) const { return Items(Index); }
     TMenuItem* Parent() const { return FParent; }
     int IndexOf(const TMenuItem* Item) const;
-    int GetMenuIndex() const { return FParent ? FParent->IndexOf(this) : -1; }
+    int MenuIndex() const { return FParent ? FParent->IndexOf(this) : -1; }
     void SetMenuIndex(int Value);
     // The child item with this caption, ignoring ampersands and case; nullptr when none.
     TMenuItem* Find(const std::string& ACaption) const;
@@ -92,10 +92,10 @@ public:
     void Clear();
 
     // The submenu handle (a popup menu), built with the current children.
-    HMENU GetHandle();
+    HMENU Handle();
     bool HandleAllocated() const { return FHandle != nullptr; }
     // The command identifier the system reports when this item is chosen.
-    WORD GetCommand() const { return FCommand; }
+    WORD Command() const { return FCommand; }
     // The menu whose tree this item belongs to, or nullptr.
     TMenu* GetParentMenu() const;
     // Searches this item and its descendants.
@@ -152,8 +152,8 @@ public:
     ~TMenu() override;
 
     // The root item: its children are the menu's entries.
-    TMenuItem* GetItems() const { return FItems; }
-    HMENU GetHandle() { return FItems->GetHandle(); }
+    TMenuItem* Items() const { return FItems; }
+    HMENU Handle() { return FItems->Handle(); }
 
     // Clicks the item with this command; true when one was found.
     bool DispatchCommand(WORD Command);
@@ -164,7 +164,7 @@ public:
     bool IsShortCut(TShortCut ShortCut);
 
     // The images that items show by their ImageIndex; cleared when the list is freed.
-    TCustomImageList* GetImages() const { return FImages; }
+    TCustomImageList* Images() const { return FImages; }
     void SetImages(TCustomImageList* Value);
 
     void GetChildren(const std::function<void(TComponent*)>& Proc, TComponent* Root) override;
@@ -187,12 +187,12 @@ private:
     std::unique_ptr<TChangeLink> FImageChangeLink;
 };
 
-// A menu bar for a form: the form puts GetHandle() into its window and names itself with
+// A menu bar for a form: the form puts Handle() into its window and names itself with
 // SetWindowHandle so that changes redraw the bar.
 class TMainMenu : public TMenu {
 public:
     explicit TMainMenu(TComponent* AOwner);
-    HWND GetWindowHandle() const { return FWindowHandle; }
+    HWND WindowHandle() const { return FWindowHandle; }
     void SetWindowHandle(HWND Value);
 
 protected:
@@ -215,16 +215,16 @@ public:
     // item's OnClick (also of a submenu's item while the menu was open) comes out of here.
     virtual void Popup(int X, int Y);
 
-    TPopupAlignment GetAlignment() const { return FAlignment; }
+    TPopupAlignment Alignment() const { return FAlignment; }
     void SetAlignment(TPopupAlignment Value) { FAlignment = Value; }
-    TTrackButton GetTrackButton() const { return FTrackButton; }
+    TTrackButton TrackButton() const { return FTrackButton; }
     void SetTrackButton(TTrackButton Value) { FTrackButton = Value; }
-    bool GetAutoPopup() const { return FAutoPopup; }
+    bool AutoPopup() const { return FAutoPopup; }
     void SetAutoPopup(bool Value) { FAutoPopup = Value; }
-    int GetHelpContext() const { return FHelpContext; }
+    int HelpContext() const { return FHelpContext; }
     void SetHelpContext(int Value) { FHelpContext = Value; }
     // The component the menu was last shown for; cleared when it is freed.
-    TComponent* GetPopupComponent() const { return FPopupComponent; }
+    TComponent* PopupComponent() const { return FPopupComponent; }
     void SetPopupComponent(TComponent* Value);
 
     TNotifyEvent OnPopup;

@@ -12,39 +12,39 @@ class TCustomEdit : public TWinControl {
 public:
     explicit TCustomEdit(TComponent* AOwner);
 
-    int GetMaxLength() const { return FMaxLength; }
+    int MaxLength() const { return FMaxLength; }
     // 0 = no limit beyond the system's.
     void SetMaxLength(int Value);
-    bool GetReadOnly() const { return FReadOnly; }
+    bool ReadOnly() const { return FReadOnly; }
     void SetReadOnly(bool Value);
-    bool GetAutoSize() const { return FAutoSize; }
+    bool AutoSize() const { return FAutoSize; }
     // With a single border the height follows the font.
     void SetAutoSize(bool Value);
-    bool GetAutoSelect() const { return FAutoSelect; }
+    bool AutoSelect() const { return FAutoSelect; }
     void SetAutoSelect(bool Value) { FAutoSelect = Value; }
-    TBorderStyle GetBorderStyle() const { return FBorderStyle; }
+    TBorderStyle BorderStyle() const { return FBorderStyle; }
     // bsNone or bsSingle.
     void SetBorderStyle(TBorderStyle Value);
-    bool GetCtl3D() const { return FCtl3D; }
+    bool Ctl3D() const { return FCtl3D; }
     // A sunken client edge instead of a flat line for the single border.
     void SetCtl3D(bool Value);
-    TEditCharCase GetCharCase() const { return FCharCase; }
+    TEditCharCase CharCase() const { return FCharCase; }
     void SetCharCase(TEditCharCase Value);
-    bool GetHideSelection() const { return FHideSelection; }
+    bool HideSelection() const { return FHideSelection; }
     void SetHideSelection(bool Value);
-    char GetPasswordChar() const { return FPasswordChar; }
+    char PasswordChar() const { return FPasswordChar; }
     void SetPasswordChar(char Value);
-    bool GetOEMConvert() const { return FOEMConvert; }
+    bool OEMConvert() const { return FOEMConvert; }
     void SetOEMConvert(bool Value);
 
     // Set by typing (and by setting Text while the window exists); cleared by the program.
-    bool GetModified();
+    bool Modified();
     void SetModified(bool Value);
-    int GetSelStart();
+    int SelStart();
     void SetSelStart(int Value);
-    int GetSelLength();
+    int SelLength();
     void SetSelLength(int Value);
-    std::string GetSelText();
+    std::string SelText();
     // Replaces the selection, as typing would.
     void SetSelText(const std::string& Value);
     void SelectAll();
@@ -105,21 +105,21 @@ class TCustomLabel : public TGraphicControl {
 public:
     explicit TCustomLabel(TComponent* AOwner);
 
-    TAlignment GetAlignment() const { return FAlignment; }
+    TAlignment Alignment() const { return FAlignment; }
     void SetAlignment(TAlignment Value);
-    bool GetAutoSize() const { return FAutoSize; }
+    bool AutoSize() const { return FAutoSize; }
     // The label's size follows its text (its width too unless WordWrap).
     void SetAutoSize(bool Value);
-    TTextLayout GetLayout() const { return FLayout; }
+    TTextLayout Layout() const { return FLayout; }
     void SetLayout(TTextLayout Value);
-    bool GetTransparent() const { return FTransparent; }
+    bool Transparent() const { return FTransparent; }
     void SetTransparent(bool Value);
-    bool GetWordWrap() const { return FWordWrap; }
+    bool WordWrap() const { return FWordWrap; }
     void SetWordWrap(bool Value);
-    bool GetShowAccelChar() const { return FShowAccelChar; }
+    bool ShowAccelChar() const { return FShowAccelChar; }
     void SetShowAccelChar(bool Value);
     // The control that receives the focus on the label's accelerator.
-    TWinControl* GetFocusControl() const { return FFocusControl; }
+    TWinControl* FocusControl() const { return FFocusControl; }
     void SetFocusControl(TWinControl* Value);
 
     static const TPropertyTable& ClassProperties();
@@ -157,13 +157,13 @@ class TButton : public TWinControl {
 public:
     explicit TButton(TComponent* AOwner);
 
-    bool GetDefault() const { return FDefault; }
+    bool Default() const { return FDefault; }
     // Enter clicks the default button of a form.
     void SetDefault(bool Value);
-    bool GetCancel() const { return FCancel; }
+    bool Cancel() const { return FCancel; }
     // Escape clicks the cancel button of a form.
     void SetCancel(bool Value) { FCancel = Value; }
-    TModalResult GetModalResult() const { return FModalResult; }
+    TModalResult ModalResult() const { return FModalResult; }
     // Written to the parent form when the button is clicked.
     void SetModalResult(TModalResult Value) { FModalResult = Value; }
 
@@ -192,13 +192,13 @@ class TCheckBox : public TWinControl {
 public:
     explicit TCheckBox(TComponent* AOwner);
 
-    TCheckBoxState GetState() const { return FState; }
+    TCheckBoxState State() const { return FState; }
     void SetState(TCheckBoxState Value);
-    bool GetChecked() const { return FState == cbChecked; }
+    bool Checked() const { return FState == cbChecked; }
     void SetChecked(bool Value) { SetState(Value ? cbChecked : cbUnchecked); }
-    bool GetAllowGrayed() const { return FAllowGrayed; }
+    bool AllowGrayed() const { return FAllowGrayed; }
     void SetAllowGrayed(bool Value) { FAllowGrayed = Value; }
-    TAlignment GetAlignment() const { return FAlignment; }
+    TAlignment Alignment() const { return FAlignment; }
     // taRightJustify puts the text right of the box.
     void SetAlignment(TAlignment Value);
 

@@ -33,6 +33,11 @@ public:
     void beginSegment();
     // False once the volume is too full for another block: end the segment and continue.
     bool hasRoomForBlock() const;
+    // Whether an entry with a name of nameLength bytes, its stamp and an empty segment still
+    // leave room for a continuation record. When not, the caller continues the file whose
+    // segment ended last in the next volume (an empty segment there) and writes the entry
+    // after it, so that no volume grows past its maximum size.
+    bool hasRoomForEntry(std::size_t nameLength) const;
     void writeBlock(const EncodedBlock& block);
     void endSegment();
     // Announces volume number volume (2 or more) after the segment just ended.

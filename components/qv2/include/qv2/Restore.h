@@ -79,7 +79,9 @@ public:
     virtual ByteSource* nextVolume(const Entry& continuation) = 0;
     // The file whose data goes on in a new volume, opened again to append; null skips that data.
     virtual std::unique_ptr<RestoreSink> reopenFile() = 0;
-    // The data of a file entry is completely restored.
+    // All the data of the file restored last is in: its last segment ended complete and the
+    // next entry is not a continuation. A file the walk leaves without it (a stop, a fault) is
+    // incomplete.
     virtual void fileDone() = 0;
     // The file's data or its target failed: ends the run (running() false from now on).
     virtual void dataFault() = 0;

@@ -1,11 +1,10 @@
-#include "WidgetTestSupport.h"
+#include "FormFixture.h"
 
 namespace {
 
 // The system makes the objects of its menus and message boxes (fonts, bitmaps, icons) on their
 // first use and keeps them; a menu and a box shown once here keep them out of the leak checks.
 void WarmUpSystemWindows() {
-    WarmUpResources();
     HWND Owner = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
                                  nullptr);
     HMENU Menu = CreatePopupMenu();
@@ -33,11 +32,15 @@ void WarmUpSystemWindows() {
     PumpFor(20);
 }
 
+void WarmUp() {
+    static const bool Done = (WarmUpResources(), WarmUpSystemWindows(), true);
+    (void)Done;
+}
+
 } // namespace
 
-void WidgetTest::SetUp() {
-    static const bool WarmedUp = (WarmUpSystemWindows(), true);
-    (void)WarmedUp;
+void FormTest::SetUp() {
+    WarmUp();
     Before = TResourceCount::Now();
     Form = new TForm(nullptr);
     Form->SetBounds(100, 100, 400, 300);
@@ -45,8 +48,9 @@ void WidgetTest::SetUp() {
     PumpMessages();
 }
 
-void WidgetTest::TearDown() {
+void FormTest::TearDown() {
     delete Form;
+    // Menus and dialogs of the test go away in messages of their own.
     PumpFor(20);
-    EXPECT_EQ(TResourceCount::Now(), Before) << "before: " << ToString(Before);
+    EXPECT_EQ(ToString(TResourceCount::Now()), ToString(Before)) << "windows or GDI objects leaked";
 }

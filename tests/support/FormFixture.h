@@ -1,7 +1,7 @@
 #pragma once
-// What the widget tests add to the shared scripted input: the system's own modal windows of
-// this thread (dialogs, popup menus), and a shown host form with a check that a test leaves no
-// windows or GDI objects behind.
+// The host form of the control and widget tests: a shown form for each test, a check that the
+// test leaves no windows or GDI objects behind, and the system's own modal windows of this
+// thread (dialogs, popup menus) that a test answers.
 #include "VclTestSupport.h"
 #include "vcl/Forms.h"
 #include "vcl/WinUtils.h"
@@ -21,7 +21,7 @@ inline bool MenuShown() {
     return FindThreadMenu() != nullptr;
 }
 
-class WidgetTest : public ::testing::Test {
+class FormTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -32,3 +32,11 @@ protected:
 private:
     TResourceCount Before;
 };
+
+// A windowed child of Parent at the given bounds.
+template <class T> T* MakeChild(TWinControl* Parent, int Left, int Top, int Width, int Height) {
+    auto* C = new T(Parent);
+    C->SetBounds(Left, Top, Width, Height);
+    C->SetParent(Parent);
+    return C;
+}

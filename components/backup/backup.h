@@ -43,42 +43,54 @@ using TProgressEvent =
 using TNeedDiskEvent = std::function<void(TObject* Sender, std::uint16_t DiskID, bool& Continue)>;
 using TRestoreFileEvent =
     std::function<void(TObject* Sender, std::string& Filename, std::int32_t FA, bool& DoRestore)>;
-// The component closes whatever stream Stream holds when the handler returns; a handler that
-// closes it itself sets it to nullptr.
+// Raised after each part of a file's data. Stream is the temporary the data goes to, which takes
+// the target's place (Filename) once all of it is in; the component closes whatever stream
+// Stream holds when the handler returns, and a handler that closes it itself sets it to nullptr.
 using TFileRestoredEvent =
     std::function<void(TObject* Sender, std::string& Filename, TFileStream*& Stream)>;
 using TBackupErrorEvent =
     std::function<void(TObject* Sender, const std::int32_t Error, std::string ErrString)>;
+// Ours alone. A file the masks select, as the file system spells it; Accept false leaves it out
+// of the archive (and of its header's count).
+using TSelectFileEvent =
+    std::function<void(TObject* Sender, const std::string& FileName, bool& Accept)>;
+// A file or folder that the run passes over (or restore an entry it refuses), with the reason:
+// for backup a name that differs only in case from one selected before it (stored names are
+// lowercased, so the two cannot both be in one archive), or a folder that cannot be searched;
+// for restore a target that would leave the directory, runs through a link, cannot be created,
+// or was restored already in this run.
+using TFileSkippedEvent =
+    std::function<void(TObject* Sender, const std::string& FileName, const std::string& Reason)>;
 
 class TBackupFile : public TComponent {
 public:
     explicit TBackupFile(TComponent* AOwner);
 
     // ---- published ----
-    std::string GetVersion() const { return "5.00"; }
+    std::string Version() const { return "5.00"; }
     void SetVersion(const std::string&) {} // read-only in effect: form streams may carry it
-    const std::string& GetBackupTitle() const { return FBackupTitle; }
+    const std::string& BackupTitle() const { return FBackupTitle; }
     void SetBackupTitle(const std::string& Value);
-    TBackupMode GetBackupMode() const { return FBackupMode; }
+    TBackupMode BackupMode() const { return FBackupMode; }
     // bmIncremental also turns SetArchiveFlag on.
     void SetBackupMode(TBackupMode Value);
-    TCompressionLevel GetCompressionLevel() const { return FCompressionLevel; }
+    TCompressionLevel CompressionLevel() const { return FCompressionLevel; }
     void SetCompressionLevel(TCompressionLevel Value);
-    TRestoreMode GetRestoreMode() const { return FRestoreMode; }
+    TRestoreMode RestoreMode() const { return FRestoreMode; }
     void SetRestoreMode(TRestoreMode Value);
     // Bytes per volume; 0 for a single volume. Below 16489 no volume after the first could
     // hold a block: such a run writes nothing and reports code 4.
-    std::int32_t GetMaxSize() const { return FMaxSize; }
+    std::int32_t MaxSize() const { return FMaxSize; }
     void SetMaxSize(std::int32_t Value);
-    bool GetSetArchiveFlag() const { return FSetArchiveFlag; }
+    bool SetArchiveFlag() const { return FSetArchiveFlag; }
     void SetSetArchiveFlag(bool Value);
-    bool GetRestoreFullPath() const { return FRestoreFullPath; }
+    bool RestoreFullPath() const { return FRestoreFullPath; }
     void SetRestoreFullPath(bool Value);
-    bool GetSaveFileID() const { return FSaveFileID; }
+    bool SaveFileID() const { return FSaveFileID; }
     void SetSaveFileID(bool Value);
     // Worker threads that compress chunks ahead while the caller's thread writes them in order;
     // 0 compresses on the caller's thread. The archive's bytes are the same either way.
-    int GetCompressionThreads() const { return FCompressionThreads; }
+    int CompressionThreads() const { return FCompressionThreads; }
     void SetCompressionThreads(int Value);
 
     TProgressEvent OnProgress;
@@ -86,6 +98,9 @@ public:
     TRestoreFileEvent OnRestoreFile;
     TFileRestoredEvent OnFileRestored;
     TBackupErrorEvent OnError;
+    TSelectFileEvent OnSelectFile;
+    TFileSkippedEvent OnFileLeftOut;
+    TFileSkippedEvent OnFileRefused;
 
     // ---- runs ----
     // Files holds masks ("c:\data\*.txt", "c:\data\*.* /s"); ArchiveName ":STREAM" writes to the
@@ -93,7 +108,8 @@ public:
     bool Backup(const TStrings* Files, const std::string& ArchiveName);
     bool BackupToStream(const TStrings* Files, TStream* Stream);
     // Directory empty restores every file to its stored path. ArchiveName ":STREAM" reads the
-    // stream last given to RestoreFromStream or GetArchiveTitleFromStream.
+    // stream last given to RestoreFromStream or GetArchiveTitleFromStream. A file whose data is
+    // not all in when the run ends (a fault, a stop) leaves what stood at its target as it was.
     bool Restore(const std::string& ArchiveName, const std::string& Directory);
     bool RestoreFromStream(TStream* Stream, const std::string& Directory);
     // The title; List, when given, receives the file-ID list when the archive holds one.
@@ -118,7 +134,14 @@ public:
     std::int32_t ErrorCode() const { return FErrorCode; }
     const std::string& CurrentFile() const { return FCurrentFile; }
 
+    // The volume that the last backup stopped before overwriting: past volume 999 the digits of
+    // volume names repeat. Empty when it did not.
+    const std::string& VolumeClash() const { return FVolumeClash; }
+
     static std::string ErrorText(std::int32_t Code);
+    // Why FileName cannot be archived and restored under its name (characters Windows names or
+    // the code page cannot take, a device, a file that cannot be read); empty when it can.
+    static std::string ArchiveObstacle(const std::string& FileName);
 
     static const TPropertyTable& ClassProperties();
     const TPropertyTable& Properties() const override { return ClassProperties(); }
@@ -158,6 +181,7 @@ private:
     TStream* FSourceStream = nullptr;
     TStream* FTargetStream = nullptr;
     std::chrono::steady_clock::time_point FMessagesProcessed;
+    std::string FVolumeClash;
 
     bool FRestoreFullPath = false;
     bool FSaveFileID = false;

@@ -1,0 +1,30 @@
+#pragma once
+// File names as the system takes them when the component opens or creates a file: every name a
+// Windows file system holds (device names, trailing dots and spaces, paths past MAX_PATH), and
+// where a name resolves to once links are followed.
+#include <string>
+
+namespace backup {
+
+// Path with its folder expanded and its last part kept as it is: expanding a whole path would
+// drop a trailing dot or space from it.
+std::string FullPath(const std::string& Path);
+// The "\\?\" form of a full path, in which the system parses nothing: "con" is a file there,
+// "a." keeps its dot, and no length limit applies below the file system's own.
+std::string ExtendedPath(const std::string& Path);
+// Whether two paths open the same file (two spellings of one file, not two files whose names
+// differ in case only).
+bool SameFile(const std::string& A, const std::string& B);
+// Where an existing file or folder is once every link on its way is followed, in a form that
+// compares: "\\?\" dropped, no trailing backslash; empty when it cannot be opened.
+std::string ResolvedPath(const std::string& Path);
+// Whether Path, a resolved path, is Folder (resolved) or lies below it.
+bool ResolvedInside(const std::string& Folder, const std::string& Path);
+// Why the file at Source cannot go into an archive and come back from it under its name (a
+// name Windows does not take, a device, a file that cannot be read); empty when it can.
+std::string ArchiveObstacle(const std::string& Source);
+// The first existing folder from Base (excluded) down to Folder that is a link or junction, or
+// empty when there is none.
+std::string LinkedFolder(const std::string& Base, const std::string& Folder);
+
+} // namespace backup

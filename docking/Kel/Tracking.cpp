@@ -1,0 +1,126 @@
+#include "Kel/Tracking.h"
+
+namespace {
+
+// The frame of R, Size thick inside it; an empty region when there is no rectangle.
+TRegionHandle FrameRegion(const TRect* R, TPoint Size) {
+    TRegionHandle Frame(CreateRectRgn(0, 0, 0, 0));
+    if (!R) return Frame;
+    TRegionHandle Outer(CreateRectRgn(R->Left, R->Top, R->Right, R->Bottom));
+    TRegionHandle Inner(CreateRectRgn(R->Left + Size.X, R->Top + Size.Y, R->Right - Size.X,
+                                      R->Bottom - Size.Y));
+    CombineRgn(Inner.Handle(), Inner.Handle(), Outer.Handle(), RGN_AND);
+    CombineRgn(Frame.Handle(), Outer.Handle(), Inner.Handle(), RGN_XOR);
+    return Frame;
+}
+
+} // namespace
+
+TRect WindowRectOf(HWND Wnd) {
+    RECT R;
+    GetWindowRect(Wnd, &R);
+    return ToTRect(R);
+}
+
+TPoint CursorPos() {
+    POINT P;
+    GetCursorPos(&P);
+    return {P.x, P.y};
+}
+
+void XorFrameRects(HDC DC, const TRect* NewRect, const TRect* OldRect, TPoint NewSize,
+                   TPoint OldSize, HBRUSH Brush) {
+    TRegionHandle Update = FrameRegion(NewRect, NewSize);
+    if (OldRect) {
+        TRegionHandle Old = FrameRegion(OldRect, OldSize);
+        CombineRgn(Update.Handle(), Old.Handle(), Update.Handle(), RGN_XOR);
+    }
+    TSavedDC Saved(DC);
+    SelectClipRgn(DC, Update.Handle());
+    RECT Box;
+    GetClipBox(DC, &Box);
+    TSelection Selected(DC, Brush);
+    PatBlt(DC, Box.left, Box.top, Box.right - Box.left, Box.bottom - Box.top, PATINVERT);
+}
+
+// ---- the pump ----
+
+TTrackingLoop::TTrackingLoop(HWND Wnd) : FWnd(Wnd) {
+    SetCapture(Wnd);
+}
+
+TTrackingLoop::~TTrackingLoop() {
+    if (GetCapture() == FWnd) ReleaseCapture();
+}
+
+void TTrackingLoop::Run() {
+    while (!FEnded && GetCapture() == FWnd) {
+        MSG Msg;
+        const BOOL Got = GetMessageA(&Msg, nullptr, 0, 0);
+        if (Got == -1) return;
+        if (Got == 0) {
+            PostQuitMessage(static_cast<int>(Msg.wParam));
+            return;
+        }
+        switch (Msg.message) {
+        case WM_KEYDOWN:
+        case WM_KEYUP:
+        case WM_SYSKEYDOWN:
+        case WM_SYSKEYUP:
+            KeyMessage(Msg);
+            break;
+        case WM_MOUSEMOVE:
+            MouseMoved();
+            break;
+        case WM_LBUTTONUP:
+            LeftButtonUp();
+            break;
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
+            LeftButtonDown();
+            break;
+        case WM_RBUTTONDOWN:
+        case WM_RBUTTONUP:
+        case WM_RBUTTONDBLCLK:
+        case WM_MBUTTONDOWN:
+        case WM_MBUTTONUP:
+        case WM_MBUTTONDBLCLK:
+            break;
+        default:
+            TranslateMessage(&Msg);
+            DispatchMessageA(&Msg);
+        }
+    }
+}
+
+// ---- the outline ----
+
+namespace {
+
+HDC DesktopDC() {
+    return GetDCEx(GetDesktopWindow(), nullptr, DCX_WINDOW | DCX_CACHE | DCX_LOCKWINDOWUPDATE);
+}
+
+} // namespace
+
+TDesktopOutline::TDesktopOutline(const TCustomToolWindowKel& Bar) : FBar(Bar) {
+    DispatchPendingPaints();
+    LockWindowUpdate(GetDesktopWindow());
+    FDC = DesktopDC();
+}
+
+TDesktopOutline::~TDesktopOutline() {
+    // A fresh context: whatever the loop dispatched may have changed the one it drew with.
+    ReleaseDC(GetDesktopWindow(), FDC);
+    FDC = DesktopDC();
+    MoveTo(nullptr, false);
+    ReleaseDC(GetDesktopWindow(), FDC);
+    LockWindowUpdate(nullptr);
+}
+
+void TDesktopOutline::MoveTo(const TRect* NewRect, bool Docking) {
+    const TRect* New = NewRect && !NewRect->IsEmpty() ? NewRect : nullptr;
+    FBar.DrawDraggingOutline(FDC, New, FShown ? &*FShown : nullptr, Docking, FShownDocking);
+    FShown = New ? std::optional<TRect>(*New) : std::nullopt;
+    FShownDocking = Docking;
+}

@@ -1,0 +1,78 @@
+#pragma once
+// What the drag, sizing and close-button loops share: a message pump that runs while a window
+// holds the mouse capture, and an XOR outline drawn over the locked desktop. Both give back
+// what they took (capture, update lock, screen DC, the outline's pixels) on every exit path.
+#include "Kel.h"
+
+#include <optional>
+
+// A window's outer rectangle and the cursor, on the screen.
+TRect WindowRectOf(HWND Wnd);
+TPoint CursorPos();
+
+// XORs the frames of NewRect and OldRect (either may be nil) onto DC in one step: the pixels
+// where both frames lie are left as they are. A frame is Size thick inside its rectangle.
+void XorFrameRects(HDC DC, const TRect* NewRect, const TRect* OldRect, TPoint NewSize,
+                   TPoint OldSize, HBRUSH Brush);
+
+class TTrackingLoop {
+public:
+    TTrackingLoop(const TTrackingLoop&) = delete;
+    TTrackingLoop& operator=(const TTrackingLoop&) = delete;
+
+protected:
+    // Takes the mouse capture for Wnd.
+    explicit TTrackingLoop(HWND Wnd);
+    // Releases the capture when Wnd still holds it.
+    virtual ~TTrackingLoop();
+
+    // Pumps the thread's messages until EndLoop, the loss of the capture, a failed wait or a
+    // quit message, which is posted again for the caller's own loop. Keys, mouse moves and
+    // left presses go to the handlers below; other buttons are swallowed; everything else is
+    // dispatched as usual so that timers and other windows keep working.
+    void Run();
+    void EndLoop() { FEnded = true; }
+    HWND Wnd() const { return FWnd; }
+
+    virtual void KeyMessage(const MSG&) {}
+    virtual void MouseMoved() {}
+    virtual void LeftButtonUp() { EndLoop(); }
+    virtual void LeftButtonDown() { EndLoop(); }
+
+private:
+    HWND FWnd;
+    bool FEnded = false;
+};
+
+// Draws a bar's drag or size outline over every window: paints that are due go out first,
+// then window updates of the desktop stay locked until the outline is gone.
+class TDesktopOutline {
+public:
+    explicit TDesktopOutline(const TCustomToolWindowKel& Bar);
+    ~TDesktopOutline();
+    TDesktopOutline(const TDesktopOutline&) = delete;
+    TDesktopOutline& operator=(const TDesktopOutline&) = delete;
+
+    // Replaces the outline on screen by NewRect (nil or empty: none), one pixel thick when
+    // Docking, else as thick as the floating border.
+    void MoveTo(const TRect* NewRect, bool Docking);
+
+private:
+    const TCustomToolWindowKel& FBar;
+    HDC FDC = nullptr;
+    std::optional<TRect> FShown;
+    bool FShownDocking = false;
+};
+
+// Restores the cursor shape it found when it goes.
+class TCursorKeeper {
+public:
+    TCursorKeeper() : FSaved(GetCursor()) {}
+    ~TCursorKeeper() { SetCursor(FSaved); }
+    TCursorKeeper(const TCursorKeeper&) = delete;
+    TCursorKeeper& operator=(const TCursorKeeper&) = delete;
+    void Restore() const { SetCursor(FSaved); }
+
+private:
+    HCURSOR FSaved;
+};
