@@ -9,6 +9,7 @@
 #include "vcl/StdCtrls.h"
 
 #include <memory>
+#include <typeinfo>
 
 // The looks of a button face; also the order of the cells in a glyph strip.
 enum TButtonStateKel { bsUp, bsDisabled, bsDown, bsExclusive, bsMouseIn };
@@ -250,13 +251,28 @@ private:
 
 // ---- the registry of the package's control classes ----
 
-// A class stands for itself and every class derived from it: the test of an instance.
-using TKelControlClass = bool (*)(const TControl* Control);
-template <class T> bool IsKelControlOf(const TControl* Control) {
-    return dynamic_cast<const T*>(Control) != nullptr;
-}
-template <class T> constexpr TKelControlClass KelControlClassOf() {
-    return &IsKelControlOf<T>;
+// A registered class stands for itself and every class derived from it. Classes compare by
+// their type, which holds across modules (a template's address would not).
+class TKelControlClass {
+public:
+    template <class T> static TKelControlClass Of() {
+        return TKelControlClass(typeid(T), [](const TControl* C) {
+            return dynamic_cast<const T*>(C) != nullptr;
+        });
+    }
+    bool IsInstance(const TControl* Control) const { return FIsInstance(Control); }
+    friend bool operator==(const TKelControlClass& A, const TKelControlClass& B) {
+        return *A.FType == *B.FType;
+    }
+
+private:
+    TKelControlClass(const std::type_info& Type, bool (*IsInstance)(const TControl*))
+        : FType(&Type), FIsInstance(IsInstance) {}
+    const std::type_info* FType;
+    bool (*FIsInstance)(const TControl*);
+};
+template <class T> TKelControlClass KelControlClassOf() {
+    return TKelControlClass::Of<T>();
 }
 
 void RegisterKelControlClass(TKelControlClass AClass);

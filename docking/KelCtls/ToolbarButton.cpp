@@ -418,6 +418,7 @@ void TToolbarButtonKel::ActionChange(TObject* Sender, bool CheckDefaults) {
 
 void TToolbarButtonKel::AssignTo(TPersistent* Dest) {
     TGraphicControl::AssignTo(Dest);
+    // The inherited handling raised for anything but an action.
     if (auto* A = dynamic_cast<TCustomAction*>(Dest)) A->SetChecked(FDown);
 }
 
@@ -460,5 +461,5 @@ void UnregisterKelControlClass(TKelControlClass AClass) {
 bool ControlIsKelControl(const TControl* AControl) {
     if (!AControl || !KelControlClasses) return false;
     return std::any_of(KelControlClasses->begin(), KelControlClasses->end(),
-                       [AControl](TKelControlClass IsInstance) { return IsInstance(AControl); });
+                       [AControl](const TKelControlClass& C) { return C.IsInstance(AControl); });
 }
