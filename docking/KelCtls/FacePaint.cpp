@@ -1,5 +1,7 @@
 #include "ButtonGlyph.h"
 
+#include "Kel/PaintColors.h"
+
 TFaceLayout TButtonGlyph::ComputeLayout(TCanvas* Canvas, const TButtonFace& Face) {
     const TFaceGeometry Geometry{Face.Client,
                                  Face.Offset,
@@ -46,9 +48,9 @@ void TButtonGlyph::PaintCaption(TCanvas* Canvas, const TButtonFace& Face, const 
     if (State == bsDisabled) {
         // Engraved: a highlight copy a pixel to the lower right under the shadow-coloured text.
         TRect Highlight = Bounds(R.Left + 1, R.Top + 1, R.Width(), R.Height());
-        Canvas->Font()->SetColor(clBtnHighlight);
+        Canvas->Font()->SetColor(KelColors::Highlight);
         Canvas->DrawText(Face.Caption, Highlight, Format);
-        Canvas->Font()->SetColor(clBtnShadow);
+        Canvas->Font()->SetColor(KelColors::Shadow);
     }
     Canvas->DrawText(Face.Caption, R, Format);
 }
@@ -64,8 +66,8 @@ void TButtonGlyph::PaintDropArrow(TCanvas* Canvas, int X, int Y, int ArrowWidth,
     };
     TColor Ink = Canvas->Font()->Color();
     if (State == bsDisabled) {
-        Triangle(clBtnHighlight, {{CX - 1, Y + 1}, {CX + 3, Y + 1}, {CX + 1, Y + 3}});
-        Ink = clBtnShadow;
+        Triangle(KelColors::Highlight, {{CX - 1, Y + 1}, {CX + 3, Y + 1}, {CX + 1, Y + 3}});
+        Ink = KelColors::Shadow;
     }
     Triangle(Ink, {{CX - 2, Y}, {CX + 2, Y}, {CX, Y + 2}});
 }

@@ -12,47 +12,50 @@ int MaskRowBytes(int Width) {
     return (Width + 15) / 16 * 2;
 }
 
+// A bitmap that owns Handle, which the system may have had no room for.
+std::unique_ptr<TBitmap> Adopt(HBITMAP Handle) {
+    TBitmapHandle Owned(Handle);
+    if (!Owned) throw EOutOfResources(SOutOfResources);
+    auto Bitmap = std::make_unique<TBitmap>();
+    Bitmap->SetHandle(Owned.Handle());
+    Owned.Release();
+    return Bitmap;
+}
+
 TMask MaskFromBits(TSize Size, const std::vector<std::uint8_t>& Bits) {
-    HBITMAP Handle = CreateBitmap(Size.cx, Size.cy, 1, 1, Bits.data());
-    if (!Handle) throw EOutOfResources(SReplaceImage);
-    auto Mask = std::make_unique<TBitmap>();
-    Mask->SetHandle(Handle);
-    return Mask;
+    return Adopt(CreateBitmap(Size.cx, Size.cy, 1, 1, Bits.data()));
 }
 
 } // namespace
 
 // Memory DCs for the copies, kept between images while there are glyph lists: making one costs
 // more than most of the copies made in it.
-std::vector<HDC>& SpareDCs() {
-    static std::vector<HDC> DCs;
+std::vector<std::unique_ptr<TMemoryDC>>& SpareDCs() {
+    static std::vector<std::unique_ptr<TMemoryDC>> DCs;
     return DCs;
 }
 
 TBitmapDC::TBitmapDC(TBitmap& Bitmap) {
     HBITMAP Image = Bitmap.Handle();
-    std::vector<HDC>& Spare = SpareDCs();
+    std::vector<std::unique_ptr<TMemoryDC>>& Spare = SpareDCs();
     if (Spare.empty()) {
-        FDC = CreateCompatibleDC(nullptr);
-        if (!FDC) throw EOutOfResources(SReplaceImage);
+        FDC = std::make_unique<TMemoryDC>();
     } else {
-        FDC = Spare.back();
+        FDC = std::move(Spare.back());
         Spare.pop_back();
     }
     // A kept DC starts as a new one: monochrome pixels map to black and white.
-    SetTextColor(FDC, Black);
-    SetBkColor(FDC, White);
-    FOld = SelectObject(FDC, Image);
+    SetTextColor(Handle(), Black);
+    SetBkColor(Handle(), White);
+    FSelection.emplace(Handle(), Image);
 }
 
 TBitmapDC::~TBitmapDC() {
-    SelectObject(FDC, FOld);
-    SpareDCs().push_back(FDC);
+    FSelection.reset();
+    SpareDCs().push_back(std::move(FDC));
 }
 
 void FreeSpareBitmapDCs() {
-    for (HDC DC : SpareDCs())
-        DeleteDC(DC);
     SpareDCs().clear();
 }
 
@@ -62,10 +65,8 @@ std::unique_ptr<TBitmap> NewBitmap(TSize Size, TColor Colour) {
     BITMAPINFO Info{};
     Info.bmiHeader = {sizeof(BITMAPINFOHEADER), Size.cx, Size.cy, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
     void* Bits = nullptr;
-    HBITMAP Handle = CreateDIBSection(nullptr, &Info, DIB_RGB_COLORS, &Bits, nullptr, 0);
-    if (!Handle) throw EOutOfResources(SReplaceImage);
-    auto Bitmap = std::make_unique<TBitmap>();
-    Bitmap->SetHandle(Handle);
+    std::unique_ptr<TBitmap> Bitmap =
+        Adopt(CreateDIBSection(nullptr, &Info, DIB_RGB_COLORS, &Bits, nullptr, 0));
     const COLORREF RGB = static_cast<COLORREF>(ColorToRGB(Colour));
     const std::uint32_t Pixel = GetRValue(RGB) << 16 | GetGValue(RGB) << 8 | GetBValue(RGB);
     for (int Y = 0; Y < Size.cy; ++Y)
@@ -138,7 +139,6 @@ void PaintThroughMask(TBitmap& Mask, TBitmap& Target, TPoint At, TColor Colour, 
     TBitmapDC To(Target), From(Mask);
     // The mask's 0 bits become black and its 1 bits white (the DC's colours), which the
     // operations rely on.
-    const HGDIOBJ OldBrush = SelectObject(To.Handle(), Brush.Handle());
+    TSelection SelectBrush(To.Handle(), Brush.Handle());
     BitBlt(To.Handle(), At.X, At.Y, Mask.Width(), Mask.Height(), From.Handle(), 0, 0, Rop);
-    SelectObject(To.Handle(), OldBrush);
 }

@@ -1,9 +1,11 @@
 #pragma once
 // The bitmap routines of the glyph engine: masks of the pixels of given colours, and painting
 // a colour through a mask. Masks are monochrome bitmaps whose 1 (white) bits are selected.
+#include "vcl/GdiGuards.h"
 #include "vcl/Graphics.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 using TMask = std::unique_ptr<TBitmap>;
@@ -18,11 +20,11 @@ public:
     ~TBitmapDC();
     TBitmapDC(const TBitmapDC&) = delete;
     TBitmapDC& operator=(const TBitmapDC&) = delete;
-    HDC Handle() const { return FDC; }
+    HDC Handle() const { return FDC->DC(); }
 
 private:
-    HDC FDC;
-    HGDIOBJ FOld;
+    std::unique_ptr<TMemoryDC> FDC;
+    std::optional<TSelection> FSelection;
 };
 
 // Deletes the kept DCs (when the last glyph list goes).
@@ -50,7 +52,7 @@ void MergeMask(TBitmap& Mask, TBitmap& Other);
 // Raster operations with a solid brush through a mask.
 inline constexpr DWORD ROP_DSPDxax = 0x00E20746; // brush where the mask is 1
 inline constexpr DWORD ROP_PSDPxax = 0x00B8074A; // brush where the mask is 0
-// Paints Colour into Size of Target at At where Rop selects, leaving the other pixels.
+// Paints Colour into Target over the mask's area at At where Rop selects, leaving the rest.
 void PaintThroughMask(TBitmap& Mask, TBitmap& Target, TPoint At, TColor Colour, DWORD Rop);
 // Colour into Target wherever Mask is 1.
 inline void FillThroughMask(TBitmap& Mask, TBitmap& Target, TPoint At, TColor Colour) {

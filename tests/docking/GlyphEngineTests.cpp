@@ -305,6 +305,18 @@ TEST_F(GlyphEngineTest, OneListPerCellSizeSharedByEveryEngine) {
     EXPECT_EQ(ListCount(), 1) << "the newcomer's list";
 }
 
+TEST_F(GlyphEngineTest, AReusedSlotShowsItsNewImageAndTheOthersKeepTheirs) {
+    const TPicture Blue = {"kBBk", "kBBk", "kkkk", "kkkk"};
+    auto First = Engine(OneCell), Second = Engine(FiveCells), Third = Engine(Blue);
+    const int Freed = First->PrepareCell(bsUp).Index;
+    Second->PrepareCell(bsUp);
+    First.reset();
+    EXPECT_EQ(Third->PrepareCell(bsUp).Index, Freed);
+    const TPicture ThirdUp = {".BB.", ".BB.", "....", "...."};
+    EXPECT_EQ(CellOf(*Third, bsUp, ThirdUp), ThirdUp);
+    EXPECT_EQ(CellOf(*Second, bsUp, FiveCellImages[0]), FiveCellImages[0]);
+}
+
 TEST_F(GlyphEngineTest, TheCacheGoesWithTheLastEngineAndComesBack) {
     auto E = Engine(OneCell);
     E->PrepareCell(bsUp);

@@ -156,6 +156,20 @@ TEST(GlyphFacePaint, ADisabledCaptionIsEngraved) {
     }
 }
 
+TEST(GlyphFacePaint, AWrappedCaptionIsMeasuredOnItsLines) {
+    TButtonGlyph Engine;
+    TButtonFace Face;
+    Face.Client = Rect(0, 0, 40, 60);
+    Face.Caption = "Wide words";
+    auto B = Surface(40, 60);
+    const TRect OneLine = Engine.PaintFace(B->Canvas(), Face, bsUp);
+    Face.WordWrap = true;
+    const TRect Wrapped = Engine.PaintFace(B->Canvas(), Face, bsUp);
+    EXPECT_GT(OneLine.Width(), Wrapped.Width());
+    EXPECT_EQ(Wrapped.Height(), 2 * OneLine.Height());
+    EXPECT_LE(Wrapped.Width(), 40 - 8) << "narrowed by twice the automatic margin";
+}
+
 TEST(GlyphFacePaint, TheArrowTriangle) {
     // An arrow cell 9 wide from x = 10, top at y = 5: centred on x = 14, five pixels wide.
     struct Case {
