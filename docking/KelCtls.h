@@ -191,6 +191,8 @@ private:
     void StartRepeating();
     // Ends a held press without a click: repeats stopped, hover and pressed look given up.
     void CancelPress();
+    // The same after a failing handler, with the capture given back too.
+    void AbandonPress();
     void TakeHover();
     // The state a button shows at rest: held down in its group, or up.
     TButtonStateKel RestingState() const;

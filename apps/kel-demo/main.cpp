@@ -13,8 +13,9 @@ namespace {
 void Usage(std::FILE* To) {
     std::fputs("usage: kel-demo [--screenshots FOLDER]\n"
                "  without arguments  opens the demo form and the docking window\n"
-               "  --screenshots      renders the form, its popup menu, its dialog and the docking\n"
-               "                     window into PNG files in FOLDER, prints their paths and exits\n",
+               "  --screenshots      renders the form, its tool strip hovered, pressed and dropped\n"
+               "                     down, its popup menu, its dialog and the docking window into\n"
+               "                     PNG files in FOLDER, prints their paths and exits\n",
                To);
 }
 

@@ -91,12 +91,9 @@ void TToolbarButtonKel::MouseDown(TMouseButton Button, TShiftState Shift, int X,
     TScopeExit EndPress([this, Alive] {
         if (*Alive) FMenuPress = false;
     });
-    // A failing handler must not leave the press held: the capture, the repeats and the
-    // pressed look go with it.
+    // A failing handler must not leave the press held.
     TScopeExit CancelOnFailure([this, Alive] {
-        if (!*Alive) return;
-        CancelPress();
-        if (MouseCapture()) SetMouseCapture(false);
+        if (*Alive) AbandonPress();
     });
     if (!FDown) {
         FButtonState = bsDown;
@@ -158,9 +155,7 @@ void TToolbarButtonKel::RepeatTimerHandler(TObject*) {
     }
     const std::shared_ptr<bool> Alive = FAlive;
     TScopeExit CancelOnFailure([this, Alive] {
-        if (!*Alive) return;
-        CancelPress();
-        if (MouseCapture()) SetMouseCapture(false);
+        if (*Alive) AbandonPress();
     });
     Click();
     CancelOnFailure.Dismiss();
@@ -173,6 +168,11 @@ void TToolbarButtonKel::CancelPress() {
     MouseLeft();
     FButtonState = Enabled() ? RestingState() : bsDisabled;
     Redraw(true);
+}
+
+void TToolbarButtonKel::AbandonPress() {
+    CancelPress();
+    if (MouseCapture()) SetMouseCapture(false);
 }
 
 void TToolbarButtonKel::WMCancelMode(TWMCancelMode& Message) {
