@@ -113,7 +113,9 @@ int main(int Argc, char** Argv) {
         Form.Show();
         PumpMessages();
 
+        // The buttons' share of a repaint: the strip's own background is the same for both.
         const double Repaint = BestSeconds(Options.Reps, [Bar] { Bar->Repaint(); });
+        const double BareRepaint = BestSeconds(Options.Reps, [Bare] { Bare->Repaint(); });
         TBitmap Cells(ButtonCount * 23, 22);
         const double Blits = BestSeconds(Options.Reps, [Bar, &Cells] {
             HDC DC = GetDC(Bar->Handle());
@@ -121,8 +123,11 @@ int main(int Argc, char** Argv) {
                 BitBlt(DC, I * 23, 3, 23, 22, Cells.Canvas()->Handle(), I * 23, 0, SRCCOPY);
             ReleaseDC(Bar->Handle(), DC);
         });
-        std::printf("repaint of %d buttons    %9.1f us   %d BitBlt %9.1f us   ratio %.2f (goal <= 2)\n",
-                    ButtonCount, Repaint * 1e6, ButtonCount, Blits * 1e6, Repaint / Blits);
+        const double Buttons = Repaint - BareRepaint;
+        std::printf("repaint of %d buttons %9.1f us (strip %.1f us, bare strip %.1f us)   %d BitBlt "
+                    "%9.1f us   ratio %.2f (goal <= 2)\n",
+                    ButtonCount, Buttons * 1e6, Repaint * 1e6, BareRepaint * 1e6, ButtonCount,
+                    Blits * 1e6, Buttons / Blits);
 
         int Step = 0;
         auto Sweep = [&Step](TPanel* Strip) {

@@ -50,6 +50,7 @@ TToolbarButtonKel::~TToolbarButtonKel() {
     UninstallHookProc(ButtonHoverHook);
     if (--ButtonInstanceCount == 0) {
         FreeDownPattern();
+        FreePaintBuffer();
         delete HoverTimer;
         HoverTimer = nullptr;
     }

@@ -3,6 +3,8 @@
 #include "ToolbarButtonShared.h"
 #include "vcl/Draw.h"
 
+#include <algorithm>
+#include <memory>
 #include <optional>
 
 // ---- the down pattern ----
@@ -34,6 +36,45 @@ void FreeStaleDownPattern() {
     if (DownPatternState && (DownPatternState->Face != GetSysColor(COLOR_BTNFACE) ||
                              DownPatternState->Highlight != GetSysColor(COLOR_BTNHIGHLIGHT)))
         FreeDownPattern();
+}
+
+// ---- the off-screen buffer ----
+
+namespace {
+
+// One buffer serves every button's buffered paint (a paint does not nest in another): a
+// memory DC with a screen-compatible bitmap and a canvas on them.
+struct TPaintBuffer {
+    TPaintBuffer(int AWidth, int AHeight)
+        : Width(AWidth), Height(AHeight), Bitmap(CreateCompatibleBitmap(TScreenDC().DC(), AWidth, AHeight)),
+          Selected(DC.DC(), Bitmap.Handle()) {
+        Canvas.SetHandle(DC.DC());
+    }
+    ~TPaintBuffer() { Canvas.SetHandle(nullptr); }
+    int Width;
+    int Height;
+    TMemoryDC DC;
+    TBitmapHandle Bitmap;
+    TSelection Selected;
+    TCanvas Canvas;
+};
+std::unique_ptr<TPaintBuffer> SharedPaintBuffer;
+
+} // namespace
+
+TCanvas* PaintBuffer(int Width, int Height) {
+    if (!SharedPaintBuffer || SharedPaintBuffer->Width < Width ||
+        SharedPaintBuffer->Height < Height) {
+        const int W = std::max(Width, SharedPaintBuffer ? SharedPaintBuffer->Width : 0);
+        const int H = std::max(Height, SharedPaintBuffer ? SharedPaintBuffer->Height : 0);
+        SharedPaintBuffer.reset();
+        SharedPaintBuffer = std::make_unique<TPaintBuffer>(W, H);
+    }
+    return &SharedPaintBuffer->Canvas;
+}
+
+void FreePaintBuffer() {
+    SharedPaintBuffer.reset();
 }
 
 // ---- painting ----
@@ -84,11 +125,11 @@ void TToolbarButtonKel::PaintBorders(TCanvas* C, TRect& R, bool IsDown, bool Pre
 
 void TToolbarButtonKel::Paint() {
     const bool Buffered = FOpaque || !FFlat;
-    std::unique_ptr<TBitmap> Buffer;
     TCanvas* C = Canvas();
     if (Buffered) {
-        Buffer = std::make_unique<TBitmap>(Width(), Height());
-        C = Buffer->Canvas();
+        C = PaintBuffer(Width(), Height());
+        // The buffer's canvas keeps what the last paint left in it (a clear brush, ...).
+        C->Brush()->SetStyle(bsSolid);
         C->Brush()->SetColor(Color());
         C->FillRect(Rect(0, 0, Width(), Height()));
     }

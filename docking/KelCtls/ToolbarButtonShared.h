@@ -1,5 +1,7 @@
 #pragma once
 // Unit-wide state of the toolbar buttons that their files share.
+#include "vcl/Graphics.h"
+
 #include <windows.h>
 
 // The checkerboard of face and highlight an exclusively-down button shows, made on first need
@@ -8,3 +10,8 @@ HBRUSH DownPattern();
 void FreeDownPattern();
 // Frees the pattern when the system colours it was made of changed.
 void FreeStaleDownPattern();
+
+// The canvas of the off-screen bitmap buffered paints draw into, at least Width x Height;
+// kept between paints and freed with the last button.
+TCanvas* PaintBuffer(int Width, int Height);
+void FreePaintBuffer();
