@@ -1,5 +1,6 @@
 #include "Screenshots.h"
 
+#include "CaptionForms.h"
 #include "DockingForm.h"
 
 #include "vcl/ExtCtrls.h"
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <exception>
 #include <functional>
+#include <initializer_list>
 
 namespace {
 
@@ -31,7 +33,6 @@ void CaptureScreen(const RECT& R, TBitmap& Bitmap) {
            SRCCOPY);
     ReleaseDC(nullptr, Screen);
 }
-
 
 // Runs Step once from a thread timer, inside the modal loop that is running by then; an
 // exception is kept for the caller.
@@ -82,14 +83,22 @@ std::vector<std::string> TakeScreenshots(TDemoForm& Form, const std::string& Fol
         Written.push_back(Path);
     };
 
+    // The screen over the windows given, which together make the picture.
+    auto Shoot = [&](std::initializer_list<HWND> Windows, const std::string& Name) {
+        RECT Area{}, Window;
+        for (HWND W : Windows) {
+            GetWindowRect(W, &Window);
+            UnionRect(&Area, &Area, &Window);
+        }
+        TBitmap Picture;
+        CaptureScreen(Area, Picture);
+        Save(Picture, Name);
+    };
+
     Form.Show();
     Form.GetNameEdit()->SetFocus();
     PumpFor(1200); // a few ticks of the status clock
-    RECT Area;
-    GetWindowRect(Form.Handle(), &Area);
-    TBitmap Picture;
-    CaptureScreen(Area, Picture);
-    Save(Picture, "kel-demo-form.png");
+    Shoot({Form.Handle()}, "kel-demo-form.png");
 
     // The tool strip under the mouse: a hovered button, a pressed one and an open dropdown.
     {
@@ -136,39 +145,27 @@ std::vector<std::string> TakeScreenshots(TDemoForm& Form, const std::string& Fol
     // The edit menu, opened over the edits as a right click would.
     TPoint At = Form.ClientToScreen(Point(150, 100));
     {
-        TInLoopStep Shoot(400, [&] {
+        TInLoopStep Step(400, [&] {
             HWND Menu = FindThreadWindow("#32768");
             if (!Menu) throw Exception("the popup menu did not open");
-            RECT Area, MenuRect;
-            GetWindowRect(Form.Handle(), &Area);
-            GetWindowRect(Menu, &MenuRect);
-            UnionRect(&Area, &Area, &MenuRect);
-            TBitmap Shot;
-            CaptureScreen(Area, Shot);
-            Save(Shot, "kel-demo-menu.png");
+            Shoot({Form.Handle(), Menu}, "kel-demo-menu.png");
             EndMenu();
         });
         Form.GetEditMenu()->SetPopupComponent(&Form);
         Form.GetEditMenu()->Popup(At.X, At.Y);
-        Shoot.RethrowError();
+        Step.RethrowError();
     }
 
     // The greeting dialog over the form.
     {
-        TInLoopStep Shoot(400, [&] {
+        TInLoopStep Step(400, [&] {
             HWND Dialog = FindThreadWindow("#32770");
             if (!Dialog) throw Exception("the message dialog did not open");
-            RECT Area, DialogRect;
-            GetWindowRect(Form.Handle(), &Area);
-            GetWindowRect(Dialog, &DialogRect);
-            UnionRect(&Area, &Area, &DialogRect);
-            TBitmap Shot;
-            CaptureScreen(Area, Shot);
-            Save(Shot, "kel-demo-dialog.png");
+            Shoot({Form.Handle(), Dialog}, "kel-demo-dialog.png");
             PostMessageA(Dialog, WM_COMMAND, IDOK, 0);
         });
         Form.SayHello();
-        Shoot.RethrowError();
+        Step.RethrowError();
     }
 
     // The docking window with its floating toolbar.
@@ -176,13 +173,44 @@ std::vector<std::string> TakeScreenshots(TDemoForm& Form, const std::string& Fol
         TDockingForm Docking(nullptr);
         Docking.Show();
         PumpFor(600);
-        RECT Area, Floating;
-        GetWindowRect(Docking.Handle(), &Area);
-        GetWindowRect(Docking.GetFloatingBar()->Handle(), &Floating);
-        UnionRect(&Area, &Area, &Floating);
-        TBitmap Shot;
-        CaptureScreen(Area, Shot);
-        Save(Shot, "kel-demo-docking.png");
+        Shoot({Docking.Handle(), Docking.GetFloatingBar()->Handle()}, "kel-demo-docking.png");
+    }
+
+    // The gradient caption, active and inactive, and its system menu opened from the icon.
+    {
+        TCaptionedForm Captioned(nullptr);
+        Captioned.Show();
+        SetActiveWindow(Captioned.Handle());
+        PumpFor(400);
+        Shoot({Captioned.Handle()}, "kel-demo-caption-active.png");
+        SetActiveWindow(Form.Handle());
+        PumpFor(400);
+        Shoot({Captioned.Handle()}, "kel-demo-caption-inactive.png");
+
+        SetActiveWindow(Captioned.Handle());
+        PumpFor(200);
+        TInLoopStep Step(400, [&] {
+            HWND Menu = FindThreadWindow("#32768");
+            if (!Menu) throw Exception("the system menu did not open");
+            Shoot({Captioned.Handle(), Menu}, "kel-demo-caption-menu.png");
+            EndMenu();
+        });
+        RECT Area;
+        GetWindowRect(Captioned.Handle(), &Area);
+        const TRect Icon = Captioned.GetCaptionBar()->IconRect();
+        SendMessageA(Captioned.Handle(), WM_NCLBUTTONDOWN, HTCAPTION,
+                     MAKELPARAM(Area.left + (Icon.Left + Icon.Right) / 2,
+                                Area.top + (Icon.Top + Icon.Bottom) / 2));
+        Step.RethrowError();
+    }
+
+    // Each set of caption buttons, and an MDI frame with its maximized child.
+    {
+        auto Sets = MakeButtonSetForms(660, 100);
+        TCaptionMdiForm Mdi(nullptr);
+        PumpFor(600);
+        Shoot({Sets.front()->Handle(), Sets.back()->Handle()}, "kel-demo-caption-buttons.png");
+        Shoot({Mdi.Handle()}, "kel-demo-caption-mdi.png");
     }
     return Written;
 }

@@ -1,5 +1,6 @@
 // The demo: a form of the class library's controls for a person to try, or, with
 // --screenshots FOLDER, a scripted run that saves pictures of it and exits.
+#include "CaptionForms.h"
 #include "DemoForm.h"
 #include "DockingForm.h"
 #include "Screenshots.h"
@@ -12,10 +13,12 @@ namespace {
 
 void Usage(std::FILE* To) {
     std::fputs("usage: kel-demo [--screenshots FOLDER]\n"
-               "  without arguments  opens the demo form and the docking window\n"
+               "  without arguments  opens the demo form, the docking window and a form wearing the\n"
+               "                     gradient caption\n"
                "  --screenshots      renders the form, its tool strip hovered, pressed and dropped\n"
-               "                     down, its popup menu, its dialog and the docking window into\n"
-               "                     PNG files in FOLDER, prints their paths and exits\n",
+               "                     down, its popup menu, its dialog, the docking window and the\n"
+               "                     gradient caption into PNG files in FOLDER, prints their paths\n"
+               "                     and exits\n",
                To);
 }
 
@@ -40,6 +43,7 @@ int main(int argc, char** argv) {
         TDemoForm* Form = Application->CreateForm<TDemoForm>();
         if (Folder.empty()) {
             Application->CreateForm<TDockingForm>()->Show();
+            Application->CreateForm<TCaptionedForm>()->Show();
             Application->Run();
             return 0;
         }
