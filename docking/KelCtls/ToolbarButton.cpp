@@ -82,6 +82,8 @@ const TPropertyTable& TToolbarButtonKel::ClassProperties() {
         T.Boolean<C>("Default", &C::Default, &C::SetDefault, false);
         T.Enum<C, TButtonDisplayMode>("DisplayMode", &C::DisplayMode, &C::SetDisplayMode,
                                       DisplayModeNames, dmBoth);
+        // Read before Down: a button outside a group cannot be down.
+        T.Integer<C>("GroupIndex", &C::GroupIndex, &C::SetGroupIndex, 0);
         T.Boolean<C>("Down", &C::Down, &C::SetDown, false);
         T.StoredWhen<C>(&C::IsCheckedStored);
         T.Boolean<C>("DropdownAlways", &C::DropdownAlways, &C::SetDropdownAlways, false);
@@ -92,7 +94,6 @@ const TPropertyTable& TToolbarButtonKel::ClassProperties() {
         T.Boolean<C>("Flat", &C::Flat, &C::SetFlat, true);
         T.Object<C>("Glyph", &C::Glyph);
         T.Object<C>("GlyphMask", &C::GlyphMask);
-        T.Integer<C>("GroupIndex", &C::GroupIndex, &C::SetGroupIndex, 0);
         T.Integer<C>("HelpContext", &C::HelpContext, &C::SetHelpContext, 0);
         T.StoredWhen<C>(&C::IsHelpContextStored);
         T.Boolean<C>("HighlightWhenDown", &C::HighlightWhenDown, &C::SetHighlightWhenDown, true);

@@ -118,6 +118,42 @@ TEST_F(ButtonTest, NewButtonAndSetterRules) {
     EXPECT_FALSE(B->Down());
 }
 
+TEST_F(ButtonTest, StreamsItsPropertiesAndLoadsWithoutResizing) {
+    RegisterClass("TToolbarButtonKel", [](TComponent* Owner) -> TComponent* {
+        return new TToolbarButtonKel(Owner);
+    });
+    TToolbarButtonKel* B = MakeButton(Form, 10, 10);
+    B->SetName("Source");
+    B->SetDropdownAlways(true);
+    B->SetDropdownCombo(true);
+    B->SetDropdownArrowWidth(12);
+    B->SetLayout(blGlyphTop);
+    B->SetAlignment(taLeftJustify);
+    B->SetDisplayMode(dmTextOnly);
+    B->SetGroupIndex(3);
+    B->SetDown(true);
+    B->SetFlat(false);
+    B->SetRepeatDelay(250);
+    const std::string Text = ComponentToObjectText(B);
+    EXPECT_EQ(Text.find("Version"), std::string::npos);
+    EXPECT_EQ(Text.find("Opaque"), std::string::npos) << "defaults are not written";
+    B->SetName("");
+    auto* Copy = dynamic_cast<TToolbarButtonKel*>(ObjectTextToChild(Text, Form, Form));
+    ASSERT_NE(Copy, nullptr);
+    // The stored width already holds the arrow section: loading does not add it again.
+    EXPECT_EQ(Copy->Width(), 37);
+    EXPECT_EQ(Copy->DropdownArrowWidth(), 12);
+    EXPECT_TRUE(Copy->DropdownCombo());
+    EXPECT_TRUE(Copy->DropdownAlways());
+    EXPECT_EQ(Copy->Layout(), blGlyphTop);
+    EXPECT_EQ(Copy->Alignment(), taLeftJustify);
+    EXPECT_EQ(Copy->DisplayMode(), dmTextOnly);
+    EXPECT_EQ(Copy->GroupIndex(), 3);
+    EXPECT_TRUE(Copy->Down());
+    EXPECT_FALSE(Copy->Flat());
+    EXPECT_EQ(Copy->RepeatDelay(), 250);
+}
+
 TEST_F(ButtonTest, ForgetsFreedMenuAndImages) {
     TToolbarButtonKel* B = MakeButton(Form, 10, 10);
     TPopupMenu* Menu = MakeMenu();
