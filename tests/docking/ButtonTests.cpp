@@ -360,6 +360,28 @@ TEST_F(ButtonTest, DropdownOpensOnThePressAndClosesByKeyOrClickElsewhere) {
     EXPECT_EQ(B->ButtonState(), bsUp);
 }
 
+TEST_F(ButtonTest, MenuOfAButtonOnALeftDockOpensToItsRight) {
+    auto* Dock = new TDockKel(Form);
+    Dock->SetParent(Form);
+    Dock->SetPosition(dpLeft);
+    auto* Bar = new TToolbarKel(Form);
+    TToolbarButtonKel* B = MakeButton(Bar, 0, 0);
+    B->SetDropdownMenu(MakeMenu());
+    Bar->SetDockedTo(Dock);
+    PumpMessages();
+    RECT Menu{};
+    TInputScript S;
+    S.MoveTo(ScreenPointOf(B)).Press().WaitFor(MenuShown).Call([&] {
+        GetWindowRect(FindThreadMenu(), &Menu);
+    });
+    S.Key(VK_ESCAPE).Release();
+    ASSERT_TRUE(RunWithMenuRescue(S));
+    const TPoint TopRight = B->ClientToScreen({B->Width(), 0});
+    EXPECT_EQ(Menu.left, TopRight.X);
+    EXPECT_EQ(Menu.top, TopRight.Y);
+    MoveAway();
+}
+
 TEST_F(ButtonTest, SweepDropsPressesOnTheButtonAndPostsBackTheRest) {
     TToolbarButtonKel* B = MakeButton(Form, 10, 10);
     TToolbarButtonKel* Other = MakeButton(Form, 100, 10, "other");
@@ -618,6 +640,23 @@ TEST_F(ButtonTest, FlatLooksOfEveryState) {
         EXPECT_EQ(Shown.At(3, 3), C.Inner) << C.Name;
         EXPECT_EQ(Shown.At(4, 3), C.InnerNext) << C.Name;
     }
+}
+
+TEST_F(ButtonTest, DownPatternFollowsTheSystemColours) {
+    TToolbarButtonKel* B = MakeButton(Form, 10, 10);
+    B->SetGroupIndex(1);
+    B->SetDown(true);
+    PumpMessages();
+    ASSERT_EQ(TShown(Form, B).At(3, 3), Sys(COLOR_BTNHIGHLIGHT));
+    const int Index = COLOR_BTNHIGHLIGHT;
+    const COLORREF Old = GetSysColor(Index);
+    TScopeExit Restore([&] { SetSysColors(1, &Index, &Old); });
+    const COLORREF New = RGB(0, 200, 100);
+    SetSysColors(1, &Index, &New);
+    Form->Perform(CM_SYSCOLORCHANGE);
+    B->Invalidate();
+    PumpMessages();
+    EXPECT_EQ(TShown(Form, B).At(3, 3), static_cast<TColor>(New));
 }
 
 TEST_F(ButtonTest, ComboBordersAndPressedContent) {
