@@ -258,9 +258,8 @@ private:
 class TKelControlClass {
 public:
     template <class T> static TKelControlClass Of() {
-        return TKelControlClass(typeid(T), [](const TControl* C) {
-            return dynamic_cast<const T*>(C) != nullptr;
-        });
+        return TKelControlClass(
+            typeid(T), [](const TControl* C) { return dynamic_cast<const T*>(C) != nullptr; });
     }
     bool IsInstance(const TControl* Control) const { return FIsInstance(Control); }
     friend bool operator==(const TKelControlClass& A, const TKelControlClass& B) {

@@ -2,8 +2,8 @@
 // The demo's main form: a menu bar, a tool strip of flat toolbar buttons (a group, a toggle, a
 // repeating button, a dropdown and a combo button), flat edits, a check box, push buttons, a
 // popup menu with images, actions and a status line that a timer keeps current.
-#include "KelCtls.h"
 #include "Glyphs.h"
+#include "KelCtls.h"
 #include "vcl/ActnList.h"
 #include "vcl/Buttons.h"
 #include "vcl/ExtCtrls.h"

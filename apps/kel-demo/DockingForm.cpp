@@ -60,8 +60,8 @@ TToolbarKel* TDockingForm::AddToolbar(const std::string& Caption, TDockKel* Dock
             continue;
         }
         static const std::string Codes = "noslmrbxcp";
-        static const char* Hints[] = {"New",   "Open", "Save", "Align left", "Centre",
-                                      "Align right", "Bold", "Cut", "Copy", "Paste"};
+        static const char* Hints[] = {"New",         "Open", "Save", "Align left", "Centre",
+                                      "Align right", "Bold", "Cut",  "Copy",       "Paste"};
         const auto Index = Codes.find(*G);
         AddToolButton(this, Bar, static_cast<TDemoGlyph>(Index), Hints[Index]);
     }

@@ -124,10 +124,11 @@ int main(int Argc, char** Argv) {
             ReleaseDC(Bar->Handle(), DC);
         });
         const double Buttons = Repaint - BareRepaint;
-        std::printf("repaint of %d buttons %9.1f us (strip %.1f us, bare strip %.1f us)   %d BitBlt "
-                    "%9.1f us   ratio %.2f (goal <= 2)\n",
-                    ButtonCount, Buttons * 1e6, Repaint * 1e6, BareRepaint * 1e6, ButtonCount,
-                    Blits * 1e6, Buttons / Blits);
+        std::printf(
+            "repaint of %d buttons %9.1f us (strip %.1f us, bare strip %.1f us)   %d BitBlt "
+            "%9.1f us   ratio %.2f (goal <= 2)\n",
+            ButtonCount, Buttons * 1e6, Repaint * 1e6, BareRepaint * 1e6, ButtonCount, Blits * 1e6,
+            Buttons / Blits);
 
         int Step = 0;
         auto Sweep = [&Step](TPanel* Strip) {

@@ -25,9 +25,9 @@ TButtonMenuTracking::~TButtonMenuTracking() {
 }
 
 void TButtonMenuTracking::Run() {
-    const TGetToolbarDockPosType DockPos =
-        GetToolbarDockPosProc && FButton->Parent() ? GetToolbarDockPosProc(FButton->Parent())
-                                                   : gtpNone;
+    const TGetToolbarDockPosType DockPos = GetToolbarDockPosProc && FButton->Parent()
+                                               ? GetToolbarDockPosProc(FButton->Parent())
+                                               : gtpNone;
     const TDropdownPlacement Placement =
         DropdownMenuPlacement(DockPos, FButton->Width(), FButton->Height());
     FMenu->SetAlignment(Placement.Alignment);

@@ -293,8 +293,7 @@ void TToolbarButtonKel::SetDropdownArrowWidth(int Value) {
     if (Value == FDropdownArrowWidth) return;
     const int Old = FDropdownArrowWidth;
     FDropdownArrowWidth = Value;
-    if (!ComponentState().Contains(csLoading) && FDropdownCombo)
-        SetWidth(Width() + (Value - Old));
+    if (!ComponentState().Contains(csLoading) && FDropdownCombo) SetWidth(Width() + (Value - Old));
     Redraw(true);
 }
 

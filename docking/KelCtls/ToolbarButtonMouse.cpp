@@ -256,8 +256,8 @@ bool CanActFromKeyboard(const TToolbarButtonKel* B) {
 } // namespace
 
 void TToolbarButtonKel::CMDialogKey(TCMDialogKey& Message) {
-    const bool Wanted = (Message.CharCode == VK_RETURN && FDefault) ||
-                        (Message.CharCode == VK_ESCAPE && FCancel);
+    const bool Wanted =
+        (Message.CharCode == VK_RETURN && FDefault) || (Message.CharCode == VK_ESCAPE && FCancel);
     if (Wanted && KeyDataToShiftState(Message.KeyData).Empty() && CanActFromKeyboard(this)) {
         Click();
         Message.Result = 1;

@@ -46,7 +46,8 @@ namespace {
 // memory DC with a screen-compatible bitmap and a canvas on them.
 struct TPaintBuffer {
     TPaintBuffer(int AWidth, int AHeight)
-        : Width(AWidth), Height(AHeight), Bitmap(CreateCompatibleBitmap(TScreenDC().DC(), AWidth, AHeight)),
+        : Width(AWidth), Height(AHeight),
+          Bitmap(CreateCompatibleBitmap(TScreenDC().DC(), AWidth, AHeight)),
           Selected(DC.DC(), Bitmap.Handle()) {
         Canvas.SetHandle(DC.DC());
     }
@@ -163,8 +164,7 @@ void TToolbarButtonKel::Paint() {
     if (ComboShown)
         TButtonGlyph::PaintDropArrow(C, Width() - FDropdownArrowWidth - 2, Height() / 2 - 1,
                                      FDropdownArrowWidth, FButtonState);
-    if (Buffered)
-        BitBlt(Canvas()->Handle(), 0, 0, Width(), Height(), C->Handle(), 0, 0, SRCCOPY);
+    if (Buffered) BitBlt(Canvas()->Handle(), 0, 0, Width(), Height(), C->Handle(), 0, 0, SRCCOPY);
 }
 
 void TToolbarButtonKel::Redraw(bool Erase) {

@@ -93,9 +93,7 @@ TEST_F(ButtonTest, NewButtonAndSetterRules) {
     B->SetDropdownCombo(false);
     EXPECT_EQ(B->Width(), 23);
 
-    const struct {
-        int Set, Stored;
-    } NumGlyphs[] = {{0, 1}, {9, 5}, {3, 3}};
+    const struct { int Set, Stored; } NumGlyphs[] = {{0, 1}, {9, 5}, {3, 3}};
     for (auto C : NumGlyphs) {
         B->SetNumGlyphs(C.Set);
         EXPECT_EQ(B->NumGlyphs(), C.Stored) << C.Set;
@@ -119,9 +117,8 @@ TEST_F(ButtonTest, NewButtonAndSetterRules) {
 }
 
 TEST_F(ButtonTest, StreamsItsPropertiesAndLoadsWithoutResizing) {
-    RegisterClass("TToolbarButtonKel", [](TComponent* Owner) -> TComponent* {
-        return new TToolbarButtonKel(Owner);
-    });
+    RegisterClass("TToolbarButtonKel",
+                  [](TComponent* Owner) -> TComponent* { return new TToolbarButtonKel(Owner); });
     TToolbarButtonKel* B = MakeButton(Form, 10, 10);
     B->SetName("Source");
     B->SetDropdownAlways(true);
@@ -584,7 +581,8 @@ TColor Sys(int Index) {
 // What the form shows at a point of a control.
 class TShown {
 public:
-    TShown(TForm* Form, TControl* Control) : FControl(Control), FPicture(CaptureWindow(Form->Handle())) {
+    TShown(TForm* Form, TControl* Control)
+        : FControl(Control), FPicture(CaptureWindow(Form->Handle())) {
         RECT Window;
         GetWindowRect(Form->Handle(), &Window);
         const TPoint Origin = Control->ClientToScreen({0, 0});
@@ -614,22 +612,31 @@ TEST_F(ButtonTest, FlatLooksOfEveryState) {
     const TCase Cases[] = {
         {"up", [] {}, Face, Face, Face, Face},
         {"hovered", [&] { B->MouseEntered(); }, Light, Dark, Face, Face},
-        {"exclusive", [&] { B->MouseLeft(); B->SetDown(true); }, Dark, Light, Light, Face},
+        {"exclusive",
+         [&] {
+             B->MouseLeft();
+             B->SetDown(true);
+         },
+         Dark, Light, Light, Face},
         {"exclusive hovered", [&] { B->MouseEntered(); }, Dark, Light, Face, Face},
         {"no border", [&] { B->SetNoBorder(true); }, Face, Face, Face, Face},
-        {"not flat, red", [&] {
+        {"not flat, red",
+         [&] {
              B->MouseLeft();
              B->SetAllowAllUp(true);
              B->SetDown(false);
              B->SetNoBorder(false);
              B->SetFlat(false);
              B->SetColor(clRed);
-         }, Light, Sys(COLOR_3DDKSHADOW), Face, Face},
-        {"disabled hovered", [&] {
+         },
+         Light, Sys(COLOR_3DDKSHADOW), Face, Face},
+        {"disabled hovered",
+         [&] {
              B->SetFlat(true);
              B->SetEnabled(false);
              B->MouseEntered();
-         }, clRed, clRed, clRed, clRed},
+         },
+         clRed, clRed, clRed, clRed},
     };
     for (const TCase& C : Cases) {
         C.Set();
@@ -673,8 +680,8 @@ TEST_F(ButtonTest, ComboBordersAndPressedContent) {
     const struct {
         int X, Y;
         TColor Expected;
-    } Cases[] = {{0, 0, Light},  {22, Bottom, Dark}, {23, 0, Light}, {31, Bottom, Dark},
-                 {32, 5, Face},  {33, 5, Face},      {27, 10, Text}, {22, 0, Dark}};
+    } Cases[] = {{0, 0, Light}, {22, Bottom, Dark}, {23, 0, Light}, {31, Bottom, Dark},
+                 {32, 5, Face}, {33, 5, Face},      {27, 10, Text}, {22, 0, Dark}};
     for (auto C : Cases)
         EXPECT_EQ(Shown.At(C.X, C.Y), C.Expected) << C.X << "," << C.Y;
 }
