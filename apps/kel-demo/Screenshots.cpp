@@ -71,6 +71,101 @@ private:
     std::exception_ptr FError;
 };
 
+// Sizes a floating bar as a person would: a press on its border at From (HitCode says which
+// edge or corner), a few moves towards To and a release. The press runs the bar's sizing loop;
+// a thread timer feeds that loop its cursor moves and ends it.
+class TScriptedSizing {
+public:
+    TScriptedSizing(TCustomToolWindowKel& Bar, int HitCode, TPoint From, TPoint To)
+        : FWnd(Bar.Handle()), FFrom(From), FTo(To) {
+        Active = this;
+        SetCursorPos(From.X, From.Y);
+        FId = SetTimer(nullptr, 0, 40, &Tick);
+        SendMessageA(FWnd, WM_NCLBUTTONDOWN, HitCode, MAKELPARAM(From.X, From.Y));
+    }
+    ~TScriptedSizing() {
+        KillTimer(nullptr, FId);
+        Active = nullptr;
+    }
+    TScriptedSizing(const TScriptedSizing&) = delete;
+    TScriptedSizing& operator=(const TScriptedSizing&) = delete;
+
+private:
+    static constexpr int Moves = 4;
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+        if (TScriptedSizing* S = Active) S->Step();
+    }
+    void Step() {
+        ++FStep;
+        if (FStep <= Moves) {
+            const int X = FFrom.X + (FTo.X - FFrom.X) * FStep / Moves;
+            const int Y = FFrom.Y + (FTo.Y - FFrom.Y) * FStep / Moves;
+            SetCursorPos(X, Y);
+            PostMessageA(FWnd, WM_MOUSEMOVE, MK_LBUTTON, 0);
+        } else if (FStep == Moves + 1) {
+            PostMessageA(FWnd, WM_LBUTTONUP, 0, 0);
+        } else {
+            // A loop that missed the release still ends.
+            ReleaseCapture();
+        }
+    }
+    static inline TScriptedSizing* Active = nullptr;
+    HWND FWnd;
+    TPoint FFrom, FTo;
+    int FStep = 0;
+    UINT_PTR FId = 0;
+};
+
+void SizeWithMouse(TCustomToolWindowKel& Bar, int HitCode, TPoint From, TPoint To) {
+    TScriptedSizing Sizing(Bar, HitCode, From, To);
+}
+
+using TSaveShot = std::function<void(const TBitmap&, const std::string&)>;
+
+// The docking window and the given bars, as the screen shows them.
+void ShootDocking(TDockingForm& Docking, std::initializer_list<TWinControl*> Bars,
+                  const std::string& Name, const TSaveShot& Save) {
+    PumpFor(300);
+    RECT Area, Bar;
+    GetWindowRect(Docking.Handle(), &Area);
+    for (TWinControl* B : Bars) {
+        GetWindowRect(B->Handle(), &Bar);
+        UnionRect(&Area, &Area, &Bar);
+    }
+    TBitmap Shot;
+    CaptureScreen(Area, Shot);
+    Save(Shot, Name);
+}
+
+// The floating toolbar sized by its right edge to one row and then to one control per row;
+// the notes window floated, sized by its bottom-right corner and docked again at that size.
+void ShootSizing(TDockingForm& Docking, const TSaveShot& Save) {
+    TToolbarKel* Tools = Docking.GetFloatingBar();
+    auto RightEdge = [Tools] {
+        RECT W;
+        GetWindowRect(Tools->Handle(), &W);
+        return TPoint{W.right - 2, (W.top + W.bottom) / 2};
+    };
+    TPoint Edge = RightEdge();
+    SizeWithMouse(*Tools, HTRIGHT, Edge, {Edge.X + 40, Edge.Y});
+    ShootDocking(Docking, {Tools}, "kel-demo-snap-one-row.png", Save);
+    Edge = RightEdge();
+    SizeWithMouse(*Tools, HTRIGHT, Edge, {Edge.X - 120, Edge.Y});
+    ShootDocking(Docking, {Tools}, "kel-demo-snap-one-per-row.png", Save);
+
+    TToolWindowKel* Notes = Docking.GetNotesWindow();
+    Notes->SetDockedTo(nullptr);
+    Notes->SetBounds(Docking.Left() + 120, Docking.Top() + 150, Notes->Width(), Notes->Height());
+    PumpFor(200);
+    RECT W;
+    GetWindowRect(Notes->Handle(), &W);
+    const TPoint Corner{W.right - 2, W.bottom - 2};
+    SizeWithMouse(*Notes, HTBOTTOMRIGHT, Corner, {Corner.X + 70, Corner.Y + 30});
+    ShootDocking(Docking, {Notes}, "kel-demo-toolwindow-sized.png", Save);
+    Notes->SetDockedTo(Notes->LastDock());
+    ShootDocking(Docking, {}, "kel-demo-toolwindow-docked.png", Save);
+}
+
 } // namespace
 
 std::vector<std::string> TakeScreenshots(TDemoForm& Form, const std::string& Folder) {
@@ -174,6 +269,7 @@ std::vector<std::string> TakeScreenshots(TDemoForm& Form, const std::string& Fol
         Docking.Show();
         PumpFor(600);
         Shoot({Docking.Handle(), Docking.GetFloatingBar()->Handle()}, "kel-demo-docking.png");
+        ShootSizing(Docking, Save);
     }
 
     // The gradient caption, active and inactive, and its system menu opened from the icon.
