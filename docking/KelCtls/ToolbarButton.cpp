@@ -9,8 +9,6 @@
 bool ButtonsStayDown = true;
 TToolbarButtonKel* ButtonMouseInControl = nullptr;
 
-// Defined with the hover tracking.
-void ButtonHoverHook(THookProcCode Code, HWND Wnd, WPARAM WParam, LPARAM LParam);
 TTimer* HoverTimer = nullptr;
 
 namespace {

@@ -5,8 +5,6 @@
 #include "ToolbarButtonShared.h"
 #include "vcl/Forms.h"
 
-extern TTimer* HoverTimer;
-
 namespace {
 
 bool IsDestroying(const TComponent* C) {
