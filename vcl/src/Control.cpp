@@ -958,6 +958,19 @@ void TControl::ActionChange(TObject* Sender, bool CheckDefaults) {
     if (!CheckDefaults || FVisible) SetVisible(A->Visible());
 }
 
+void TControl::AssignTo(TPersistent* Dest) {
+    auto* A = dynamic_cast<TCustomAction*>(Dest);
+    if (!A) {
+        TComponent::AssignTo(Dest);
+        return;
+    }
+    A->SetEnabled(FEnabled);
+    A->SetHint(FHint);
+    A->SetCaption(Caption());
+    A->SetVisible(FVisible);
+    A->SetOnExecute(OnClick);
+}
+
 TControlActionLinkClass TControl::GetActionLinkClass() const {
     return [](TControl* C) -> TControlActionLink* { return new TControlActionLink(C); };
 }

@@ -389,6 +389,8 @@ protected:
     // properties still at their defaults are taken).
     virtual void ActionChange(TObject* Sender, bool CheckDefaults);
     virtual TControlActionLinkClass GetActionLinkClass() const;
+    // An action takes the control's caption, enabled state, hint, visibility and OnClick.
+    void AssignTo(TPersistent* Dest) override;
     // Lets a control veto or adjust a new size, after the constraints.
     virtual bool CanResize(int& NewWidth, int& NewHeight);
     virtual void ConstrainedResize(int& MinWidth, int& MinHeight, int& MaxWidth, int& MaxHeight);
