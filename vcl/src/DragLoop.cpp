@@ -1,0 +1,208 @@
+#include "DragLoop.h"
+
+#include "ControlsPrivate.h"
+#include "vcl/Consts.h"
+#include "vcl/Forms.h"
+
+#include <cstdlib>
+
+namespace {
+
+TDragLoop* ActiveLoop = nullptr;
+
+HWND CaptureWindowOf(TControl* Control) {
+    if (auto* W = dynamic_cast<TWinControl*>(Control)) return W->Handle();
+    if (!Control->Parent()) throw EInvalidOperation(SParentRequired, {Control->Name()});
+    return Control->Parent()->Handle();
+}
+
+TPoint ScreenPosOf(const MSG& Msg) {
+    POINT P{static_cast<short>(LOWORD(Msg.lParam)), static_cast<short>(HIWORD(Msg.lParam))};
+    ClientToScreen(Msg.hwnd, &P);
+    return {P.x, P.y};
+}
+
+} // namespace
+
+// ---- drag objects ----
+
+TCursor TDragObject::GetDragCursor(bool Accepted, int, int) {
+    return Accepted ? crDrag : crNoDrop;
+}
+
+void TDragObject::Finished(TObject*, int, int, bool) {}
+
+TCursor TDragControlObject::GetDragCursor(bool Accepted, int X, int Y) {
+    if (Accepted && FControl) return FControl->DragCursor();
+    return TDragObject::GetDragCursor(Accepted, X, Y);
+}
+
+void CancelDrag() {
+    if (TDragLoop* Loop = TDragLoop::Active()) Loop->Done(false);
+}
+
+// ---- the loop ----
+
+TDragLoop::TDragLoop(TControl* Control, bool Immediate, int Threshold)
+    : FControl(Control), FStartPos(Mouse->CursorPos()), FThreshold(Threshold),
+      FStarted(Immediate) {
+    HWND Wnd = CaptureWindowOf(Control);
+    TDragObject* Given = nullptr;
+    Control->DoStartDrag(Given);
+    if (!Given) {
+        FOwnObject = std::make_unique<TDragControlObject>(Control);
+        Given = FOwnObject.get();
+    }
+    FObject = Given;
+    // Nothing above has taken anything; from here the destructor gives it back.
+    FSavedCursor = GetCursor();
+    SetCaptureControl(nullptr);
+    SetCapture(Wnd);
+    FWnd = Wnd;
+    ActiveLoop = this;
+}
+
+TDragLoop::~TDragLoop() {
+    GiveBack();
+    ActiveLoop = nullptr;
+}
+
+TDragLoop* TDragLoop::Active() {
+    return ActiveLoop;
+}
+
+void TDragLoop::ControlDestroyed(const TControl* Control) {
+    TDragLoop* Loop = ActiveLoop;
+    if (!Loop) return;
+    if (Loop->FObject->FDragTarget == Control) Loop->FObject->FDragTarget = nullptr;
+    if (Loop->FControl != Control) return;
+    Loop->FControl = nullptr;
+    if (Loop->FOwnObject) Loop->FOwnObject->FControl = nullptr;
+    Loop->FEnded = Loop->FFinished = true;
+    Loop->GiveBack();
+}
+
+void TDragLoop::GiveBack() {
+    if (!FWnd) return;
+    HWND Wnd = FWnd;
+    FWnd = nullptr;
+    if (GetCapture() == Wnd) ReleaseCapture();
+    SetCursor(FSavedCursor);
+}
+
+void TDragLoop::Run() {
+    // A handler that raises ends the drag all the same; its exception is the one reported.
+    TScopeExit Abandoned([this] {
+        FEnded = true;
+        GiveBack();
+        Finish(nullptr, {}, false);
+    });
+    if (FStarted) DragTo(Mouse->CursorPos());
+    while (!FEnded) {
+        if (GetCapture() != FWnd) {
+            Done(false);
+            break;
+        }
+        MSG Msg;
+        const BOOL Got = GetMessageA(&Msg, nullptr, 0, 0);
+        if (Got == -1) {
+            Done(false);
+        } else if (Got == 0) {
+            // The application's own loop ends on it once the drag is over.
+            PostQuitMessage(static_cast<int>(Msg.wParam));
+            Done(false);
+        } else {
+            Handle(Msg);
+        }
+    }
+    Abandoned.Dismiss();
+}
+
+void TDragLoop::Handle(const MSG& Msg) {
+    switch (Msg.message) {
+    case WM_MOUSEMOVE:
+        DragTo(ScreenPosOf(Msg));
+        break;
+    case WM_LBUTTONUP:
+        Done(true);
+        break;
+    case WM_RBUTTONDOWN:
+        Done(false);
+        break;
+    case WM_KEYDOWN:
+        if (Msg.wParam == VK_ESCAPE)
+            Done(false);
+        else if (Msg.wParam == VK_CONTROL || Msg.wParam == VK_SHIFT)
+            // Targets may answer differently with a modifier held.
+            DragTo(Mouse->CursorPos());
+        break;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONUP:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+    case WM_MBUTTONDBLCLK:
+    case WM_KEYUP:
+    case WM_CHAR:
+    case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP:
+    case WM_SYSCHAR:
+        // The drag has the mouse and the keyboard to itself.
+        break;
+    default:
+        TranslateMessage(&Msg);
+        DispatchMessageA(&Msg);
+        break;
+    }
+}
+
+void TDragLoop::DragTo(TPoint Pos) {
+    if (!FStarted && std::abs(Pos.X - FStartPos.X) < FThreshold &&
+        std::abs(Pos.Y - FStartPos.Y) < FThreshold)
+        return;
+    FStarted = true;
+    TControl* Target = FindDragTarget(Pos, false);
+    if (Target != FObject->FDragTarget) {
+        if (FObject->FDragTarget) SendDrag(dmDragLeave);
+        if (FEnded) return;
+        FObject->FDragTarget = Target;
+        FObject->FDragPos = Pos;
+        if (Target) SendDrag(dmDragEnter);
+        if (FEnded) return;
+    }
+    FObject->FDragPos = Pos;
+    if (FObject->FDragTarget) FObject->FDragTargetPos = FObject->FDragTarget->ScreenToClient(Pos);
+    const bool Accepted = FObject->FDragTarget && SendDrag(dmDragMove);
+    if (FEnded) return;
+    SetCursor(Screen->Cursors(FObject->GetDragCursor(Accepted, Pos.X, Pos.Y)));
+}
+
+bool TDragLoop::SendDrag(TDragMessage Message) {
+    TDragRec Rec{FObject->FDragPos, FObject, FObject->FDragTarget};
+    return Rec.Target->Perform(CM_DRAG, Message, reinterpret_cast<LPARAM>(&Rec)) != 0;
+}
+
+void TDragLoop::Done(bool Drop) {
+    if (FEnded) return;
+    FEnded = true;
+    FObject->FCancelling = true;
+    // Handlers of the drop may show windows of their own: the mouse is free again.
+    GiveBack();
+    // The target's answer to leaving is its last word on the drop.
+    const bool Accepted = FObject->FDragTarget && SendDrag(dmDragLeave) && Drop;
+    TControl* Target = FObject->FDragTarget;
+    if (Accepted && Target) SendDrag(dmDragDrop);
+    FObject->FDropped = Accepted && Target;
+    if (FObject->FDropped)
+        Finish(Target, FObject->FDragTargetPos, true);
+    else
+        Finish(nullptr, {}, false);
+}
+
+void TDragLoop::Finish(TControl* Target, TPoint Pos, bool Accepted) {
+    if (FFinished) return;
+    FFinished = true;
+    FObject->Finished(Target, Pos.X, Pos.Y, Accepted);
+    if (FControl) FControl->DoEndDrag(Target, Pos.X, Pos.Y);
+}
