@@ -36,7 +36,10 @@ protected:
             CursorAtStart = GetCursor();
         };
         Source->OnEndDrag = [this](TObject*, TObject* On, int X, int Y) {
-            Log.push_back(std::string("end ") + (On == Target ? "target " : On ? "other " : "none ") +
+            Log.push_back(std::string("end ") +
+                          (On == Target ? "target "
+                           : On         ? "other "
+                                        : "none ") +
                           std::to_string(X) + "," + std::to_string(Y));
             CaptureAtEnd = GetCapture();
             CursorAtEnd = GetCursor();
@@ -58,10 +61,12 @@ protected:
 
     // Press on the source, move onto the target's point (10, 20) in steps, run Between there,
     // then release or end as Finish says.
-    void DragOntoTarget(std::function<void(TInputScript&)> Finish,
-                        std::function<void()> Between = [] {}) {
+    void DragOntoTarget(
+        std::function<void(TInputScript&)> Finish, std::function<void()> Between = [] {}) {
         TInputScript Script;
-        Script.MoveTo(ScreenPointOf(Source)).Press().MoveSmoothly(ScreenPointOf(Target, {10, 20}), 4);
+        Script.MoveTo(ScreenPointOf(Source))
+            .Press()
+            .MoveSmoothly(ScreenPointOf(Target, {10, 20}), 4);
         Script.MoveTo(ScreenPointOf(Target, {10, 20})).Call(std::move(Between));
         Finish(Script);
         TDeadline Deadline(8000, [] { CancelDrag(); });
@@ -99,7 +104,7 @@ TEST_F(DragDrop, AutomaticDragDropsOnTheTargetThatAccepts) {
         DraggingMeanwhile = Source->Dragging();
     });
     EXPECT_EQ(Events(), (std::vector<std::string>{"start", "over enter", "over move", "over leave",
-                                                   "drop source 10,20", "end target 10,20"}));
+                                                  "drop source 10,20", "end target 10,20"}));
     EXPECT_EQ(Over, Screen->Cursors(crHandPoint)) << "the source's DragCursor over an acceptor";
     EXPECT_TRUE(DraggingMeanwhile);
     EXPECT_FALSE(Source->Dragging());
@@ -124,7 +129,8 @@ TEST_F(DragDrop, RefusedDropShowsNoDropAndEndsWithoutTarget) {
         DragOntoTarget(Release, [&] { Over = GetCursor(); });
         EXPECT_EQ(Over, Screen->Cursors(crNoDrop));
         EXPECT_EQ(Log.back(), "end none 0,0");
-        for (const std::string& E : Log) EXPECT_EQ(E.rfind("drop", 0), std::string::npos) << E;
+        for (const std::string& E : Log)
+            EXPECT_EQ(E.rfind("drop", 0), std::string::npos) << E;
         EXPECT_EQ(CaptureAtEnd, nullptr);
         EXPECT_EQ(CursorAtEnd, CursorAtStart);
     }
@@ -141,7 +147,7 @@ TEST_F(DragDrop, EscapeOrTheRightButtonCancels) {
         Log.clear();
         DragOntoTarget(Cancels[I]);
         EXPECT_EQ(Events(), (std::vector<std::string>{"start", "over enter", "over move",
-                                                       "over leave", "end none 0,0"}));
+                                                      "over leave", "end none 0,0"}));
         EXPECT_EQ(CaptureAtEnd, nullptr);
         EXPECT_EQ(CursorAtEnd, CursorAtStart);
     }
@@ -264,10 +270,12 @@ TEST_F(DragDrop, DragPropertiesAndHelpContextAreWrittenWhenNotDefault) {
     const std::vector<std::string> Lines = {"DragMode = dmAutomatic", "DragCursor = crHandPoint",
                                             "HelpContext = 12"};
     std::string Text = ComponentToObjectText(Source);
-    for (const std::string& L : Lines) EXPECT_EQ(Text.find(L.substr(0, L.find(' '))), std::string::npos) << Text;
+    for (const std::string& L : Lines)
+        EXPECT_EQ(Text.find(L.substr(0, L.find(' '))), std::string::npos) << Text;
     Source->SetDragMode(dmAutomatic);
     Source->SetDragCursor(crHandPoint);
     Source->SetHelpContext(12);
     Text = ComponentToObjectText(Source);
-    for (const std::string& L : Lines) EXPECT_NE(Text.find(L), std::string::npos) << Text;
+    for (const std::string& L : Lines)
+        EXPECT_NE(Text.find(L), std::string::npos) << Text;
 }

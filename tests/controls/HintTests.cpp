@@ -100,8 +100,12 @@ TEST_F(Hints, GoOnAClickAKeyAndWhenTheMouseLeaves) {
         [](TInputScript& S) { S.Press().Release(); },
         [](TInputScript& S) { S.Key(VK_SHIFT); },
         [&](TInputScript& S) { S.MoveTo(ScreenPointOf(Plain)); },
-        [&](TInputScript& S) { S.MoveTo(ScreenPointOf(Form, {380, 280})); },
-        [](TInputScript& S) { S.MoveTo({1, 1}); },
+        [&](TInputScript& S) {
+            S.MoveTo(ScreenPointOf(Form, {380, 280}));
+        },
+        [](TInputScript& S) {
+            S.MoveTo({1, 1});
+        },
     };
     for (std::size_t I = 0; I < Ends.size(); ++I) {
         SCOPED_TRACE(I);
@@ -128,7 +132,8 @@ TEST_F(Hints, ShowOnlyWhereShowHintHolds) {
         bool ApplicationShowHint;
         bool Shown;
     };
-    for (TCase C : {TCase{false, true, false}, TCase{true, true, true}, TCase{true, false, false}}) {
+    for (TCase C :
+         {TCase{false, true, false}, TCase{true, true, true}, TCase{true, false, false}}) {
         SCOPED_TRACE(std::to_string(C.PanelShowHint) + std::to_string(C.ApplicationShowHint));
         Panel->SetShowHint(C.PanelShowHint);
         Application->SetShowHint(C.ApplicationShowHint);
@@ -181,9 +186,10 @@ TEST(HintText, ShortAndLongPartsSplitAtTheFirstBar) {
         const char* Short;
         const char* Long;
     };
-    for (TCase C : {TCase{"Open|Opens a file", "Open", "Opens a file"}, TCase{"Open", "Open", "Open"},
-                    TCase{"|Only long", "", "Only long"}, TCase{"Only short|", "Only short", ""},
-                    TCase{"a|b|c", "a", "b|c"}, TCase{"", "", ""}}) {
+    for (TCase C :
+         {TCase{"Open|Opens a file", "Open", "Opens a file"}, TCase{"Open", "Open", "Open"},
+          TCase{"|Only long", "", "Only long"}, TCase{"Only short|", "Only short", ""},
+          TCase{"a|b|c", "a", "b|c"}, TCase{"", "", ""}}) {
         SCOPED_TRACE(C.Hint);
         EXPECT_EQ(GetShortHint(C.Hint), C.Short);
         EXPECT_EQ(GetLongHint(C.Hint), C.Long);

@@ -99,6 +99,23 @@ TEST_F(ControlExtras, ActionLinkCarriesTheActionIntoTheControl) {
     EXPECT_FALSE(Spot->ControlStyle().Contains(csActionClient));
 }
 
+TEST_F(ControlExtras, WindowedControlFollowsTheActionsHelpContextUntilItHasItsOwn) {
+    auto* Box = new TColored(Form, clWhite);
+    Box->SetParent(Form);
+    auto* Action = new TAction(Form);
+    Action->SetHelpContext(7);
+    Box->SetAction(Action);
+    EXPECT_EQ(Box->HelpContext(), 7);
+    Action->SetHelpContext(8);
+    EXPECT_EQ(Box->HelpContext(), 8);
+    EXPECT_EQ(ComponentToObjectText(Box).find("HelpContext"), std::string::npos)
+        << "a linked value is the action's to store";
+    Box->SetHelpContext(20);
+    Action->SetHelpContext(9);
+    EXPECT_EQ(Box->HelpContext(), 20);
+    EXPECT_NE(ComponentToObjectText(Box).find("HelpContext = 20"), std::string::npos);
+}
+
 TEST_F(ControlExtras, PrintPaintsTheClientAndTheChildWindows) {
     auto* Panel = new TColored(Form, clYellow);
     Panel->SetBounds(10, 10, 100, 80);

@@ -44,8 +44,7 @@ void CancelDrag() {
 // ---- the loop ----
 
 TDragLoop::TDragLoop(TControl* Control, bool Immediate, int Threshold)
-    : FControl(Control), FStartPos(Mouse->CursorPos()), FThreshold(Threshold),
-      FStarted(Immediate) {
+    : FControl(Control), FStartPos(Mouse->CursorPos()), FThreshold(Threshold), FStarted(Immediate) {
     HWND Wnd = CaptureWindowOf(Control);
     TDragObject* Given = nullptr;
     Control->DoStartDrag(Given);

@@ -61,7 +61,8 @@ void THintWindow::ActivateHint(TRect Rect, const std::string& AHint) {
 
 bool THintWindow::IsHintMsg(const MSG& Msg) {
     const UINT M = Msg.message;
-    return (M >= WM_KEYFIRST && M <= WM_KEYLAST) || (M >= WM_LBUTTONDOWN && M <= WM_MBUTTONDBLCLK) ||
+    return (M >= WM_KEYFIRST && M <= WM_KEYLAST) ||
+           (M >= WM_LBUTTONDOWN && M <= WM_MBUTTONDBLCLK) ||
            (M >= WM_NCLBUTTONDOWN && M <= WM_NCMBUTTONDBLCLK) || M == CM_ACTIVATE ||
            M == CM_DEACTIVATE;
 }

@@ -3,18 +3,38 @@
 #include "vcl/Forms.h"
 
 #include <algorithm>
-#include <array>
+#include <iterator>
+#include <vector>
 
 namespace {
 
 // The arrow with a sheet below it: X black, o white, anything else shows what is below.
-constexpr std::array<const char*, 26> DragCursorShape = {
-    "X",           "XX",           "XoX",          "XooX",         "XoooX",
-    "XooooX",      "XoooooX",      "XooooooX",     "XoooooooX",    "XooooooooX",
-    "XoooooXXXXX", "XooXooX",      "XoX XooX",     "XX  XooX",     "X    XooX",
-    "     XooX",   "      XX",     "",             "    XXXXXXXXXXXX",
-    "    XooooooooooX", "    XooooooooooX", "    XooooooooooX", "    XooooooooooX",
-    "    XooooooooooX", "    XooooooooooX", "    XXXXXXXXXXXX"};
+constexpr const char* DragCursorShape[] = {"X",
+                                           "XX",
+                                           "XoX",
+                                           "XooX",
+                                           "XoooX",
+                                           "XooooX",
+                                           "XoooooX",
+                                           "XooooooX",
+                                           "XoooooooX",
+                                           "XooooooooX",
+                                           "XoooooXXXXX",
+                                           "XooXooX",
+                                           "XoX XooX",
+                                           "XX  XooX",
+                                           "X    XooX",
+                                           "     XooX",
+                                           "      XX",
+                                           "",
+                                           "    XXXXXXXXXXXX",
+                                           "    XooooooooooX",
+                                           "    XooooooooooX",
+                                           "    XooooooooooX",
+                                           "    XooooooooooX",
+                                           "    XooooooooooX",
+                                           "    XooooooooooX",
+                                           "    XXXXXXXXXXXX"};
 
 HCURSOR MakeDragCursor() {
     const int W = GetSystemMetrics(SM_CXCURSOR), H = GetSystemMetrics(SM_CYCURSOR);
@@ -22,7 +42,7 @@ HCURSOR MakeDragCursor() {
     // AND bits 1 and XOR bits 0 leave the screen as it is.
     std::vector<BYTE> And(static_cast<std::size_t>(RowBytes) * H, 0xFF);
     std::vector<BYTE> Xor(And.size(), 0);
-    for (int Y = 0; Y < static_cast<int>(DragCursorShape.size()) && Y < H; ++Y)
+    for (int Y = 0; Y < static_cast<int>(std::size(DragCursorShape)) && Y < H; ++Y)
         for (int X = 0; DragCursorShape[Y][X] && X < W; ++X) {
             const char C = DragCursorShape[Y][X];
             if (C != 'X' && C != 'o') continue;

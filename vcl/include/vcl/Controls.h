@@ -180,12 +180,15 @@ std::string GetHint(const TControl* Control);
 // and a non-zero result keeps the hint from showing.
 struct THintInfo {
     TControl* HintControl = nullptr;
-    TPoint HintPos;      // top-left corner of the hint window on the screen
+    // The top-left corner of the hint window on the screen.
+    TPoint HintPos;
     int HintMaxWidth = 0;
     TColor HintColor = clInfoBk;
-    TRect CursorRect;    // client coordinates of HintControl: the hint stays while the mouse does
-    TPoint CursorPos;    // client coordinates of HintControl
-    int HideTimeout = 0; // milliseconds until the hint goes by itself; 0: never
+    // Client coordinates of HintControl: the hint stays while the mouse stays in CursorRect.
+    TRect CursorRect;
+    TPoint CursorPos;
+    // Milliseconds until the hint goes by itself; 0: never.
+    int HideTimeout = 0;
     std::string HintStr;
 };
 

@@ -273,7 +273,8 @@ using TExceptionEvent = std::function<void(TObject* Sender, const Exception& E)>
 using TMessageEvent = std::function<void(MSG& Msg, bool& Handled)>;
 using TIdleEvent = std::function<void(TObject* Sender, bool& Done)>;
 // The hint is about to show: the handler may change the text and the placing, or refuse it.
-using TShowHintEvent = std::function<void(std::string& HintStr, bool& CanShow, THintInfo& HintInfo)>;
+using TShowHintEvent =
+    std::function<void(std::string& HintStr, bool& CanShow, THintInfo& HintInfo)>;
 // Shows a message box and returns the button chosen; replaceable for tests.
 using TMessageBoxHandler =
     std::function<int(const std::string& Text, const std::string& Caption, UINT Flags)>;
