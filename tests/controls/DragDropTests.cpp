@@ -258,6 +258,40 @@ TEST_F(DragDrop, SourceFreedDuringTheDragEndsIt) {
     EXPECT_EQ(std::count(Log.begin(), Log.end(), std::string("drop source 10,20")), 0);
 }
 
+TEST_F(DragDrop, OwnDragObjectIsTheSourceAndHearsTheEnd) {
+    // An object handed from OnStartDrag is what targets see, chooses the cursor, is told the
+    // end before OnEndDrag, and stays the handler's.
+    class TCard : public TDragObject {
+    public:
+        std::string Ended;
+        TCursor GetDragCursor(bool Accepted, int, int) override {
+            return Accepted ? crHelp : crCross;
+        }
+        void Finished(TObject* Target, int X, int Y, bool Accepted) override {
+            Ended = std::string(Target ? "target " : "none ") + std::to_string(X) + "," +
+                    std::to_string(Y) + (Accepted ? " accepted" : "");
+        }
+    } Card;
+    Source->SetDragMode(dmAutomatic);
+    auto Started = Source->OnStartDrag;
+    Source->OnStartDrag = [&](TObject* Sender, TDragObject*& Object) {
+        Started(Sender, Object);
+        Object = &Card;
+    };
+    TObject* SeenSource = nullptr;
+    Target->OnDragOver = [&](TObject*, TObject* From, int, int, TDragState, bool& Accept) {
+        SeenSource = From;
+        Accept = true;
+    };
+    HCURSOR Over = nullptr;
+    DragOntoTarget(Release, [&] { Over = GetCursor(); });
+    EXPECT_EQ(SeenSource, &Card);
+    EXPECT_EQ(Over, Screen->Cursors(crHelp));
+    EXPECT_EQ(Card.Ended, "target 10,20 accepted");
+    EXPECT_TRUE(Card.Dropped());
+    EXPECT_EQ(Log.back(), "end target 10,20");
+}
+
 TEST_F(DragDrop, FormsAndControlsWithoutAWindowCannotBeDragged) {
     EXPECT_THROW(Form->BeginDrag(true), EInvalidOperation);
     TSpot Orphan(nullptr);
