@@ -268,6 +268,16 @@ void TApplication::Terminate() {
     PostQuitMessage(0);
 }
 
+// ---- help ----
+
+bool TApplication::HelpCommand(WORD Command, int Data) {
+    bool CallHelp = true;
+    bool Result = OnHelp ? OnHelp(Command, Data, CallHelp) : false;
+    if (CallHelp && !FHelpFile.empty())
+        Result = WinHelpA(Handle(), FHelpFile.c_str(), Command, static_cast<ULONG_PTR>(Data)) != 0;
+    return Result;
+}
+
 // ---- exceptions ----
 
 void TApplication::HandleException(TObject* Sender) {

@@ -167,6 +167,8 @@ protected:
     virtual void WMMDIActivate(TWMMDIActivate& Message);
     virtual void WMInitMenuPopup(TMessage& Message);
     virtual void WMQueryEndSession(TWMQueryEndSession& Message);
+    // F1 over a control: the help topic of the nearest control up from it with a HelpContext.
+    virtual void WMHelp(TMessage& Message);
     void CMShowingChanged(TMessage& Message) override;
     void CMDialogKey(TCMDialogKey& Message) override;
     virtual void CMActivate(TMessage& Message);
@@ -272,6 +274,9 @@ private:
 using TExceptionEvent = std::function<void(TObject* Sender, const Exception& E)>;
 using TMessageEvent = std::function<void(MSG& Msg, bool& Handled)>;
 using TIdleEvent = std::function<void(TObject* Sender, bool& Done)>;
+// A help request (HELP_CONTEXT, ... with its data): the handler may answer it itself and keep
+// the help file from being opened (CallHelp false); it returns whether help was given.
+using THelpEvent = std::function<bool(WORD Command, int Data, bool& CallHelp)>;
 // The hint is about to show: the handler may change the text and the placing, or refuse it.
 using TShowHintEvent =
     std::function<void(std::string& HintStr, bool& CanShow, THintInfo& HintInfo)>;
@@ -354,6 +359,13 @@ public:
     // Every mouse move a control receives passes here: the hint follows the mouse.
     void HintMouseMessage(TControl* Control, TMessage& Message);
 
+    // ---- help ----
+    const std::string& HelpFile() const { return FHelpFile; }
+    void SetHelpFile(const std::string& Value) { FHelpFile = Value; }
+    // Asks OnHelp, then (unless it answered) the help file; false when no help was given.
+    bool HelpCommand(WORD Command, int Data);
+    bool HelpContext(int Context) { return HelpCommand(HELP_CONTEXT, Context); }
+
     TExceptionEvent OnException;
     TMessageEvent OnMessage;
     TIdleEvent OnIdle;
@@ -363,6 +375,7 @@ public:
     TNotifyEvent OnRestore;
     TNotifyEvent OnHint;
     TShowHintEvent OnShowHint;
+    THelpEvent OnHelp;
 
     // Forgets a control that is going away.
     void ControlDestroyed(TControl* Control);
@@ -399,6 +412,7 @@ private:
     std::unique_ptr<TIcon> FIcon;
     TControl* FMouseControl = nullptr;
     TMessageBoxHandler FMessageBoxHandler;
+    std::string FHelpFile;
     bool FShowHint = true;
     int FHintPause = 500;
     int FHintShortPause = 50;
