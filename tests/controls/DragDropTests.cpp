@@ -28,9 +28,7 @@ protected:
     void SetUp() override {
         FormTest::SetUp();
         Source = MakeChild<TBox>(Form, 20, 20, 60, 40);
-        Target = new TSpot(Form);
-        Target->SetBounds(200, 100, 80, 60);
-        Target->SetParent(Form);
+        Target = MakeChild<TSpot>(Form, 200, 100, 80, 60);
         Source->OnStartDrag = [this](TObject*, TDragObject*&) {
             Log.push_back("start");
             CursorAtStart = GetCursor();

@@ -49,9 +49,7 @@ protected:
         FormTest::SetUp();
         Application->SetHintPause(150);
         Application->SetHintHidePause(20000);
-        Spot = new TSpot(Form);
-        Spot->SetBounds(20, 20, 60, 40);
-        Spot->SetParent(Form);
+        Spot = MakeChild<TSpot>(Form, 20, 20, 60, 40);
         Spot->SetHint("Open|Opens a file");
         Spot->SetShowHint(true);
         Application->OnHint = [this](TObject*) { LongHints.push_back(Application->Hint()); };
@@ -121,9 +119,7 @@ TEST_F(Hints, GoOnAClickAKeyAndWhenTheMouseLeaves) {
 TEST_F(Hints, ShowOnlyWhereShowHintHolds) {
     auto* Panel = MakeChild<TCustomControl>(Form, 150, 100, 150, 100);
     Panel->SetControlStyle(Panel->ControlStyle() + TControlStyle{csAcceptsControls});
-    auto* Child = new TSpot(Form);
-    Child->SetBounds(10, 10, 40, 30);
-    Child->SetParent(Panel);
+    auto* Child = MakeChild<TSpot>(Panel, 10, 10, 40, 30);
     Child->SetHint("Child");
     // ShowHint of the parent reaches the child through ParentShowHint; the application's
     // ShowHint switches every hint off.

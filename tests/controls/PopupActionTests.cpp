@@ -100,8 +100,7 @@ TEST_F(ControlExtras, ActionLinkCarriesTheActionIntoTheControl) {
 }
 
 TEST_F(ControlExtras, WindowedControlFollowsTheActionsHelpContextUntilItHasItsOwn) {
-    auto* Box = new TColored(Form, clWhite);
-    Box->SetParent(Form);
+    auto* Box = MakeChild<TColored>(Form, 10, 10, 40, 40, clWhite);
     auto* Action = new TAction(Form);
     Action->SetHelpContext(7);
     Box->SetAction(Action);
@@ -117,12 +116,8 @@ TEST_F(ControlExtras, WindowedControlFollowsTheActionsHelpContextUntilItHasItsOw
 }
 
 TEST_F(ControlExtras, HelpRequestAsksForTheNearestHelpContextUpTheParents) {
-    auto* Panel = new TColored(Form, clWhite);
-    Panel->SetBounds(10, 10, 200, 150);
-    Panel->SetParent(Form);
-    auto* Inner = new TColored(Panel, clBlue);
-    Inner->SetBounds(10, 10, 50, 50);
-    Inner->SetParent(Panel);
+    auto* Panel = MakeChild<TColored>(Form, 10, 10, 200, 150, clWhite);
+    auto* Inner = MakeChild<TColored>(Panel, 10, 10, 50, 50, clBlue);
     Panel->SetHelpContext(30);
     std::vector<std::string> Asked;
     Application->OnHelp = [&](WORD Command, int Data, bool& CallHelp) {
