@@ -951,8 +951,7 @@ void TControl::BeginDrag(bool Immediate, int Threshold) {
     if (FControlState.Contains(csLButtonDown)) Perform(WM_CANCELMODE, 0, 0);
     if (Threshold < 0) Threshold = Mouse->DragThreshold();
     if (Application) Application->CancelHint();
-    TDragLoop Loop(this, Immediate, Threshold);
-    Loop.Run();
+    TDragLoop(this, Immediate, Threshold).Drag();
 }
 
 void TControl::EndDrag(bool Drop) {

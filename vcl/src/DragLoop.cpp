@@ -10,16 +10,14 @@ namespace {
 
 TDragLoop* ActiveLoop = nullptr;
 
-HWND CaptureWindowOf(TControl* Control) {
+// The window that captures the mouse for Control, once a graphic control's capture through its
+// parent is given up.
+HWND CaptureWindowFor(TControl* Control) {
+    if (!dynamic_cast<TWinControl*>(Control) && !Control->Parent())
+        throw EInvalidOperation(SParentRequired, {Control->Name()});
+    SetCaptureControl(nullptr);
     if (auto* W = dynamic_cast<TWinControl*>(Control)) return W->Handle();
-    if (!Control->Parent()) throw EInvalidOperation(SParentRequired, {Control->Name()});
     return Control->Parent()->Handle();
-}
-
-TPoint ScreenPosOf(const MSG& Msg) {
-    POINT P{static_cast<short>(LOWORD(Msg.lParam)), static_cast<short>(HIWORD(Msg.lParam))};
-    ClientToScreen(Msg.hwnd, &P);
-    return {P.x, P.y};
 }
 
 } // namespace
@@ -44,8 +42,8 @@ void CancelDrag() {
 // ---- the loop ----
 
 TDragLoop::TDragLoop(TControl* Control, bool Immediate, int Threshold)
-    : FControl(Control), FStartPos(Mouse->CursorPos()), FThreshold(Threshold), FStarted(Immediate) {
-    HWND Wnd = CaptureWindowOf(Control);
+    : TCaptureLoop(CaptureWindowFor(Control)), FControl(Control), FStartPos(Mouse->CursorPos()),
+      FThreshold(Threshold), FStarted(Immediate), FSavedCursor(GetCursor()) {
     TDragObject* Given = nullptr;
     Control->DoStartDrag(Given);
     if (!Given) {
@@ -53,11 +51,6 @@ TDragLoop::TDragLoop(TControl* Control, bool Immediate, int Threshold)
         Given = FOwnObject.get();
     }
     FObject = Given;
-    // Nothing above has taken anything; from here the destructor gives it back.
-    FSavedCursor = GetCursor();
-    SetCaptureControl(nullptr);
-    SetCapture(Wnd);
-    FWnd = Wnd;
     ActiveLoop = this;
 }
 
@@ -78,18 +71,18 @@ void TDragLoop::ControlDestroyed(const TControl* Control) {
     Loop->FControl = nullptr;
     if (Loop->FOwnObject) Loop->FOwnObject->FControl = nullptr;
     Loop->FEnded = Loop->FFinished = true;
+    Loop->EndLoop();
     Loop->GiveBack();
 }
 
 void TDragLoop::GiveBack() {
-    if (!FWnd) return;
-    HWND Wnd = FWnd;
-    FWnd = nullptr;
-    if (GetCapture() == Wnd) ReleaseCapture();
+    if (FGivenBack) return;
+    FGivenBack = true;
+    if (GetCapture() == Wnd()) ReleaseCapture();
     SetCursor(FSavedCursor);
 }
 
-void TDragLoop::Run() {
+void TDragLoop::Drag() {
     // A handler that raises ends the drag all the same; its exception is the one reported.
     TScopeExit Abandoned([this] {
         FEnded = true;
@@ -97,63 +90,31 @@ void TDragLoop::Run() {
         Finish(nullptr, {}, false);
     });
     if (FStarted) DragTo(Mouse->CursorPos());
-    while (!FEnded) {
-        if (GetCapture() != FWnd) {
-            Done(false);
-            break;
-        }
-        MSG Msg;
-        const BOOL Got = GetMessageA(&Msg, nullptr, 0, 0);
-        if (Got == -1) {
-            Done(false);
-        } else if (Got == 0) {
-            // The application's own loop ends on it once the drag is over.
-            PostQuitMessage(static_cast<int>(Msg.wParam));
-            Done(false);
-        } else {
-            Handle(Msg);
-        }
-    }
+    if (!FEnded) Run();
+    // Still going: the capture went, or the application is quitting.
+    Done(false);
     Abandoned.Dismiss();
 }
 
-void TDragLoop::Handle(const MSG& Msg) {
-    switch (Msg.message) {
-    case WM_MOUSEMOVE:
-        DragTo(ScreenPosOf(Msg));
-        break;
-    case WM_LBUTTONUP:
-        Done(true);
-        break;
-    case WM_RBUTTONDOWN:
+void TDragLoop::MouseMoved() {
+    DragTo(Mouse->CursorPos());
+}
+
+void TDragLoop::LeftButtonUp() {
+    Done(true);
+}
+
+void TDragLoop::RightButtonDown() {
+    Done(false);
+}
+
+void TDragLoop::KeyMessage(const MSG& Msg) {
+    if (Msg.message != WM_KEYDOWN) return;
+    if (Msg.wParam == VK_ESCAPE)
         Done(false);
-        break;
-    case WM_KEYDOWN:
-        if (Msg.wParam == VK_ESCAPE)
-            Done(false);
-        else if (Msg.wParam == VK_CONTROL || Msg.wParam == VK_SHIFT)
-            // Targets may answer differently with a modifier held.
-            DragTo(Mouse->CursorPos());
-        break;
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-    case WM_RBUTTONUP:
-    case WM_RBUTTONDBLCLK:
-    case WM_MBUTTONDOWN:
-    case WM_MBUTTONUP:
-    case WM_MBUTTONDBLCLK:
-    case WM_KEYUP:
-    case WM_CHAR:
-    case WM_SYSKEYDOWN:
-    case WM_SYSKEYUP:
-    case WM_SYSCHAR:
-        // The drag has the mouse and the keyboard to itself.
-        break;
-    default:
-        TranslateMessage(&Msg);
-        DispatchMessageA(&Msg);
-        break;
-    }
+    else if (Msg.wParam == VK_CONTROL || Msg.wParam == VK_SHIFT)
+        // Targets may answer differently with a modifier held.
+        DragTo(Mouse->CursorPos());
 }
 
 void TDragLoop::DragTo(TPoint Pos) {
@@ -185,6 +146,7 @@ bool TDragLoop::SendDrag(TDragMessage Message) {
 void TDragLoop::Done(bool Drop) {
     if (FEnded) return;
     FEnded = true;
+    EndLoop();
     FObject->FCancelling = true;
     // Handlers of the drop may show windows of their own: the mouse is free again.
     GiveBack();

@@ -3,21 +3,20 @@
 // finds the target under the cursor, asks it through CM_DRAG and shows its answer as the cursor.
 // The capture and the cursor go back on every way out: a drop, Escape, the right button, a lost
 // capture, a quit message, the dragged control going away, an exception from a handler.
+#include "vcl/CaptureLoop.h"
 #include "vcl/Controls.h"
 
 #include <memory>
 
-class TDragLoop {
+class TDragLoop : TCaptureLoop {
 public:
-    // Raises OnStartDrag, then takes the capture (for a graphic control, its parent's window).
+    // Takes the capture (for a graphic control, its parent's window), then raises OnStartDrag.
     TDragLoop(TControl* Control, bool Immediate, int Threshold);
-    ~TDragLoop();
-    TDragLoop(const TDragLoop&) = delete;
-    TDragLoop& operator=(const TDragLoop&) = delete;
+    ~TDragLoop() override;
 
     // Handles the thread's messages until the drag ends. OnEndDrag is raised in any case, with
     // no target unless the drop was accepted.
-    void Run();
+    void Drag();
     // Ends the drag: dropped on the target under the cursor when it accepts, else cancelled.
     void Done(bool Drop);
 
@@ -28,7 +27,11 @@ public:
     static void ControlDestroyed(const TControl* Control);
 
 private:
-    void Handle(const MSG& Msg);
+    void KeyMessage(const MSG& Msg) override;
+    void MouseMoved() override;
+    void LeftButtonUp() override;
+    void LeftButtonDown() override {}
+    void RightButtonDown() override;
     void DragTo(TPoint Pos);
     // Sends CM_DRAG to the current target; true when it accepts.
     bool SendDrag(TDragMessage Message);
@@ -43,6 +46,6 @@ private:
     bool FStarted;
     bool FEnded = false;
     bool FFinished = false;
-    HWND FWnd = nullptr;
-    HCURSOR FSavedCursor = nullptr;
+    bool FGivenBack = false;
+    HCURSOR FSavedCursor;
 };
