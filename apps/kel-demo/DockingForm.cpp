@@ -5,6 +5,9 @@
 #include "vcl/Buttons.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/StdCtrls.h"
+#include "vcl/SysUtils.h"
+
+#include <shlobj.h>
 
 TDockingForm::TDockingForm(TComponent* AOwner) : TForm(AOwner) {
     SetCaption("Kel demo: docks and toolbars");
@@ -16,10 +19,10 @@ TDockingForm::TDockingForm(TComponent* AOwner) : TForm(AOwner) {
     Body->SetAlign(alClient);
     Body->SetCaption("Bars dock on every edge, wrap when floating");
 
-    TDockKel* TopDock = AddDock(dpTop);
-    TDockKel* BottomDock = AddDock(dpBottom);
-    TDockKel* LeftDock = AddDock(dpLeft);
-    TDockKel* RightDock = AddDock(dpRight);
+    TDockKel* TopDock = AddDock(dpTop, "TopDock");
+    TDockKel* BottomDock = AddDock(dpBottom, "BottomDock");
+    TDockKel* LeftDock = AddDock(dpLeft, "LeftDock");
+    TDockKel* RightDock = AddDock(dpRight, "RightDock");
     TopDock->SetBoundLines({blTop, blBottom});
 
     // A letter per button (its glyph, in the order of TDemoGlyph: n o s l m r b x c p), a bar
@@ -44,16 +47,40 @@ TDockingForm::TDockingForm(TComponent* AOwner) : TForm(AOwner) {
                             FFloatingBar->Height());
 }
 
-TDockKel* TDockingForm::AddDock(TDockPosition Position) {
+TToolbarKel* TDockingForm::GetBar(const std::string& Caption) const {
+    auto* Bar = dynamic_cast<TToolbarKel*>(FindComponent(Caption + "Bar"));
+    if (!Bar) throw Exception("the docking window has no bar " + Caption);
+    return Bar;
+}
+
+void TDockingForm::KeepLayoutIn(const std::string& FileName) {
+    FLayoutFile = FileName;
+    if (FileExists(FileName)) IniLoadToolbarPositions(this, FileName, "");
+}
+
+void TDockingForm::SaveLayout() {
+    if (!FLayoutFile.empty()) IniSaveToolbarPositions(this, FLayoutFile, "");
+}
+
+void TDockingForm::DoClose(TCloseAction& Action) {
+    TForm::DoClose(Action);
+    if (Action != caNone) SaveLayout();
+}
+
+TDockKel* TDockingForm::AddDock(TDockPosition Position, const std::string& Name) {
     auto* Dock = new TDockKel(this);
+    Dock->SetName(Name);
     Dock->SetParent(this);
     Dock->SetPosition(Position);
+    FDocks[Position] = Dock;
     return Dock;
 }
 
 TToolbarKel* TDockingForm::AddToolbar(const std::string& Caption, TDockKel* Dock, int Row,
                                       const char* Glyphs) {
     auto* Bar = new TToolbarKel(this);
+    // Saved layouts know bars by their names.
+    Bar->SetName(Caption + "Bar");
     Bar->SetCaption(Caption);
     Bar->SetDockRow(Row);
     for (const char* G = Glyphs; *G; ++G) {
@@ -96,4 +123,13 @@ TToolWindowKel* TDockingForm::AddNotesWindow(TDockKel* Dock) {
                   "\r\nFloat this window and size it by a corner: it keeps that size docked.");
     Memo->SetAlign(alClient);
     return Window;
+}
+
+std::string DemoLayoutFile() {
+    char AppData[MAX_PATH];
+    if (FAILED(SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, 0, AppData)))
+        throw Exception("the application-data folder is unknown");
+    const std::string Folder = IncludeTrailingBackslash(AppData) + "Kel demo";
+    if (!ForceDirectories(Folder)) throw Exception("cannot create the folder " + Folder);
+    return Folder + "\\layout.ini";
 }

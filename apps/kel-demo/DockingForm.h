@@ -14,13 +14,29 @@ public:
 
     TToolbarKel* GetFloatingBar() const { return FFloatingBar; }
     TToolWindowKel* GetNotesWindow() const { return FNotesWindow; }
+    TDockKel* GetDock(TDockPosition Position) const { return FDocks[Position]; }
+    // A bar by its caption ("Standard", "Format", ...).
+    TToolbarKel* GetBar(const std::string& Caption) const;
+
+    // Puts the bars where the INI file FileName says (when it exists) and saves their layout
+    // there whenever the window closes and at SaveLayout.
+    void KeepLayoutIn(const std::string& FileName);
+    void SaveLayout();
+
+protected:
+    void DoClose(TCloseAction& Action) override;
 
 private:
-    TDockKel* AddDock(TDockPosition Position);
+    TDockKel* AddDock(TDockPosition Position, const std::string& Name);
     TToolbarKel* AddToolbar(const std::string& Caption, TDockKel* Dock, int Row,
                             const char* Glyphs);
     TToolWindowKel* AddNotesWindow(TDockKel* Dock);
 
+    TDockKel* FDocks[4] = {};
     TToolbarKel* FFloatingBar = nullptr;
     TToolWindowKel* FNotesWindow = nullptr;
+    std::string FLayoutFile;
 };
+
+// "Kel demo\layout.ini" in the user's application-data folder, the folder made when missing.
+std::string DemoLayoutFile();

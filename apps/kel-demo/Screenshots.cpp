@@ -1,5 +1,6 @@
 #include "Screenshots.h"
 
+#include "BarScreenshots.h"
 #include "CaptionForms.h"
 #include "DockingForm.h"
 
@@ -11,8 +12,6 @@
 #include <exception>
 #include <functional>
 #include <initializer_list>
-
-namespace {
 
 void PumpFor(DWORD Ms) {
     DWORD Start = GetTickCount();
@@ -32,6 +31,8 @@ void CaptureScreen(const RECT& R, TBitmap& Bitmap) {
            SRCCOPY);
     ReleaseDC(nullptr, Screen);
 }
+
+namespace {
 
 // Runs Step once from a thread timer, inside the modal loop that is running by then; an
 // exception is kept for the caller.
@@ -227,6 +228,7 @@ std::vector<std::string> TakeScreenshots(TDemoForm& Form, const std::string& Fol
         PumpFor(600);
         Shoot({Docking.Handle(), Docking.GetFloatingBar()->Handle()}, "kel-demo-docking.png");
         ShootSizing(Docking, Save);
+        TakeBarScreenshots(Docking, Save);
     }
 
     // The gradient caption, active and inactive, and its system menu opened from the icon.

@@ -1,5 +1,7 @@
 #include "Kel/Tracking.h"
 
+#include "vcl/Draw.h"
+
 namespace {
 
 // The frame of R, Size thick inside it; an empty region when there is no rectangle.
@@ -43,6 +45,10 @@ void XorFrameRects(HDC DC, const TRect* NewRect, const TRect* OldRect, TPoint Ne
     PatBlt(DC, Box.left, Box.top, Box.right - Box.left, Box.bottom - Box.top, PATINVERT);
 }
 
+TPoint OutlineThickness(bool Docking, int FloatingBorder) {
+    return Docking ? TPoint{1, 1} : TPoint{FloatingBorder, FloatingBorder};
+}
+
 // ---- the outline ----
 
 namespace {
@@ -53,7 +59,8 @@ HDC DesktopDC() {
 
 } // namespace
 
-TDesktopOutline::TDesktopOutline(const TCustomToolWindowKel& Bar) : FBar(Bar) {
+TDesktopOutline::TDesktopOutline(const TCustomToolWindowKel& Bar)
+    : FBorder(Bar.GetFloatingBorderSize().X), FBrush(CreateMonoCheckPatternBrush()) {
     DispatchPendingPaints();
     LockWindowUpdate(GetDesktopWindow());
     FDC = DesktopDC();
@@ -70,7 +77,8 @@ TDesktopOutline::~TDesktopOutline() {
 
 void TDesktopOutline::MoveTo(const TRect* NewRect, bool Docking) {
     const TRect* New = NewRect && !NewRect->IsEmpty() ? NewRect : nullptr;
-    FBar.DrawDraggingOutline(FDC, New, FShown ? &*FShown : nullptr, Docking, FShownDocking);
+    XorFrameRects(FDC, New, FShown ? &*FShown : nullptr, OutlineThickness(Docking, FBorder),
+                  OutlineThickness(FShownDocking, FBorder), FBrush.Handle());
     FShown = New ? std::optional<TRect>(*New) : std::nullopt;
     FShownDocking = Docking;
 }

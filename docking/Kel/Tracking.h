@@ -4,6 +4,7 @@
 // lock, screen DC, the outline's pixels) on every exit path.
 #include "Kel.h"
 #include "vcl/CaptureLoop.h"
+#include "vcl/GdiGuards.h"
 
 #include <optional>
 
@@ -15,12 +16,15 @@ TPoint CursorPos();
 // where both frames lie are left as they are. A frame is Size thick inside its rectangle.
 void XorFrameRects(HDC DC, const TRect* NewRect, const TRect* OldRect, TPoint NewSize,
                    TPoint OldSize, HBRUSH Brush);
+// How thick a drag or size outline is: a pixel on a dock, the floating border's width floating.
+TPoint OutlineThickness(bool Docking, int FloatingBorder);
 
 // The docking loops' name for the class library's capture loop.
 using TTrackingLoop = TCaptureLoop;
 
 // Draws a bar's drag or size outline over every window: paints that are due go out first,
-// then window updates of the desktop stay locked until the outline is gone.
+// then window updates of the desktop stay locked until the outline is gone. The bar's border
+// and the outline's brush are taken once: every mouse move redraws the outline.
 class TDesktopOutline {
 public:
     explicit TDesktopOutline(const TCustomToolWindowKel& Bar);
@@ -33,7 +37,8 @@ public:
     void MoveTo(const TRect* NewRect, bool Docking);
 
 private:
-    const TCustomToolWindowKel& FBar;
+    int FBorder;
+    TBrushHandle FBrush;
     HDC FDC = nullptr;
     std::optional<TRect> FShown;
     bool FShownDocking = false;
