@@ -47,6 +47,7 @@ TApplication::TApplication(TComponent* AOwner)
 }
 
 TApplication::~TApplication() {
+    CancelHint();
     Destroying();
     DestroyComponents();
     FMainForm = nullptr;
@@ -126,6 +127,12 @@ void TApplication::WndProc(TMessage& Message) {
             Default();
         break;
     }
+    case WM_TIMER:
+        if (Message.WParam == HintTimerId)
+            HintTimerExpired();
+        else
+            Default();
+        break;
     case WM_QUERYENDSESSION:
         Message.Result = !FMainForm || FMainForm->CloseQuery();
         break;
@@ -172,6 +179,7 @@ bool TApplication::ProcessMessage(MSG& Msg) {
         FTerminate = true;
         return true;
     }
+    CheckHintMsg(Msg);
     bool Handled = false;
     if (OnMessage) OnMessage(Msg, Handled);
     if (!Handled && !IsMDIMsg(Msg) && !IsKeyMsg(Msg)) {
@@ -213,6 +221,9 @@ TControl* TApplication::DoMouseIdle() {
         FMouseControl = Control;
         if (Concerns(FMouseControl)) FMouseControl->Perform(CM_MOUSEENTER, 0, 0);
     }
+    // Away from every control of ours, no hint stays.
+    if (!Control) CancelHint();
+    SetHint(GetLongHint(GetHint(Control)));
     return Control;
 }
 
@@ -255,6 +266,16 @@ void TApplication::Run() {
 
 void TApplication::Terminate() {
     PostQuitMessage(0);
+}
+
+// ---- help ----
+
+bool TApplication::HelpCommand(WORD Command, int Data) {
+    bool CallHelp = true;
+    bool Result = OnHelp ? OnHelp(Command, Data, CallHelp) : false;
+    if (CallHelp && !FHelpFile.empty())
+        Result = WinHelpA(Handle(), FHelpFile.c_str(), Command, static_cast<ULONG_PTR>(Data)) != 0;
+    return Result;
 }
 
 // ---- exceptions ----
@@ -357,6 +378,7 @@ void TApplication::UpdateVisible() {
 void TApplication::ControlDestroyed(TControl* Control) {
     if (FMainForm == Control) FMainForm = nullptr;
     if (FMouseControl == Control) FMouseControl = nullptr;
+    if (FHintControl == Control) CancelHint();
 }
 
 void TApplication::Notification(TComponent* AComponent, TOperation Operation) {
