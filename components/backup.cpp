@@ -131,9 +131,15 @@ void TBackupFile::MessageError(std::int32_t Code) {
         MessageDlg(Text, mtError, TMsgDlgButtons{mbOK}, 0);
 }
 
-void TBackupFile::RecordError(std::int32_t Code) {
+void TBackupFile::RecordError(std::int32_t Code, const std::string& Detail) {
     FErrorCode = Code;
+    FErrorDetail = Detail;
     FRunning = false;
+}
+
+void TBackupFile::ClearError() {
+    FErrorCode = 0;
+    FErrorDetail.clear();
 }
 
 void TBackupFile::Progress(const std::string& Filename, TPercentage Percent) {

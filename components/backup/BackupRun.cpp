@@ -85,13 +85,16 @@ private:
         try {
             Operation();
             return true;
-        } catch (const qv2::CompressionError&) {
-            F.RecordError(beCompression);
-        } catch (const std::exception&) {
-            F.RecordError(Code);
+        } catch (const qv2::CompressionError& Error) {
+            F.RecordError(beCompression, F.FCurrentFile + ": " + Error.what());
+        } catch (const std::exception& Error) {
+            F.RecordError(Code, FaultDetail(Error));
         }
         return false;
     }
+    // The file behind a fault and the system's reason: opening and creating name their file,
+    // reads are of the current source, writes of the volume.
+    std::string FaultDetail(const std::exception& Error) const;
 
     void Measure();
     void WriteFileIdList();
@@ -143,6 +146,7 @@ bool TBackupRun::Execute(const TStrings* Files) {
         Rules.OnLeftOut = [this](const std::string& Source, const std::string& Reason) {
             F.OnFileLeftOut(&F, Source, Reason);
         };
+    if (F.OnNoMatch) Rules.OnNoMatch = [this](const std::string& Mask) { F.OnNoMatch(&F, Mask); };
     F.FVolumeClash.clear();
     FSelected = backup::SelectFiles(Files, FStreamForm ? std::string() : FVolumeName, Rules);
     F.FRunning = true;
@@ -161,6 +165,14 @@ bool TBackupRun::Execute(const TStrings* Files) {
     }
     FWriter.reset();
     return CloseVolume() && Result;
+}
+
+std::string TBackupRun::FaultDetail(const std::exception& Error) const {
+    if (dynamic_cast<const EFOpenError*>(&Error) || dynamic_cast<const EFCreateError*>(&Error))
+        return Error.what();
+    const bool Reading = dynamic_cast<const EReadError*>(&Error) != nullptr;
+    const std::string Subject = Reading ? F.FCurrentFile : FStreamForm ? "the stream" : FVolumeName;
+    return Subject + ": " + Error.what();
 }
 
 void TBackupRun::Measure() {
@@ -182,8 +194,8 @@ void TBackupRun::WriteFileIdList() {
         FTempFile.Name = CreateTempFileName("FID");
         TFileStream List(FTempFile.Name, fmCreate);
         List.WriteBuffer(FIdList.data(), static_cast<std::int64_t>(FIdList.size()));
-    } catch (const std::exception&) {
-        F.RecordError(beCannotCreateTempFile);
+    } catch (const std::exception& Error) {
+        F.RecordError(beCannotCreateTempFile, FaultDetail(Error));
         return;
     }
     FSelected.insert(FSelected.begin(), {FTempFile.Name, FTempFile.Name});
@@ -237,8 +249,8 @@ void TBackupRun::ArchiveFile(qv2::SelectionEncoder& Encoder, std::size_t Index) 
 
     try {
         Encoder.begin(Index);
-    } catch (const std::exception&) {
-        F.RecordError(beCannotReadFile);
+    } catch (const std::exception& Error) {
+        F.RecordError(beCannotReadFile, FaultDetail(Error));
         return;
     }
     const bool Complete = Io(beCannotWriteArchive, [&] { FWriter->writeStamp(Encoder.stamp()); }) &&
@@ -354,7 +366,7 @@ bool TBackupRun::CloseVolume() {
 }
 
 bool TBackupFile::Backup(const TStrings* Files, const std::string& ArchiveName) {
-    FErrorCode = 0;
+    ClearError();
     FBusy = true;
     // Cleared on every way out, the open error of the measuring pass included.
     struct TBusyGuard {

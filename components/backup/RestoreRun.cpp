@@ -49,12 +49,14 @@ bool NamesDevice(const std::string& Target) {
     return ExpandFileName(Target).starts_with("\\\\.\\");
 }
 
-bool DirectoryReady(const std::string& Dir) {
+// Empty when Dir stands or could be made, else the system's reason.
+std::string DirectoryFault(const std::string& Dir) {
     try {
-        return Dir.empty() || ForceDirectories(Dir);
-    } catch (const std::exception&) {
-        return false;
+        if (Dir.empty() || ForceDirectories(Dir)) return {};
+    } catch (const std::exception& Error) {
+        return Error.what();
     }
+    return SysErrorMessage(GetLastError());
 }
 
 // A file's data goes to a temporary beside its target, which takes the target's place only once
@@ -118,7 +120,9 @@ public:
     qv2::ByteSource* nextVolume(const qv2::Entry& Continuation) override;
     std::unique_ptr<qv2::RestoreSink> reopenFile() override;
     void fileDone() override;
-    void dataFault() override { F.RecordError(beCannotReadFile); }
+    void dataFault(const std::string& Reason) override {
+        F.RecordError(beCannotReadFile, FTarget + ": " + Reason);
+    }
 
 private:
     class TTargetFile;
@@ -157,7 +161,8 @@ private:
     // Targets restored in this run, lowercased: stored names are, so two names differing in case
     // come to one target.
     std::set<std::string> FRestored;
-    std::string FResolvedDirectory; // the destination with its links followed, once it exists
+    std::string FResolvedDirectory;      // the destination with its links followed, once it exists
+    std::set<std::string> FReadyFolders; // lowercased
 };
 
 // A target file being written; closed however the run goes on.
@@ -194,7 +199,7 @@ void TRestoreRun::Execute() {
         ~TDiscard() { Pending.reset(); }
     } Discard{FPending};
     try {
-        qv2::restoreEntries(*FReader, *this);
+        qv2::restoreEntries(*FReader, *this, static_cast<unsigned>(F.FCompressionThreads));
     } catch (const qv2::FormatError& Error) {
         backup::RaiseArchiveFault(Error);
     }
@@ -263,9 +268,13 @@ std::unique_ptr<TFileStream> TRestoreRun::CreateTemporary() {
             return nullptr;
         }
     }
-    if (!DirectoryReady(Folder)) {
-        Refuse("its folder cannot be created");
-        return nullptr;
+    // A folder is made ready once per run: its files need no look at it each.
+    if (!FReadyFolders.count(LowerCase(Folder))) {
+        if (const std::string Fault = DirectoryFault(Folder); !Fault.empty()) {
+            Refuse("its folder cannot be created: " + Fault);
+            return nullptr;
+        }
+        FReadyFolders.insert(LowerCase(Folder));
     }
     std::unique_ptr<TFileStream> Stream;
     const std::string Temporary = FreeTemporaryName(Folder);
@@ -273,7 +282,7 @@ std::unique_ptr<TFileStream> TRestoreRun::CreateTemporary() {
         Stream = std::make_unique<TFileStream>(backup::ExtendedPath(Temporary), fmCreate);
     } catch (const std::exception& Error) {
         Refuse(std::string("cannot be created: ") + Error.what());
-        F.RecordError(beCannotReadFile);
+        F.RecordError(beCannotReadFile, FTarget + ": " + Error.what());
         return nullptr;
     }
     FPending.emplace(Target, Temporary);
@@ -300,7 +309,7 @@ void TRestoreRun::fileDone() {
     if (!FPending) return;
     if (const DWORD Failure = FPending->PutInPlace(); Failure != 0) {
         Refuse("cannot replace what stands there: " + SysErrorMessage(Failure));
-        F.RecordError(beOverwriteFailed);
+        F.RecordError(beOverwriteFailed, FTarget + ": " + SysErrorMessage(Failure));
     } else {
         ++F.FFilesDone;
         FRestored.insert(LowerCase(backup::FullPath(FTarget)));
@@ -349,7 +358,7 @@ void TRestoreRun::PartRestored(TFileStream*& Stream) {
 bool TBackupFile::Restore(const std::string& ArchiveName, const std::string& Directory) {
     const std::string Dir =
         Directory.empty() || Directory.back() == '\\' ? Directory : Directory + "\\";
-    FErrorCode = 0;
+    ClearError();
     FFilesDone = 0;
     FRunning = true;
     FMessagesProcessed = {};
