@@ -123,6 +123,10 @@ std::string TBackupFile::ArchiveObstacle(const std::string& FileName) {
     return backup::ArchiveObstacle(FileName);
 }
 
+std::string TBackupFile::NameObstacle(const std::string& FileName) {
+    return backup::NameObstacle(FileName);
+}
+
 void TBackupFile::MessageError(std::int32_t Code) {
     const std::string Text = ErrorText(Code);
     if (OnError)

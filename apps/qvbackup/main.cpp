@@ -241,11 +241,12 @@ int Backup(int Argc, char** Argv) {
             Continue = S.AskForDisk(Disk, qv2::nextVolumeName(Archive, qv2::volumeDigits(Disk)));
     };
     B.OnNoMatch = [&](TObject*, const std::string& Mask) { S.Warn(Mask, "matches no file"); };
-    // Every selected file is checked before the run: what cannot be archived is named.
+    // Every selected file is checked before the run: what cannot be archived is named. The
+    // names are checked here; whether a file opens, the run finds when it measures it.
     const bool Strict = O.count("--strict") != 0;
     int Selected = 0;
     B.OnSelectFile = [&](TObject*, const std::string& Name, bool& Accept) {
-        const std::string Obstacle = TBackupFile::ArchiveObstacle(Name);
+        const std::string Obstacle = TBackupFile::NameObstacle(Name);
         if (Obstacle.empty()) {
             ++Selected;
             return;

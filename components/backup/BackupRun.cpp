@@ -6,6 +6,7 @@
 
 #include "qv2/ArchiveWriter.h"
 #include "qv2/ChunkCompressor.h"
+#include "vcl/GdiGuards.h"
 
 #include <limits>
 #include <optional>
@@ -96,7 +97,12 @@ private:
     // reads are of the current source, writes of the volume.
     std::string FaultDetail(const std::exception& Error) const;
 
+    // Sizes the selected files (and lists them for the file-ID list). A file that exists but
+    // cannot be opened leaves the run with the open error, before anything is written; with an
+    // OnFileLeftOut handler it is named there and left out, as is a device.
     void Measure();
+    // Adds one file; what keeps it out of the archive when OnFileLeftOut takes such files.
+    std::string MeasureFile(const backup::TSelectedFile& Selected);
     void WriteFileIdList();
     void OpenArchive();
     void ArchiveFiles();
@@ -176,17 +182,37 @@ std::string TBackupRun::FaultDetail(const std::exception& Error) const {
 }
 
 void TBackupRun::Measure() {
-    // A file that exists but cannot be opened here leaves the run with the open error, before
-    // anything is written.
-    for (const backup::TSelectedFile& Selected : FSelected) {
-        const std::string Source = backup::ExtendedPath(Selected.Source);
-        if (!FileExists(Source)) continue;
-        TFileStream File(Source, fmOpenRead | fmShareDenyNone);
-        const std::int64_t Size = File.Size();
-        F.FTotalSize += Size;
-        if (F.FSaveFileID)
-            FIdList += qv2::fileIdLine(Selected.Path, FileGetDate(File.Handle()), Size);
+    std::vector<backup::TSelectedFile> Kept;
+    Kept.reserve(FSelected.size());
+    for (backup::TSelectedFile& Selected : FSelected) {
+        // A selected file that is gone by now stays in the count and is passed over later.
+        const std::string Obstacle =
+            FileExists(backup::ExtendedPath(Selected.Source)) ? MeasureFile(Selected) : "";
+        if (Obstacle.empty())
+            Kept.push_back(std::move(Selected));
+        else
+            F.OnFileLeftOut(&F, Selected.Source, Obstacle);
     }
+    FSelected = std::move(Kept);
+}
+
+std::string TBackupRun::MeasureFile(const backup::TSelectedFile& Selected) {
+    const std::string Source = backup::ExtendedPath(Selected.Source);
+    const THandle File = FileOpen(Source, fmOpenRead | fmShareDenyNone);
+    if (File == InvalidHandleValue) {
+        const DWORD Code = GetLastError();
+        if (F.OnFileLeftOut) return backup::UnreadableReason(Code);
+        throw EFOpenError(
+            Format(SErrorReason, {Format(SFOpenError, {Source}), SysErrorMessage(Code)}));
+    }
+    const TScopeExit Close([File] { FileClose(File); });
+    if (F.OnFileLeftOut)
+        if (std::string Obstacle = backup::HandleObstacle(File); !Obstacle.empty()) return Obstacle;
+    LARGE_INTEGER Size{};
+    GetFileSizeEx(File, &Size);
+    F.FTotalSize += Size.QuadPart;
+    if (F.FSaveFileID) FIdList += qv2::fileIdLine(Selected.Path, FileGetDate(File), Size.QuadPart);
+    return {};
 }
 
 void TBackupRun::WriteFileIdList() {

@@ -56,7 +56,9 @@ using TSelectFileEvent =
     std::function<void(TObject* Sender, const std::string& FileName, bool& Accept)>;
 // A file or folder that the run passes over (or restore an entry it refuses), with the reason:
 // for backup a name that differs only in case from one selected before it (stored names are
-// lowercased, so the two cannot both be in one archive), or a folder that cannot be searched;
+// lowercased, so the two cannot both be in one archive), a folder that cannot be searched, or a
+// selected file that cannot be opened or is a device when it is measured (with this handler the
+// file is left out, where without it the open error ends the run before the archive is made);
 // for restore a target that would leave the directory, runs through a link, cannot be created,
 // or was restored already in this run.
 using TFileSkippedEvent =
@@ -150,6 +152,9 @@ public:
     // Why FileName cannot be archived and restored under its name (characters Windows names or
     // the code page cannot take, a device, a file that cannot be read); empty when it can.
     static std::string ArchiveObstacle(const std::string& FileName);
+    // The part of it that the name alone tells: no look at the file, which a backup run with
+    // an OnFileLeftOut handler takes itself when it measures the file.
+    static std::string NameObstacle(const std::string& FileName);
 
     static const TPropertyTable& ClassProperties();
     const TPropertyTable& Properties() const override { return ClassProperties(); }
