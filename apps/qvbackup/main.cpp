@@ -33,6 +33,9 @@ const char* const UsageText =
     "      subfolders. A mask that finds nothing is named; when nothing at all is selected,\n"
     "      no archive is written and the exit status is 1.\n"
     "      --title T            title of the archive\n"
+    "      --title-file FILE    the title from FILE (its line ends dropped): for a title\n"
+    "                           longer than a command line takes (32767 characters in all,\n"
+    "                           past which the system does not start the program at all)\n"
     "      --level L            fastest (default), none, default or max\n"
     "      --volume-size BYTES  split the archive into volumes (ARCHIVE, then .002, .003, ...)\n"
     "                           of at most about BYTES each (at least 16489), all written\n"
@@ -186,6 +189,16 @@ public:
     }
 };
 
+// The text of a title file without its line ends.
+std::string TitleFrom(const std::string& Name) {
+    TFileStream File(Name, fmOpenRead | fmShareDenyWrite);
+    std::string Text(static_cast<std::size_t>(File.Size()), '\0');
+    File.ReadBuffer(Text.data(), static_cast<std::int64_t>(Text.size()));
+    while (!Text.empty() && (Text.back() == '\n' || Text.back() == '\r'))
+        Text.pop_back();
+    return Text;
+}
+
 // --threads N, or one per processor.
 int Threads(const std::map<std::string, std::string>& Options) {
     if (Options.count("--threads"))
@@ -209,13 +222,16 @@ void AddMasks(const std::vector<std::string>& Positional, bool Recursive, TStrin
 
 int Backup(int Argc, char** Argv) {
     const TArguments Args =
-        Parse(Argc, Argv, 2, {"--title", "--level", "--volume-size", "--threads"},
+        Parse(Argc, Argv, 2, {"--title", "--title-file", "--level", "--volume-size", "--threads"},
               {"--incremental", "--file-id", "--strict", "--ask-for-disks", "--recursive"});
     if (Args.Positional.size() < 2) throw TUsageError("backup needs an archive and masks");
     TSession S;
     TBackupFile& B = S.Component;
     const auto& O = Args.Options;
+    if (O.count("--title") && O.count("--title-file"))
+        throw TUsageError("--title and --title-file exclude each other");
     if (O.count("--title")) B.SetBackupTitle(O.at("--title"));
+    if (O.count("--title-file")) B.SetBackupTitle(TitleFrom(WindowsPath(O.at("--title-file"))));
     if (O.count("--level"))
         B.SetCompressionLevel(Choice<TCompressionLevel>("--level", O.at("--level"),
                                                         {{"fastest", backup::clFastest},

@@ -408,12 +408,13 @@ void BenchSmallFiles(const TOptions& Options) {
                                                 throw std::runtime_error("restore failed");
                                         }).Seconds);
             RemoveTree(Out);
-            ToolRestore = std::min(ToolRestore,
-                                   Timed(0, [&] {
-                                       if (RunTool("restore --full-path --threads " + Threads +
-                                                   " \"" + Root + "tool.qv\" \"" + Out + "\"") != 0)
-                                           throw std::runtime_error("qvbackup restore failed");
-                                   }).Seconds);
+            ToolRestore =
+                std::min(ToolRestore, Timed(0, [&] {
+                                          if (RunTool("restore --full-path --threads " + Threads +
+                                                      " \"" + Root + "tool.qv\" \"" +
+                                                      ExcludeTrailingBackslash(Out) + "\"") != 0)
+                                              throw std::runtime_error("qvbackup restore failed");
+                                      }).Seconds);
             RemoveTree(Out);
         }
         const int Files = Backup.FilesDone();

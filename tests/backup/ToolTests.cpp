@@ -239,6 +239,23 @@ TEST(Qvbackup, MasksAsAShellUserWritesThem) {
     EXPECT_EQ(RunTool(Box, {"backup", "x.qv", "/s", "lib/*.c"}, {}, Box.Path("")).Status, 2u);
 }
 
+// A title past what a command line takes comes from a file.
+TEST(Qvbackup, ALongTitleComesFromAFile) {
+    TSandbox Box;
+    WriteFileBytes(Box.Path("a.txt"), bytesOf("a"));
+    const std::string Title(40000, 't');
+    WriteFileBytes(Box.Path("title.txt"), bytesOf(Title + "\r\n"));
+    TRun R = RunTool(Box, {"backup", "--title-file", Box.Path("title.txt"), Box.Path("t.qv"),
+                           Box.Path("a.txt")});
+    ASSERT_EQ(R.Status, 0u) << R.Err;
+    EXPECT_EQ(Parse(ReadFileBytes(Box.Path("t.qv"))).Title, Title);
+    R = RunTool(
+        Box, {"backup", "--title-file", Box.Path("none.txt"), Box.Path("u.qv"), Box.Path("a.txt")});
+    EXPECT_EQ(R.Status, 1u);
+    EXPECT_EQ(LinesWith(R.Err, "none.txt").size(), 1u) << R.Err;
+    EXPECT_FALSE(FileExists(Box.Path("u.qv")));
+}
+
 // Stored names cannot drive the terminal, and a failing restore names the file and the reason.
 TEST(Qvbackup, OutputNamesCausesAndEscapesControlCharacters) {
     TSandbox Box;
@@ -294,6 +311,7 @@ TEST(Qvbackup, FaultsAndUsage) {
         {"backup", "--level", "extreme", Archive, "x"},
         {"backup", "--volume-size", "100", Archive, "x"},
         {"restore", "--mode", "sometimes", Archive},
+        {"backup", "--title", "t", "--title-file", Archive, Archive, "x"},
         {"list"},
         {"test", Archive, Archive}};
     for (const auto& Args : BadUsage)
