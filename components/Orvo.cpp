@@ -1,10 +1,12 @@
 #include "Orvo.h"
 
 #include "backup.h"
+#include "veskCap.h"
 
 namespace Orvo {
 
 void Register() {
+    RegisterVeskCap();
     RegisterComponents("QV", {ComponentClass<TBackupFile>()});
 }
 

@@ -33,6 +33,7 @@ TDockingForm::TDockingForm(TComponent* AOwner) : TForm(AOwner) {
     Edit->SetParent(Address);
     AddToolbar("Align", LeftDock, 0, "lmr|b");
     AddToolbar("Clipboard", RightDock, 0, "xcp");
+    FNotesWindow = AddNotesWindow(RightDock);
     AddToolbar("Files", BottomDock, 0, "nos|lmr|b");
 
     // Floating over the window's body, wrapped into two rows with a line between them.
@@ -71,4 +72,28 @@ TToolbarKel* TDockingForm::AddToolbar(const std::string& Caption, TDockKel* Dock
     else
         Bar->SetParent(this);
     return Bar;
+}
+
+// A tool window whose children the class library aligns: a heading over a memo. It keeps its
+// client size docked and floating; the user sizes it by any edge or corner while it floats.
+TToolWindowKel* TDockingForm::AddNotesWindow(TDockKel* Dock) {
+    auto* Window = new TToolWindowKel(this);
+    Window->SetName("Notes");
+    Window->SetCaption("Notes");
+    Window->SetDockRow(1);
+    Window->SetClientAreaSize(130, 150);
+    Window->SetMinClientWidth(80);
+    Window->SetMinClientHeight(60);
+    Window->SetDockedTo(Dock);
+
+    auto* Heading = new TLabel(this);
+    Heading->SetParent(Window);
+    Heading->SetCaption(" Things to try:");
+    Heading->SetAlign(alTop);
+    auto* Memo = new TMemo(this);
+    Memo->SetParent(Window);
+    Memo->SetText("Size the floating Tools bar by an edge: it snaps between its row counts.\r\n"
+                  "\r\nFloat this window and size it by a corner: it keeps that size docked.");
+    Memo->SetAlign(alClient);
+    return Window;
 }

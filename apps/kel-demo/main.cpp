@@ -1,5 +1,6 @@
 // The demo: a form of the class library's controls for a person to try, or, with
 // --screenshots FOLDER, a scripted run that saves pictures of it and exits.
+#include "CaptionForms.h"
 #include "DemoForm.h"
 #include "DockingForm.h"
 #include "Screenshots.h"
@@ -12,9 +13,11 @@ namespace {
 
 void Usage(std::FILE* To) {
     std::fputs("usage: kel-demo [--screenshots FOLDER]\n"
-               "  without arguments  opens the demo form and the docking window\n"
-               "  --screenshots      renders the form, its popup menu, its dialog and the docking\n"
-               "                     window into PNG files in FOLDER, prints their paths and exits\n",
+               "  without arguments  opens the demo form, the docking window and a form wearing the\n"
+               "                     gradient caption\n"
+               "  --screenshots      renders the form, its popup menu, its dialog, the docking\n"
+               "                     window and the gradient caption into PNG files in FOLDER,\n"
+               "                     prints their paths and exits\n",
                To);
 }
 
@@ -39,6 +42,7 @@ int main(int argc, char** argv) {
         TDemoForm* Form = Application->CreateForm<TDemoForm>();
         if (Folder.empty()) {
             Application->CreateForm<TDockingForm>()->Show();
+            Application->CreateForm<TCaptionedForm>()->Show();
             Application->Run();
             return 0;
         }

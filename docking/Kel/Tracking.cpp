@@ -43,56 +43,6 @@ void XorFrameRects(HDC DC, const TRect* NewRect, const TRect* OldRect, TPoint Ne
     PatBlt(DC, Box.left, Box.top, Box.right - Box.left, Box.bottom - Box.top, PATINVERT);
 }
 
-// ---- the pump ----
-
-TTrackingLoop::TTrackingLoop(HWND Wnd) : FWnd(Wnd) {
-    SetCapture(Wnd);
-}
-
-TTrackingLoop::~TTrackingLoop() {
-    if (GetCapture() == FWnd) ReleaseCapture();
-}
-
-void TTrackingLoop::Run() {
-    while (!FEnded && GetCapture() == FWnd) {
-        MSG Msg;
-        const BOOL Got = GetMessageA(&Msg, nullptr, 0, 0);
-        if (Got == -1) return;
-        if (Got == 0) {
-            PostQuitMessage(static_cast<int>(Msg.wParam));
-            return;
-        }
-        switch (Msg.message) {
-        case WM_KEYDOWN:
-        case WM_KEYUP:
-        case WM_SYSKEYDOWN:
-        case WM_SYSKEYUP:
-            KeyMessage(Msg);
-            break;
-        case WM_MOUSEMOVE:
-            MouseMoved();
-            break;
-        case WM_LBUTTONUP:
-            LeftButtonUp();
-            break;
-        case WM_LBUTTONDOWN:
-        case WM_LBUTTONDBLCLK:
-            LeftButtonDown();
-            break;
-        case WM_RBUTTONDOWN:
-        case WM_RBUTTONUP:
-        case WM_RBUTTONDBLCLK:
-        case WM_MBUTTONDOWN:
-        case WM_MBUTTONUP:
-        case WM_MBUTTONDBLCLK:
-            break;
-        default:
-            TranslateMessage(&Msg);
-            DispatchMessageA(&Msg);
-        }
-    }
-}
-
 // ---- the outline ----
 
 namespace {
