@@ -8,6 +8,7 @@
 #include "qv2/Format.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -119,10 +120,29 @@ E Choice(const std::string& Option, const std::string& Text,
     throw TUsageError(Option + " is one of " + Names);
 }
 
-std::string StampText(std::int32_t Stamp) {
-    int Year, Month, Day, Hour, Minute, Second;
-    DecodeFileDate(Stamp, Year, Month, Day, Hour, Minute, Second);
-    return Format("%.4d-%.2d-%.2d %.2d:%.2d:%.2d", {Year, Month, Day, Hour, Minute, Second});
+// The digits of Value, filled up to Width with Fill in front. The entry list is built without
+// printf, whose cost per call shows on a list of many entries.
+void AppendNumber(std::string& Out, long long Value, std::size_t Width, char Fill) {
+    char Digits[24];
+    const char* End = std::to_chars(Digits, Digits + sizeof Digits, Value).ptr;
+    const auto Count = static_cast<std::size_t>(End - Digits);
+    if (Count < Width) Out.append(Width - Count, Fill);
+    Out.append(Digits, Count);
+}
+
+// "  2020-04-05 06:07:08        50000  c:\name", and its line end.
+std::string EntryLine(const TWalkEntry& Entry) {
+    int Fields[6];
+    DecodeFileDate(Entry.Stamp, Fields[0], Fields[1], Fields[2], Fields[3], Fields[4], Fields[5]);
+    std::string Line = "  ";
+    for (std::size_t i = 0; i < 6; ++i) {
+        if (i > 0) Line += "-- ::"[i - 1];
+        AppendNumber(Line, Fields[i], i == 0 ? 4 : 2, '0');
+    }
+    Line += ' ';
+    AppendNumber(Line, Entry.Size, 12, ' ');
+    Line += "  " + Printable(Entry.Name) + "\n";
+    return Line;
 }
 
 // Wires the component to the terminal and remembers how its run ended.
@@ -352,8 +372,8 @@ int List(int Argc, char** Argv) {
     }
     std::printf("entries:\n");
     const TWalkSummary Summary = WalkArchive(Archive, [](const TWalkEntry& E) {
-        std::printf("  %s %12lld  %s\n", StampText(E.Stamp).c_str(), static_cast<long long>(E.Size),
-                    Printable(E.Name).c_str());
+        const std::string Line = EntryLine(E);
+        std::fwrite(Line.data(), 1, Line.size(), stdout);
     });
     std::printf("%d entries, %lld bytes, %d volume%s\n", Summary.Entries,
                 static_cast<long long>(Summary.Bytes), Summary.Volumes,
