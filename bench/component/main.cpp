@@ -484,8 +484,8 @@ void BenchList(const TOptions& Options, const std::string& Dir) {
     std::printf("\nlist of %d entries, output to NUL; ratio = list / codec alone (goal <= 2)\n",
                 Entries);
     std::printf("  %-44s %8.2f s\n", "codec reads and inflates the entries", Codec);
-    std::printf("  %-44s %8.2f s %8.3f (%.3f without the %.2f s a start of qvbackup takes)\n",
-                "qvbackup list", List, List / Codec, (List - Start) / Codec, Start);
+    std::printf("  %-44s %8.2f s %8.3f\n", "qvbackup list", List, List / Codec);
+    std::printf("  %-44s %8.2f s\n", "of which a start of qvbackup alone (--help)", Start);
 }
 
 void Usage(std::FILE* Out) {
