@@ -395,10 +395,7 @@ bool TBackupFile::Backup(const TStrings* Files, const std::string& ArchiveName) 
     ClearError();
     FBusy = true;
     // Cleared on every way out, the open error of the measuring pass included.
-    struct TBusyGuard {
-        bool& Busy;
-        ~TBusyGuard() { Busy = false; }
-    } Guard{FBusy};
+    TScopeExit NotBusy([this] { FBusy = false; });
     bool Result;
     {
         TBackupRun Run(*this, ArchiveName);

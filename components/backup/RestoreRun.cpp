@@ -6,6 +6,7 @@
 #include "backup/StreamIo.h"
 
 #include "qv2/ArchiveReader.h"
+#include "vcl/GdiGuards.h"
 
 #include <map>
 #include <optional>
@@ -416,10 +417,7 @@ bool TBackupFile::Restore(const std::string& ArchiveName, const std::string& Dir
     if (ArchiveName != StreamName && !FileExists(ArchiveName)) return false;
     FBusy = true;
     // Cleared also when an exception leaves the run.
-    struct TBusyGuard {
-        bool& Busy;
-        ~TBusyGuard() { Busy = false; }
-    } Guard{FBusy};
+    TScopeExit NotBusy([this] { FBusy = false; });
     {
         TRestoreRun Run(*this, ArchiveName, Dir);
         Run.Execute();

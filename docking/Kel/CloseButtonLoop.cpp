@@ -6,12 +6,12 @@
 
 namespace {
 
-class TCloseButtonLoop : TTrackingLoop {
+class TCloseButtonLoop : TCaptureLoop {
 public:
     // Over tells whether a window point lies on the button; ShowPressed draws it.
     TCloseButtonLoop(HWND Wnd, std::function<bool(TPoint)> Over,
                      std::function<void(bool)> ShowPressed)
-        : TTrackingLoop(Wnd), FOver(std::move(Over)), FShowPressed(std::move(ShowPressed)) {
+        : TCaptureLoop(Wnd), FOver(std::move(Over)), FShowPressed(std::move(ShowPressed)) {
         SetPressed(true);
     }
     ~TCloseButtonLoop() override {

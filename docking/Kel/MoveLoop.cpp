@@ -15,11 +15,6 @@ TRect Offset(TRect R, int DX, int DY) {
     return {R.Left + DX, R.Top + DY, R.Right + DX, R.Bottom + DY};
 }
 
-bool Intersect(const TRect& A, const TRect& B) {
-    return std::max(A.Left, B.Left) < std::min(A.Right, B.Right) &&
-           std::max(A.Top, B.Top) < std::min(A.Bottom, B.Bottom);
-}
-
 bool LiesIn(const TControl* C, const TControl* Container) {
     for (; C; C = C->Parent())
         if (C == Container) return true;
@@ -62,7 +57,7 @@ std::vector<TDockKel*> CandidateDocks(const TCustomToolWindowKel* Bar) {
 } // namespace
 
 TMoveLoop::TMoveLoop(TCustomToolWindowKel& Bar, int InitX, int InitY)
-    : TTrackingLoop(Bar.Handle()), FBar(Bar) {
+    : TCaptureLoop(Bar.Handle()), FBar(Bar) {
     const TRect Window = WindowRectOf(Bar.Handle());
     const TPoint Origin = Bar.ClientOrigin();
     FGrabPoint = {InitX + Origin.X - Window.Left, InitY + Origin.Y - Window.Top};
@@ -145,7 +140,7 @@ bool TMoveLoop::DockAcceptsCursor(TDockKel* D, TPoint Pos) const {
     if (IsLeftRight(D) && (Pos.Y < R.Top || Pos.Y >= R.Bottom)) return false;
     const int B = MulDiv(20, FGrabPoint.Y, FExtent.Y);
     if (Pos.Y < R.Top - (20 - B) || Pos.Y > R.Bottom - 1 + B) return false;
-    return Intersect(R, Temp);
+    return R.Intersects(Temp);
 }
 
 TDockKel* TMoveLoop::DockUnderCursor(TPoint Pos) const {

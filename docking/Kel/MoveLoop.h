@@ -5,7 +5,7 @@
 
 #include <vector>
 
-class TMoveLoop : TTrackingLoop {
+class TMoveLoop : TCaptureLoop {
 public:
     // Measures the bar for every dock it may go to and takes capture, cursor and desktop.
     TMoveLoop(TCustomToolWindowKel& Bar, int InitX, int InitY);

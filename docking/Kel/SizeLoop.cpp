@@ -16,7 +16,7 @@ public:
     TCursorClip& operator=(const TCursorClip&) = delete;
 };
 
-class TSizeLoop : TTrackingLoop {
+class TSizeLoop : TCaptureLoop {
 public:
     TSizeLoop(TCustomToolWindowKel& Bar, TToolWindowSizeHandle SizeHandle, TPoint MinSize);
     // Tracks the mouse until sizing ends; true with the new bounds when the left button was
@@ -41,7 +41,7 @@ private:
 };
 
 TSizeLoop::TSizeLoop(TCustomToolWindowKel& Bar, TToolWindowSizeHandle H, TPoint MinSize)
-    : TTrackingLoop(Bar.Handle()), FBar(Bar), FMinSize(MinSize),
+    : TCaptureLoop(Bar.Handle()), FBar(Bar), FMinSize(MinSize),
       FSizingX(H != twshTop && H != twshBottom),
       FSizingLeft(H == twshLeft || H == twshTopLeft || H == twshBottomLeft),
       FSizingY(H != twshLeft && H != twshRight),

@@ -22,11 +22,6 @@ void SetOwnerWindow(HWND Wnd, HWND Owner) {
 
 constexpr UINT QuietFlags = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
 
-bool Intersects(const TRect& A, const TRect& B) {
-    return std::max(A.Left, B.Left) < std::min(A.Right, B.Right) &&
-           std::max(A.Top, B.Top) < std::min(A.Bottom, B.Bottom);
-}
-
 } // namespace
 
 // ---- unit routines ----
@@ -228,7 +223,7 @@ void TCustomToolWindowKel::MoveOnScreen(bool OnlyIfFullyOffscreen) {
     if (FDockedTo) return;
     TRect R = BoundsRect();
     const TRect W = WorkAreaOfRect(R);
-    if (OnlyIfFullyOffscreen && Intersects(R, W)) return;
+    if (OnlyIfFullyOffscreen && R.Intersects(W)) return;
     auto Shift = [&R](int DX, int DY) {
         R = {R.Left + DX, R.Top + DY, R.Right + DX, R.Bottom + DY};
     };

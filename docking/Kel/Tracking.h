@@ -19,9 +19,6 @@ void XorFrameRects(HDC DC, const TRect* NewRect, const TRect* OldRect, TPoint Ne
 // How thick a drag or size outline is: a pixel on a dock, the floating border's width floating.
 TPoint OutlineThickness(bool Docking, int FloatingBorder);
 
-// The docking loops' name for the class library's capture loop.
-using TTrackingLoop = TCaptureLoop;
-
 // Draws a bar's drag or size outline over every window: paints that are due go out first,
 // then window updates of the desktop stay locked until the outline is gone. The bar's border
 // and the outline's brush are taken once: every mouse move redraws the outline.

@@ -55,11 +55,6 @@ std::ostream& operator<<(std::ostream& Out, const TPlace& P) {
                << "," << P.Float.Y << (P.Visible ? " visible" : " hidden");
 }
 
-bool Overlaps(const TRect& A, const TRect& B) {
-    return std::max(A.Left, B.Left) < std::min(A.Right, B.Right) &&
-           std::max(A.Top, B.Top) < std::min(A.Bottom, B.Bottom);
-}
-
 TPlace PlaceOf(const TCustomToolWindowKel* B) {
     return {B->DockedTo(), B->DockRow(), B->DockPos(),
             B->IsDocked() ? TPoint{} : B->FloatPosition(), B->Visible()};
@@ -208,7 +203,7 @@ TEST_F(PositionsTest, StoredEntriesNoSaveWouldWriteLeaveBarsInASoundPlace) {
         }
         if (C.OnWorkArea) {
             const TRect R = B->FloatParent() ? B->BoundsRect() : TRect{};
-            EXPECT_TRUE(Overlaps(R, Work)) << C.Name << ": " << R.Left << "," << R.Top;
+            EXPECT_TRUE(R.Intersects(Work)) << C.Name << ": " << R.Left << "," << R.Top;
         }
         delete B;
         delete Witness;

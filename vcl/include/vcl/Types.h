@@ -29,6 +29,11 @@ struct TRect {
     TPoint BottomRight() const { return {Right, Bottom}; }
     bool IsEmpty() const { return Right <= Left || Bottom <= Top; }
     bool Contains(TPoint P) const { return P.X >= Left && P.X < Right && P.Y >= Top && P.Y < Bottom; }
+    // True when the two share at least one pixel.
+    bool Intersects(const TRect& R) const {
+        return (Left > R.Left ? Left : R.Left) < (Right < R.Right ? Right : R.Right) &&
+               (Top > R.Top ? Top : R.Top) < (Bottom < R.Bottom ? Bottom : R.Bottom);
+    }
     friend bool operator==(const TRect&, const TRect&) = default;
 };
 
