@@ -1,22 +1,49 @@
 #include "Orvo.h"
 
 #include "backup.h"
+#if ORVO_HAS_CAPTION
+#include "veskCap.h"
+#endif
 
 namespace Orvo {
 
-void Register() {
-    RegisterComponents("QV", {ComponentClass<TBackupFile>()});
+namespace {
+
+#if ORVO_HAS_CAPTION
+constexpr void (*RegisterCaption)() = RegisterVeskCap;
+#else
+constexpr void (*RegisterCaption)() = nullptr;
+#endif
+
+#if VCL_EDITION >= 4
+constexpr const char* OwnUnit = "Orvo";
+const TPackageDescription Description{"Orvo40", "Orvo components", true, {"Vclx40", "vcl40"}};
+#else
+constexpr const char* OwnUnit = "Orvo30";
+const TPackageDescription Description{"Orvo30", "Orvo components", true, {"vclx30", "vcl30"}};
+#endif
+
+} // namespace
+
+const TPackageInfo& PackageInfo() {
+    static const TPackageInfo Info{Description,
+                                   {
+                                       {OwnUnit, {"SysInit", "backup", "veskCap"}},
+                                       {"backup", {}, nullptr, nullptr, RegisterBackup},
+                                       {"SysInit", {}},
+                                       {"veskCap", {}, nullptr, nullptr, RegisterCaption},
+                                   }};
+    return Info;
 }
 
 const TPackageDescription& Package() {
-#if VCL_EDITION >= 4
-    static const TPackageDescription Description{
-        "Orvo40", "Orvo components", true, {"Vclx40", "vcl40"}};
-#else
-    static const TPackageDescription Description{
-        "Orvo30", "Orvo components", true, {"vclx30", "vcl30"}};
-#endif
-    return Description;
+    return PackageInfo().Package;
+}
+
+void Register() {
+    RegisterPackageUnits(PackageInfo());
 }
 
 } // namespace Orvo
+
+VCL_PACKAGE_ENTRY_POINTS(Orvo::PackageInfo)
