@@ -28,10 +28,10 @@ const TPackageDescription Description{"Orvo30", "Orvo components", true, {"vclx3
 const TPackageInfo& PackageInfo() {
     static const TPackageInfo Info{Description,
                                    {
-                                       {OwnUnit, {"SysInit", "backup", "veskCap"}},
-                                       {"backup", {}, nullptr, nullptr, RegisterBackup},
-                                       {"SysInit", {}},
-                                       {"veskCap", {}, nullptr, nullptr, RegisterCaption},
+                                       {.Name = OwnUnit, .Uses = {"SysInit", "backup", "veskCap"}},
+                                       {.Name = "backup", .Register = RegisterBackup},
+                                       {.Name = "SysInit"},
+                                       {.Name = "veskCap", .Register = RegisterCaption},
                                    }};
     return Info;
 }

@@ -13,20 +13,19 @@
 namespace KelReg {
 
 void Register() {
-    RegisterComponents("Kel", {
-                                  ComponentClass<TDockKel>(),
-                                  ComponentClass<TToolbarKel>(),
+    std::vector<TComponentClassInfo> Classes{ComponentClass<TDockKel>(),
+                                             ComponentClass<TToolbarKel>()};
 #if KEL_HAS_TOOLWINDOW
-                                  ComponentClass<TToolWindowKel>(),
+    Classes.push_back(ComponentClass<TToolWindowKel>());
 #endif
 #if KEL_HAS_TOOLBAR_BUTTON
-                                  ComponentClass<TToolbarButtonKel>(),
+    Classes.push_back(ComponentClass<TToolbarButtonKel>());
 #endif
-                                  ComponentClass<TToolbarSepKel>(),
+    Classes.push_back(ComponentClass<TToolbarSepKel>());
 #if KEL_HAS_EDIT
-                                  ComponentClass<TEditKel>(),
+    Classes.push_back(ComponentClass<TEditKel>());
 #endif
-                              });
+    RegisterComponents("Kel", Classes);
 }
 
 } // namespace KelReg

@@ -5,21 +5,21 @@
 namespace {
 
 const TPackageInfo& PackageInfo() {
-    static const TPackageInfo Info{
-        {"Kel_d4", "Kel Components", true, {"vcl40"}},
-        {
-            {"Kel_d4", {"SysInit", "KelReg"}},
-            {"KelReg", {"Kel", "KelTlbr", "KelTlwn", "KelCtls"}, nullptr, nullptr,
-             KelReg::Register},
-            {"KelCtls", {"KelCmn", "KelVers"}},
-            {"KelCmn", {}},
-            {"SysInit", {}},
-            {"KelVers", {}},
-            {"KelTlwn", {"Kel", "KelCmn"}},
-            {"Kel", {"KelCmn", "KelVers", "KelCnst"}},
-            {"KelCnst", {}},
-            {"KelTlbr", {"Kel", "KelCmn"}},
-        }};
+    static const TPackageInfo Info{{"Kel_d4", "Kel Components", true, {"vcl40"}},
+                                   {
+                                       {.Name = "Kel_d4", .Uses = {"SysInit", "KelReg"}},
+                                       {.Name = "KelReg",
+                                        .Uses = {"Kel", "KelTlbr", "KelTlwn", "KelCtls"},
+                                        .Register = KelReg::Register},
+                                       {.Name = "KelCtls", .Uses = {"KelCmn", "KelVers"}},
+                                       {.Name = "KelCmn"},
+                                       {.Name = "SysInit"},
+                                       {.Name = "KelVers"},
+                                       {.Name = "KelTlwn", .Uses = {"Kel", "KelCmn"}},
+                                       {.Name = "Kel", .Uses = {"KelCmn", "KelVers", "KelCnst"}},
+                                       {.Name = "KelCnst"},
+                                       {.Name = "KelTlbr", .Uses = {"Kel", "KelCmn"}},
+                                   }};
     return Info;
 }
 

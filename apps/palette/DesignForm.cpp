@@ -45,8 +45,8 @@ TComponent* TDesignForm::Place(const std::string& ClassName) {
 }
 
 std::string TDesignForm::UniqueName(const std::string& ClassName) const {
-    const std::string Base = ClassName.size() > 1 && ClassName[0] == 'T' ? ClassName.substr(1)
-                                                                          : ClassName;
+    const std::string Base =
+        ClassName.size() > 1 && ClassName[0] == 'T' ? ClassName.substr(1) : ClassName;
     for (int N = 1;; ++N) {
         const std::string Name = Base + std::to_string(N);
         if (!FindComponent(Name)) return Name;

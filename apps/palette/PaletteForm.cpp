@@ -159,9 +159,9 @@ void TPaletteForm::ClearComponentButtons() {
 // The class library shows no hints of its own: a tool tip over each button's rectangle does.
 void TPaletteForm::ChangeHint(UINT Message, std::size_t Id, TSpeedButton* Button) {
     if (!FToolTip)
-        FToolTip = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr,
-                                   WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0, 0, Handle(), nullptr,
-                                   nullptr, nullptr);
+        FToolTip =
+            CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0, 0,
+                            0, 0, Handle(), nullptr, nullptr, nullptr);
     TOOLINFOA Tool{};
     Tool.cbSize = sizeof Tool;
     Tool.uFlags = TTF_SUBCLASS;

@@ -3,8 +3,8 @@
 #include "PaletteForm.h"
 #include "PaletteListing.h"
 
-#include "vcl/PngImage.h"
 #include "vcl/Packages.h"
+#include "vcl/PngImage.h"
 
 #include <cstdio>
 #include <cstring>

@@ -45,8 +45,8 @@ protected:
 };
 
 TEST_F(DesignFormTest, ComponentsGoIntoTheNewestContainerThatTakesThemAndStayDesigned) {
-    for (const char* Class : {"TDockKel", "TToolbarKel", "TToolbarSepKel", "TToolbarKel",
-                              "TDockKel", "TBackupFile"})
+    for (const char* Class :
+         {"TDockKel", "TToolbarKel", "TToolbarSepKel", "TToolbarKel", "TDockKel", "TBackupFile"})
         Form->Place(Class);
     EXPECT_EQ(Outline(*Form), (std::vector<std::string>{
                                   "TDockKel DockKel1 in DesignForm",

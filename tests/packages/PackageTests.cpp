@@ -54,7 +54,8 @@ std::ostream& operator<<(std::ostream& Out, const TImageFacts& F) {
 std::optional<TImageFacts> ImageOf(HMODULE Module, const std::string& Name) {
     HRSRC Found = FindResourceA(Module, Name.c_str(), MAKEINTRESOURCEA(2)); // RT_BITMAP
     if (!Found) return std::nullopt;
-    const auto* Info = static_cast<const BITMAPINFOHEADER*>(LockResource(LoadResource(Module, Found)));
+    const auto* Info =
+        static_cast<const BITMAPINFOHEADER*>(LockResource(LoadResource(Module, Found)));
     const int Colours = Info->biClrUsed ? static_cast<int>(Info->biClrUsed) : 1 << Info->biBitCount;
     return TImageFacts{Info->biWidth, Info->biHeight, Colours};
 }
@@ -148,8 +149,7 @@ TEST(ComponentPackage, LoadingAndUnloadingMistakesGiveClearErrorsAndLeaveTheRegi
     EXPECT_FALSE(Mapped(OtherEditionFile));
 
     TLoadedForTest Orvo(OrvoFile);
-    EXPECT_EQ(LoadError(OrvoFile),
-              "Package '" + OrvoDescription.Name + "' is already loaded");
+    EXPECT_EQ(LoadError(OrvoFile), "Package '" + OrvoDescription.Name + "' is already loaded");
     EXPECT_EQ(ClassesOn("QV"), Names{"TBackupFile"});
     EXPECT_EQ(LoadedPackages(), std::vector<HMODULE>{Orvo.Module()});
     UnloadPackage(Orvo.Module());

@@ -42,7 +42,8 @@ void CheckEdition(const TPackageDescription& Package) {
     const std::string Own = ClassLibraryPackageName();
     const bool Matches = std::any_of(Package.Requires.begin(), Package.Requires.end(),
                                      [&](const std::string& R) { return SameText(R, Own); });
-    if (!Matches) throw EPackageError(SPackageEdition, {Package.Name, JoinedRequires(Package), Own});
+    if (!Matches)
+        throw EPackageError(SPackageEdition, {Package.Name, JoinedRequires(Package), Own});
 }
 
 void RegisterUnits(HMODULE Module, const TPackageInfo& Info) {

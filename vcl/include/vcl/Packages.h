@@ -16,10 +16,10 @@
 #include <vector>
 
 struct TPackageUnit {
-    std::string Name;
+    std::string Name{};
     // Units of the same package that are initialised before this one; other names (the class
     // library's units) are not the package's to initialise.
-    std::vector<std::string> Uses;
+    std::vector<std::string> Uses{};
     void (*Initialization)() = nullptr;
     void (*Finalization)() = nullptr;
     // Puts the unit's components on the palette.
@@ -77,5 +77,9 @@ inline constexpr const char* PackageFinalizeEntryPoint = "Finalize";
     extern "C" __declspec(dllexport) const TPackageInfo* GetPackageInfoTable() {                   \
         return &InfoFunction();                                                                    \
     }                                                                                              \
-    extern "C" __declspec(dllexport) void Initialize() { InitializePackage(InfoFunction()); }      \
-    extern "C" __declspec(dllexport) void Finalize() { FinalizePackage(InfoFunction()); }
+    extern "C" __declspec(dllexport) void Initialize() {                                           \
+        InitializePackage(InfoFunction());                                                         \
+    }                                                                                              \
+    extern "C" __declspec(dllexport) void Finalize() {                                             \
+        FinalizePackage(InfoFunction());                                                           \
+    }
