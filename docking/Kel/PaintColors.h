@@ -1,5 +1,5 @@
 #pragma once
-// The system colours that docks and tool windows paint with.
+// The system colours that docks, tool windows and toolbar buttons paint with.
 #include "vcl/Graphics.h"
 
 namespace KelColors {

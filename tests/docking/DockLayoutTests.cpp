@@ -7,8 +7,8 @@ namespace {
 struct TBar {
     int Row = 0;
     int Pos = -1;
-    int Size = 40;     // along the row
-    int BarSize = 22;  // thickness
+    int Size = 40;    // along the row
+    int BarSize = 22; // thickness
     bool FullSize = false;
     bool Visible = true;
 };
@@ -29,11 +29,13 @@ struct TDockModel {
     TList<TBar> Bars;
     TAccess A;
     explicit TDockModel(std::vector<TBar> Init) : Storage(std::move(Init)) {
-        for (TBar& B : Storage) Bars.Add(&B);
+        for (TBar& B : Storage)
+            Bars.Add(&B);
     }
     std::vector<int> Rows() const {
         std::vector<int> R;
-        for (const TBar& B : Storage) R.push_back(B.Row);
+        for (const TBar& B : Storage)
+            R.push_back(B.Row);
         return R;
     }
     std::vector<int> Sizes() {
@@ -46,7 +48,8 @@ struct TDockModel {
         int RowCount = static_cast<int>(Sizes().size());
         DockLayout::ResolveOverlaps(Bars, A, RowCount);
         std::vector<int> NewPos;
-        for (TBar* B : Bars) NewPos.push_back(B->Pos);
+        for (TBar* B : Bars)
+            NewPos.push_back(B->Pos);
         DockLayout::FitRows(Bars, A, RowCount, Length, NewPos);
         return NewPos;
     }
@@ -55,8 +58,10 @@ struct TDockModel {
 } // namespace
 
 TEST(DockLayout, RowThicknessRule) {
-    TDockModel M({{.Row = 0, .BarSize = 3}, {.Row = 1, .BarSize = 22, .Visible = false},
-                  {.Row = 2, .BarSize = 22}, {.Row = 2, .BarSize = 26}});
+    TDockModel M({{.Row = 0, .BarSize = 3},
+                  {.Row = 1, .BarSize = 22, .Visible = false},
+                  {.Row = 2, .BarSize = 22},
+                  {.Row = 2, .BarSize = 26}});
     EXPECT_EQ(M.Sizes(), (std::vector<int>{8, 0, 26}));
     TDockModel Empty({});
     EXPECT_TRUE(Empty.Sizes().empty());
@@ -71,9 +76,9 @@ TEST(DockLayout, RowOfBands) {
         int Row;
         bool Before;
     };
-    const Case Cases[] = {{0, 0, true},   {4, 0, true},   {5, 0, false},  {20, 0, false},
-                          {21, 1, true},  {30, 1, true},  {31, 1, false}, {46, 1, false},
-                          {47, 2, true},  {56, 2, true},  {57, 2, false}, {500, 2, false}};
+    const Case Cases[] = {{0, 0, true},  {4, 0, true},  {5, 0, false},  {20, 0, false},
+                          {21, 1, true}, {30, 1, true}, {31, 1, false}, {46, 1, false},
+                          {47, 2, true}, {56, 2, true}, {57, 2, false}, {500, 2, false}};
     for (const Case& C : Cases) {
         bool Before = !C.Before;
         EXPECT_EQ(DockLayout::RowOf(TwoRows, 1, C.XY, Before), C.Row) << C.XY;
@@ -92,7 +97,8 @@ TEST(DockLayout, RowOfBands) {
 TEST(DockLayout, DesignModeRowOf) {
     const std::vector<int> TwoRows = {22, 22};
     const std::pair<int, int> Cases[] = {{0, 0}, {25, 0}, {26, 1}, {51, 1}, {52, 2}, {400, 2}};
-    for (auto [XY, Row] : Cases) EXPECT_EQ(DockLayout::DesignModeRowOf(TwoRows, 1, XY), Row) << XY;
+    for (auto [XY, Row] : Cases)
+        EXPECT_EQ(DockLayout::DesignModeRowOf(TwoRows, 1, XY), Row) << XY;
     EXPECT_EQ(DockLayout::DesignModeRowOf({}, -1, 10), 0);
     EXPECT_EQ(DockLayout::DesignModeRowOf({22, 0, 22}, 2, 30), 2);
 }
@@ -116,18 +122,20 @@ TEST(DockLayout, FittingKeepsWantedPositions) {
         std::vector<int> WantedAfter;
     };
     const Case Cases[] = {
-        {{0, 80}, {0, 60}, {0, 80}},       // pulled back from the far edge, wanted kept
-        {{50, 50}, {20, 60}, {50, 90}},    // overlap pushes the second, then both fit
+        {{0, 80}, {0, 60}, {0, 80}},           // pulled back from the far edge, wanted kept
+        {{50, 50}, {20, 60}, {50, 90}},        // overlap pushes the second, then both fit
         {{0, 0, 0}, {0, 40, 80}, {0, 40, 80}}, // too long: packed from 0, the last sticks out
-        {{-1}, {0}, {0}},                  // unplaced bar lands at the start
+        {{-1}, {0}, {0}},                      // unplaced bar lands at the start
     };
     for (const Case& C : Cases) {
         std::vector<TBar> Init;
-        for (int P : C.Wanted) Init.push_back({.Row = 0, .Pos = P});
+        for (int P : C.Wanted)
+            Init.push_back({.Row = 0, .Pos = P});
         TDockModel M(Init);
         EXPECT_EQ(M.Fit(100), C.Shown);
         std::vector<int> After;
-        for (const TBar& B : M.Storage) After.push_back(B.Pos);
+        for (const TBar& B : M.Storage)
+            After.push_back(B.Pos);
         EXPECT_EQ(After, C.WantedAfter);
     }
 }

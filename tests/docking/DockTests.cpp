@@ -112,7 +112,8 @@ TEST_F(DockTest, FittingShowsOffsetsWithoutLosingWantedOnes) {
         {{0, 40, 80}, {0, 40, 80}, {0, 40, 80}},
     };
     for (const Case& C : Cases) {
-        for (int P : C.Wanted) Dock1(40, 0, P);
+        for (int P : C.Wanted)
+            Dock1(40, 0, P);
         // Bars wanting the same offset come out of the sort in either order: read the list.
         const TList<TCustomToolWindowKel>& Bars = Dock->BarList();
         for (int i = 0; i < Bars.Count(); ++i) {
@@ -121,8 +122,10 @@ TEST_F(DockTest, FittingShowsOffsetsWithoutLosingWantedOnes) {
         }
         // Committing writes the shown offsets back.
         Dock->ArrangeToolbars(true);
-        for (int i = 0; i < Bars.Count(); ++i) EXPECT_EQ(Bars[i]->DockPos(), C.Shown[i]);
-        while (Bars.Count() > 0) delete Bars.Last();
+        for (int i = 0; i < Bars.Count(); ++i)
+            EXPECT_EQ(Bars[i]->DockPos(), C.Shown[i]);
+        while (Bars.Count() > 0)
+            delete Bars.Last();
         EXPECT_EQ(Dock->BarList().Count(), 0);
     }
 }
@@ -153,7 +156,8 @@ TEST_F(DockTest, LimitToOneRowGathersBarsByPosition) {
     TTestBar* C = Dock1(40, 1, 50);
     Dock->SetLimitToOneRow(true);
     Dock->ArrangeToolbars(false);
-    for (TTestBar* Bar : {A, B, C}) EXPECT_EQ(Bar->DockRow(), 0);
+    for (TTestBar* Bar : {A, B, C})
+        EXPECT_EQ(Bar->DockRow(), 0);
     EXPECT_EQ(Dock->BarList()[0], A);
     EXPECT_EQ(Dock->BarList()[1], C);
     EXPECT_EQ(Dock->BarList()[2], B);
@@ -242,7 +246,8 @@ TEST_F(DockTest, MisuseRaisesWithTheExactTexts) {
         Dock->SetPosition(dpLeft);
         FAIL();
     } catch (const EInvalidOperation& E) {
-        EXPECT_EQ(E.Message(), "Cannot change Position of a TDockKel if it already contains controls");
+        EXPECT_EQ(E.Message(),
+                  "Cannot change Position of a TDockKel if it already contains controls");
     }
     EXPECT_EQ(Dock->Position(), dpTop);
     EXPECT_EQ(Dock->Align(), alTop);
@@ -319,7 +324,8 @@ TEST_F(DockTest, FormTextRoundTripKeepsStoredDefaults) {
 
 TEST_F(DockTest, ReadingAFormArrangesOnceWhenLoaded) {
     RegisterClass<TDockKel>();
-    RegisterClass("TTestBar", [](TComponent* Owner) -> TComponent* { return new TTestBar(Owner, 40); });
+    RegisterClass("TTestBar",
+                  [](TComponent* Owner) -> TComponent* { return new TTestBar(Owner, 40); });
     delete Form;
     Form = new TForm(nullptr);
     Form->ReadFromText("object Form1: TForm\n"

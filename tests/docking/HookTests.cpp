@@ -12,8 +12,12 @@ HWND Watched = nullptr;
 void Record(const char* Who, THookProcCode Code, HWND Wnd) {
     if (Wnd == Watched) Calls.push_back(Who + std::to_string(Code));
 }
-void RecordA(THookProcCode Code, HWND Wnd, WPARAM, LPARAM) { Record("A", Code, Wnd); }
-void RecordB(THookProcCode Code, HWND Wnd, WPARAM, LPARAM) { Record("B", Code, Wnd); }
+void RecordA(THookProcCode Code, HWND Wnd, WPARAM, LPARAM) {
+    Record("A", Code, Wnd);
+}
+void RecordB(THookProcCode Code, HWND Wnd, WPARAM, LPARAM) {
+    Record("B", Code, Wnd);
+}
 void Throwing(THookProcCode Code, HWND Wnd, WPARAM, LPARAM) {
     Record("throw", Code, Wnd);
     throw Exception("callback failed");
@@ -44,7 +48,8 @@ protected:
     }
     void TearDown() override {
         for (auto P : {RecordA, RecordB, Throwing})
-            while (GetHookProcRefCount(P) > 0) UninstallHookProc(P);
+            while (GetHookProcRefCount(P) > 0)
+                UninstallHookProc(P);
     }
 };
 

@@ -60,7 +60,9 @@ public:
     void ResizeTrack(TRect&, const TRect&) override {
         if (ThrowOnTrack) throw Exception("track failed");
     }
-    void ResizeEnd(bool Accept) override { Log.push_back(Accept ? "end accepted" : "end cancelled"); }
+    void ResizeEnd(bool Accept) override {
+        Log.push_back(Accept ? "end accepted" : "end cancelled");
+    }
 };
 
 } // namespace
@@ -158,8 +160,8 @@ TEST_F(MouseTest, KeysButtonsCaptureAndTheDockDecideTheDrop) {
         {"Ctrl pressed and released without moving",
          [](TInputScript& S) { S.KeyDown(VK_CONTROL).KeyUp(VK_CONTROL); }, Left, true},
         {"Escape", [](TInputScript& S) { S.Key(VK_ESCAPE); }, Top, false},
-        {"right button is ignored",
-         [](TInputScript& S) { S.Press(mbRight).Release(mbRight); }, Left, true},
+        {"right button is ignored", [](TInputScript& S) { S.Press(mbRight).Release(mbRight); },
+         Left, true},
         {"capture taken by another window",
          [this](TInputScript& S) { S.Call([this] { SetCapture(Form->Handle()); }); }, Top, false},
     };
@@ -261,7 +263,8 @@ TEST_F(MouseTest, TheOutlineLeavesTheScreenAsItWas) {
     TInputScript S;
     S.MoveTo(From).Press().MoveSmoothly(Over, 4).Call([&] {
         const auto During = CaptureScreen(Area)->ColorPixels();
-        for (std::size_t I = 0; I < Clean.size(); ++I) Changed += During[I] != Clean[I];
+        for (std::size_t I = 0; I < Clean.size(); ++I)
+            Changed += During[I] != Clean[I];
     });
     S.Key(VK_ESCAPE);
     ASSERT_TRUE(S.Run());
@@ -365,7 +368,8 @@ TEST_F(SizingTest, CloseButtonClosesOnlyWhenReleasedOverIt) {
     Before = TResourceCount::Now();
     const TRect Close = FloatingCloseRect(Bar, true);
     const TRect W = WindowRect(Bar->Handle());
-    const TPoint On{W.Left + (Close.Left + Close.Right) / 2, W.Top + (Close.Top + Close.Bottom) / 2};
+    const TPoint On{W.Left + (Close.Left + Close.Right) / 2,
+                    W.Top + (Close.Top + Close.Bottom) / 2};
     const TPoint Off{On.X - 60, On.Y + 40};
     int Closed = 0;
     bool Refuse = false;

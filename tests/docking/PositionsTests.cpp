@@ -51,8 +51,8 @@ struct TPlace {
 };
 
 std::ostream& operator<<(std::ostream& Out, const TPlace& P) {
-    return Out << DockName(P.Dock) << " row " << P.Row << " pos " << P.Pos << " float "
-               << P.Float.X << "," << P.Float.Y << (P.Visible ? " visible" : " hidden");
+    return Out << DockName(P.Dock) << " row " << P.Row << " pos " << P.Pos << " float " << P.Float.X
+               << "," << P.Float.Y << (P.Visible ? " visible" : " hidden");
 }
 
 bool Overlaps(const TRect& A, const TRect& B) {
@@ -79,8 +79,8 @@ protected:
     }
     // Bars on four docks, two rows on the top one, one floating and one hidden.
     void MakeLayout() {
-        Bars = {Bar(Top), Bar(Top), Bar(Top, nullptr, 1), Bar(Bottom), Bar(Left),
-                Bar(Right), Bar(nullptr), Bar(Left)};
+        Bars = {Bar(Top),  Bar(Top),   Bar(Top, nullptr, 1), Bar(Bottom),
+                Bar(Left), Bar(Right), Bar(nullptr),         Bar(Left)};
         Bars[1]->SetDockPos(80);
         Bars[6]->SetBounds(300, 250, Bars[6]->Width(), Bars[6]->Height());
         Bars[6]->SetLastDock(Bottom);
@@ -88,7 +88,8 @@ protected:
     }
     std::vector<TPlace> Places() const {
         std::vector<TPlace> Result;
-        for (const TLoggingBar* B : Bars) Result.push_back(PlaceOf(B));
+        for (const TLoggingBar* B : Bars)
+            Result.push_back(PlaceOf(B));
         return Result;
     }
     // Moves every bar somewhere else, so that loading has to put each back.
@@ -114,14 +115,16 @@ TEST_F(PositionsTest, IniRoundTripPutsEveryBarBack) {
     EXPECT_EQ(Ini.ReadInteger("Layout." + Bars[2]->Name(), "Rev", -1), 3);
 
     Scramble();
-    for (TLoggingBar* B : Bars) B->Placements = 0;
+    for (TLoggingBar* B : Bars)
+        B->Placements = 0;
     IniLoadToolbarPositions(Form, File, "Layout.");
     EXPECT_EQ(Places(), Saved);
     EXPECT_EQ(Bars[6]->LastDock(), Bottom);
     // Every dock arranged once, after all its bars were placed.
     EXPECT_EQ(Bars[0]->Placements, 1);
     EXPECT_EQ(Bars[2]->Placements, 1);
-    for (TDockKel* D : {Top, Bottom, Left, Right}) EXPECT_EQ(D->ArrangeLockCount(), 0);
+    for (TDockKel* D : {Top, Bottom, Left, Right})
+        EXPECT_EQ(D->ArrangeLockCount(), 0);
     DeleteFile(File);
 }
 
@@ -163,24 +166,37 @@ TEST_F(PositionsTest, StoredEntriesNoSaveWouldWriteLeaveBarsInASoundPlace) {
         {"text for a number", {{"Rev", "three"}, {"DockedTo", "Top"}}, Bottom, 0, false},
         {"row 10000", {{"Rev", "3"}, {"DockedTo", "Top"}, {"DockRow", "10000"}}, Top, 1, false},
         {"row of the largest integer",
-         {{"Rev", "3"}, {"DockedTo", "Top"}, {"DockRow", "2147483647"}}, Top, 1, false},
+         {{"Rev", "3"}, {"DockedTo", "Top"}, {"DockRow", "2147483647"}},
+         Top,
+         1,
+         false},
         {"negative row", {{"Rev", "3"}, {"DockedTo", "Top"}, {"DockRow", "-5"}}, Top, 0, false},
         {"negative position",
-         {{"Rev", "3"}, {"DockedTo", "Top"}, {"DockPos", "-2147483648"}}, Top, 0, false},
+         {{"Rev", "3"}, {"DockedTo", "Top"}, {"DockPos", "-2147483648"}},
+         Top,
+         0,
+         false},
         {"text for a row", {{"Rev", "3"}, {"DockedTo", "Top"}, {"DockRow", "x1"}}, Top, 0, false},
         {"floating off every monitor",
          {{"Rev", "3"}, {"DockedTo", "+"}, {"FloatLeft", "5000"}, {"FloatTop", "5000"}},
-         nullptr, 0, true},
+         nullptr,
+         0,
+         true},
         {"floating at the integer limits",
-         {{"Rev", "2"}, {"DockedTo", "+"}, {"FloatLeft", "2147483647"},
+         {{"Rev", "2"},
+          {"DockedTo", "+"},
+          {"FloatLeft", "2147483647"},
           {"FloatTop", "-2147483648"}},
-         nullptr, 0, true},
+         nullptr,
+         0,
+         true},
     };
     for (const Case& C : Cases) {
         TLoggingBar* Witness = Bar(Top);
         TLoggingBar* B = Bar(Bottom);
         TStore Store;
-        for (const auto& [Entry, Value] : C.Entries) Store.Set(B->Name(), Entry, Value);
+        for (const auto& [Entry, Value] : C.Entries)
+            Store.Set(B->Name(), Entry, Value);
         EXPECT_NO_THROW(
             CustomLoadToolbarPositions(Form, TStore::ReadInt, TStore::ReadString, &Store))
             << C.Name;
@@ -257,7 +273,8 @@ TEST_F(PositionsTest, NamesMissingOnBarOrDockAreErrorsAndDocksAreReleased) {
     Store.Set(First->Name(), "DockedTo", "Bottom");
     EXPECT_THROW(CustomLoadToolbarPositions(Form, TStore::ReadInt, TStore::ReadString, &Store),
                  Exception);
-    for (TDockKel* D : {Top, Bottom, Left}) EXPECT_EQ(D->ArrangeLockCount(), 0);
+    for (TDockKel* D : {Top, Bottom, Left})
+        EXPECT_EQ(D->ArrangeLockCount(), 0);
     EXPECT_EQ(First->DockedTo(), Bottom);
 
     delete Unnamed;

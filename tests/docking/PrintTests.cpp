@@ -34,10 +34,12 @@ struct TPrintedWindow {
         }
         case WM_PRINTCLIENT: {
             RECT R{0, 0, 50, 30};
-            FillRect(reinterpret_cast<HDC>(WP), &R, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+            FillRect(reinterpret_cast<HDC>(WP), &R,
+                     static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
             return 0;
         }
-        case WM_ERASEBKGND: return 1;
+        case WM_ERASEBKGND:
+            return 1;
         }
         return DefWindowProcA(W, M, WP, LP);
     }

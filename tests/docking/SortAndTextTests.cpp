@@ -25,7 +25,8 @@ int CompareKeys(TItem* A, TItem* B, void* Context) {
 
 std::vector<int> Ids(const TList<TItem>& L) {
     std::vector<int> R;
-    for (TItem* I : L) R.push_back(I->Id);
+    for (TItem* I : L)
+        R.push_back(I->Id);
     return R;
 }
 
@@ -34,11 +35,13 @@ std::vector<int> Ids(const TList<TItem>& L) {
 TEST(ListSortEx, SortsAndHandsTheContextToEveryComparison) {
     std::vector<TItem> Items = {{5, 0}, {3, 1}, {9, 2}, {1, 3}, {5, 4}, {7, 5}, {2, 6}};
     TList<TItem> L;
-    for (TItem& I : Items) L.Add(&I);
+    for (TItem& I : Items)
+        L.Add(&I);
     TSortLog Log;
     ListSortEx<TItem>(&L, CompareKeys, &Log);
     std::vector<int> Keys;
-    for (TItem* I : L) Keys.push_back(I->Key);
+    for (TItem* I : L)
+        Keys.push_back(I->Key);
     EXPECT_TRUE(std::is_sorted(Keys.begin(), Keys.end()));
     EXPECT_GT(Log.Calls, 0);
 }
@@ -69,12 +72,14 @@ TEST(ListSortEx, TwoItemsUseItemZeroAsPivotInAFixedOrder) {
 TEST(ListSortEx, EqualItemsAreExchangedAsTheIndicesCross) {
     std::vector<TItem> Items = {{4, 0}, {4, 1}, {4, 2}};
     TList<TItem> L;
-    for (TItem& I : Items) L.Add(&I);
+    for (TItem& I : Items)
+        L.Add(&I);
     TSortLog Log;
     ListSortEx<TItem>(&L, CompareKeys, &Log);
     // Pivot is item 1; 0 and 2 swap, 1 swaps with itself.
     EXPECT_EQ(Ids(L), (std::vector<int>{2, 1, 0}));
-    for (auto& P : Log.Pairs) EXPECT_EQ(P.second, 1);
+    for (auto& P : Log.Pairs)
+        EXPECT_EQ(P.second, 1);
 }
 
 TEST(KelTexts, VersionAndMessages) {

@@ -3,7 +3,6 @@
 #include "vcl/GdiGuards.h"
 #include "vcl/Graphics.h"
 
-inline constexpr const char* SOutOfResources = "Out of system resources";
 inline constexpr const char* SNoCanvasHandle = "Canvas does not allow drawing";
 inline constexpr const char* SInvalidPixelFormat = "Invalid pixel format";
 inline constexpr const char* SScanLine = "Scan line index out of range";

@@ -394,7 +394,8 @@ bool FollowImageList(TComponent* Holder, TCustomImageList*& Field, TCustomImageL
                      TChangeLink* Link) {
     if (Value == Field) return false;
     if (Field) {
-        Field->UnRegisterChanges(Link);
+        // A list that is going has already let go of its links when it notifies its holders.
+        if (Link && Link->GetSender() == Field) Field->UnRegisterChanges(Link);
         Field->RemoveFreeNotification(Holder);
     }
     Field = Value;

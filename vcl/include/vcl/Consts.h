@@ -2,6 +2,7 @@
 // The class library's own message texts, in one place that a translation can replace.
 
 inline constexpr const char* SParentRequired = "Control '%s' has no parent window";
+inline constexpr const char* SOutOfResources = "Out of system resources";
 inline constexpr const char* SInvalidImageSize = "Invalid image size";
 inline constexpr const char* SReplaceImage = "Unable to Replace Image";
 inline constexpr const char* SListIndexError = "List index out of bounds (%d)";

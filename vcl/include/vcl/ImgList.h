@@ -104,11 +104,12 @@ public:
 protected:
     virtual void Change();
     virtual void DoDraw(int Index, TCanvas* Canvas, int X, int Y, UINT Style, bool Enabled);
+    // EInvalidOperation (SInvalidImageSize) unless Image is at least a cell large.
+    void CheckImage(TBitmap* Image) const;
 
 private:
     void CreateImageList();
     void FreeHandle();
-    void CheckImage(TBitmap* Image) const;
     void Recreate();
 
     HIMAGELIST FHandle = nullptr;

@@ -1,0 +1,73 @@
+#include "ButtonGlyph.h"
+
+#include "Kel/PaintColors.h"
+
+TFaceLayout TButtonGlyph::ComputeLayout(TCanvas* Canvas, const TButtonFace& Face) {
+    const TFaceGeometry Geometry{Face.Client,
+                                 Face.Offset,
+                                 Face.DrawGlyph ? GlyphSize() : TSize{},
+                                 Face.Layout,
+                                 Face.Margin,
+                                 Face.Spacing,
+                                 Face.DropArrow,
+                                 Face.DropdownArrowWidth,
+                                 Face.WordWrap};
+    TSize Extent;
+    if (Face.DrawCaption && !Face.Caption.empty()) {
+        TRect R{0, 0, CaptionMeasureWidth(Geometry), 0};
+        Canvas->DrawText(Face.Caption, R, DT_CALCRECT | (Face.WordWrap ? DT_WORDBREAK : 0));
+        Extent = {R.Width(), R.Height()};
+    }
+    return ComputeFaceLayout(Geometry, Extent);
+}
+
+TRect TButtonGlyph::PaintFace(TCanvas* Canvas, const TButtonFace& Face, TButtonStateKel State) {
+    const TFaceLayout Layout = ComputeLayout(Canvas, Face);
+    if (Face.DrawGlyph) PaintGlyph(Canvas, Layout.GlyphPos, State);
+    if (Face.DrawCaption) PaintCaption(Canvas, Face, Layout.TextBounds, State);
+    if (Face.DropArrow)
+        PaintDropArrow(Canvas, Layout.ArrowPos.X, Layout.ArrowPos.Y, Face.DropdownArrowWidth,
+                       State);
+    return Layout.TextBounds;
+}
+
+void TButtonGlyph::PaintGlyph(TCanvas* Canvas, TPoint Pos, TButtonStateKel State) {
+    const TCellRef Cell = PrepareCell(State);
+    if (Cell.Index == -1) return;
+    ImageList_DrawEx(FCellLists[Cell.Entry]->GetHandle(), Cell.Index, Canvas->Handle(), Pos.X,
+                     Pos.Y, 0, 0, CLR_NONE, CLR_NONE, ILD_TRANSPARENT);
+}
+
+void TButtonGlyph::PaintCaption(TCanvas* Canvas, const TButtonFace& Face, const TRect& TextBounds,
+                                TButtonStateKel State) {
+    static constexpr unsigned AlignmentFlags[] = {DT_LEFT, DT_RIGHT, DT_CENTER};
+    const unsigned Format = AlignmentFlags[Face.Alignment] | DT_VCENTER |
+                            (Face.WordWrap ? DT_WORDBREAK : DT_SINGLELINE);
+    Canvas->Brush()->SetStyle(bsClear);
+    TRect R = TextBounds;
+    if (State == bsDisabled) {
+        // Engraved: a highlight copy a pixel to the lower right under the shadow-coloured text.
+        TRect Highlight = Bounds(R.Left + 1, R.Top + 1, R.Width(), R.Height());
+        Canvas->Font()->SetColor(KelColors::Highlight);
+        Canvas->DrawText(Face.Caption, Highlight, Format);
+        Canvas->Font()->SetColor(KelColors::Shadow);
+    }
+    Canvas->DrawText(Face.Caption, R, Format);
+}
+
+void TButtonGlyph::PaintDropArrow(TCanvas* Canvas, int X, int Y, int ArrowWidth,
+                                  TButtonStateKel State) {
+    const int CX = X + ArrowWidth / 2;
+    auto Triangle = [Canvas](TColor Color, const std::vector<TPoint>& Points) {
+        Canvas->Pen()->SetColor(Color);
+        Canvas->Brush()->SetColor(Color);
+        Canvas->Brush()->SetStyle(bsSolid);
+        Canvas->Polygon(Points);
+    };
+    TColor Ink = Canvas->Font()->Color();
+    if (State == bsDisabled) {
+        Triangle(KelColors::Highlight, {{CX - 1, Y + 1}, {CX + 3, Y + 1}, {CX + 1, Y + 3}});
+        Ink = KelColors::Shadow;
+    }
+    Triangle(Ink, {{CX - 2, Y}, {CX + 2, Y}, {CX, Y + 2}});
+}
