@@ -125,7 +125,6 @@ def toolbar():
     p.raised(0, 6, 23, 17)
     p.grip(2, 8, 15)
     toolbar_button(p, 8, 8, 8, RED)
-    p.fill(10, 10, 13, 13, RED)
     p.raised(16, 8, 22, 15)
     p.glyph(17, 9, ["..k..", ".kgk.", "kgggk", ".kgk.", "..k.."],
             {"k": BLUE, "g": AQUA})

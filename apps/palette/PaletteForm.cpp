@@ -18,16 +18,19 @@ constexpr int ComponentButtonTop = 34;
 constexpr int ComponentButtonSize = 30;
 constexpr int DescriptionsTop = 72;
 
+const TPaletteForm::TFileKind PackageFiles{"Packages (*.dll)\0*.dll\0All files\0*.*\0", "dll"};
+const TPaletteForm::TFileKind FormFiles{"Form text (*.txt)\0*.txt\0All files\0*.*\0", "txt"};
+
 // A file name from the system's open or save dialog; empty when the user cancels.
-std::string AskFileName(HWND Owner, bool Save, const char* Filter, const char* Extension) {
+std::string AskFileName(HWND Owner, bool Save, const TPaletteForm::TFileKind& Kind) {
     char Name[MAX_PATH] = {};
     OPENFILENAMEA Ofn{};
     Ofn.lStructSize = sizeof Ofn;
     Ofn.hwndOwner = Owner;
-    Ofn.lpstrFilter = Filter;
+    Ofn.lpstrFilter = Kind.Filter;
     Ofn.lpstrFile = Name;
     Ofn.nMaxFile = MAX_PATH;
-    Ofn.lpstrDefExt = Extension;
+    Ofn.lpstrDefExt = Kind.Extension;
     Ofn.Flags = OFN_HIDEREADONLY | (Save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
     const BOOL Chosen = Save ? GetSaveFileNameA(&Ofn) : GetOpenFileNameA(&Ofn);
     return Chosen ? Name : "";
@@ -66,13 +69,21 @@ TPaletteForm::~TPaletteForm() {
 void TPaletteForm::BuildMenu() {
     auto* Menu = new TMainMenu(this);
     TMenuItem* Package = AddItem(Menu->Items(), "&Package");
-    AddItem(Package, "&Load...", [this](TObject*) { ChooseAndLoadPackage(); });
+    AddItem(Package, "&Load...", [this](TObject*) {
+        WithChosenFile(false, PackageFiles, [this](const std::string& F) { LoadPackageFile(F); });
+    });
     AddItem(Package, "&Unload all", [this](TObject*) { UnloadPackages(); });
     AddItem(Package, "-");
     AddItem(Package, "E&xit", [this](TObject*) { Close(); });
     TMenuItem* Form = AddItem(Menu->Items(), "&Form");
-    AddItem(Form, "&Open...", [this](TObject*) { OpenForm(); });
-    AddItem(Form, "&Save as...", [this](TObject*) { SaveForm(); });
+    AddItem(Form, "&Open...", [this](TObject*) {
+        WithChosenFile(false, FormFiles,
+                       [this](const std::string& F) { FDesignForm->LoadFromFile(F); });
+    });
+    AddItem(Form, "&Save as...", [this](TObject*) {
+        WithChosenFile(true, FormFiles,
+                       [this](const std::string& F) { FDesignForm->SaveToFile(F); });
+    });
     AddItem(Form, "&Clear", [this](TObject*) { FDesignForm->Clear(); });
     SetMenu(Menu);
 }
@@ -194,34 +205,12 @@ void TPaletteForm::ReportError(const std::exception& E) {
     MessageDlg(E.what(), mtError, {mbOK}, 0);
 }
 
-void TPaletteForm::ChooseAndLoadPackage() {
-    const std::string File =
-        AskFileName(Handle(), false, "Packages (*.dll)\0*.dll\0All files\0*.*\0", "dll");
+void TPaletteForm::WithChosenFile(bool Save, const TFileKind& Kind,
+                                  const std::function<void(const std::string&)>& Action) {
+    const std::string File = AskFileName(Handle(), Save, Kind);
     if (File.empty()) return;
     try {
-        LoadPackageFile(File);
-    } catch (const Exception& E) {
-        ReportError(E);
-    }
-}
-
-void TPaletteForm::SaveForm() {
-    const std::string File =
-        AskFileName(Handle(), true, "Form text (*.txt)\0*.txt\0All files\0*.*\0", "txt");
-    if (File.empty()) return;
-    try {
-        FDesignForm->SaveToFile(File);
-    } catch (const Exception& E) {
-        ReportError(E);
-    }
-}
-
-void TPaletteForm::OpenForm() {
-    const std::string File =
-        AskFileName(Handle(), false, "Form text (*.txt)\0*.txt\0All files\0*.*\0", "txt");
-    if (File.empty()) return;
-    try {
-        FDesignForm->LoadFromFile(File);
+        Action(File);
     } catch (const Exception& E) {
         ReportError(E);
     }

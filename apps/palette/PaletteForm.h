@@ -8,6 +8,7 @@
 #include "vcl/Menus.h"
 #include "vcl/StdCtrls.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +28,12 @@ public:
     const std::string& ActivePage() const { return FActivePage; }
     void ShowPage(const std::string& Page);
 
+    // What the file dialogs offer: the filter, and the extension a name typed without one gets.
+    struct TFileKind {
+        const char* Filter;
+        const char* Extension;
+    };
+
 protected:
     void DoShow() override;
 
@@ -41,9 +48,9 @@ private:
     void ChangeHint(UINT Message, std::size_t Id, TSpeedButton* Button);
     void PlaceComponent(const std::string& ClassName);
     void ReportError(const std::exception& E);
-    void ChooseAndLoadPackage();
-    void SaveForm();
-    void OpenForm();
+    // Asks for a file and runs Action on it; a failure is reported, not raised.
+    void WithChosenFile(bool Save, const TFileKind& Kind,
+                        const std::function<void(const std::string&)>& Action);
 
     TDesignForm* FDesignForm;
     TLabel* FDescriptions;

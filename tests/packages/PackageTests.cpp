@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -147,6 +148,20 @@ TEST(ComponentPackage, LoadingAndUnloadingMistakesGiveClearErrorsAndLeaveTheRegi
         EXPECT_TRUE(LoadedPackages().empty()) << C.File;
     }
     EXPECT_FALSE(Mapped(OtherEditionFile));
+
+    // A class of the package already on the palette for the program: its registration fails,
+    // and nothing of the package stays.
+    RegisterComponents("Backups",
+                       {{"TBackupFile", [](TComponent* Owner) { return new TComponent(Owner); }}});
+    EXPECT_EQ(LoadError(OrvoFile), "Cannot load package '" + std::string(OrvoFile) +
+                                       "': Class TBackupFile is already registered on palette "
+                                       "page Backups");
+    EXPECT_EQ(PalettePages(), Names{"Backups"});
+    EXPECT_FALSE(Mapped(OrvoFile));
+    // The streaming registration the package's start-up made is taken back with its code.
+    std::unique_ptr<TComponent> Made((*GetClass("TBackupFile"))(nullptr));
+    EXPECT_EQ(Made->ClassName(), "TComponent");
+    UnregisterModule(GetModuleHandleA(nullptr));
 
     TLoadedForTest Orvo(OrvoFile);
     EXPECT_EQ(LoadError(OrvoFile), "Package '" + OrvoDescription.Name + "' is already loaded");

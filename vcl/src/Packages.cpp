@@ -14,7 +14,15 @@ struct TLoadedPackage {
     HMODULE Module;
     const TPackageInfo* Info;
     TEntryPoint Finalize;
+    // What the units' start-up registered for streaming, taken back before the code goes.
+    std::vector<TRegisteredClass> StreamedClasses;
 };
+
+// Puts the class registry back and frees the DLL.
+void Release(HMODULE Module, const std::vector<TRegisteredClass>& StreamedClasses) {
+    RevertClassRegistrations(StreamedClasses);
+    FreeLibrary(Module);
+}
 
 // Never freed: a package may be unloaded while the program ends.
 std::vector<TLoadedPackage>& Loaded() {
@@ -97,11 +105,16 @@ std::string ClassLibraryPackageName() {
 }
 
 HMODULE LoadPackage(const std::string& FileName) {
-    HMODULE Module = LoadLibraryA(FileName.c_str());
+    std::vector<TRegisteredClass> StreamedClasses;
+    HMODULE Module;
+    {
+        TClassRegistrations Recording(StreamedClasses);
+        Module = LoadLibraryA(FileName.c_str());
+    }
     if (!Module)
         throw EPackageError(SCannotLoadPackage, {FileName, SysErrorMessage(GetLastError())});
     // Every way out but success unloads it again.
-    TScopeExit Hold([Module] { FreeLibrary(Module); });
+    TScopeExit Hold([&] { Release(Module, StreamedClasses); });
     auto Info = EntryPoint<TPackageInfoFunction>(Module, PackageInfoEntryPoint);
     auto Initialize = EntryPoint<TEntryPoint>(Module, PackageInitializeEntryPoint);
     auto Finalize = EntryPoint<TEntryPoint>(Module, PackageFinalizeEntryPoint);
@@ -111,15 +124,19 @@ HMODULE LoadPackage(const std::string& FileName) {
         throw EPackageError(SPackageLoaded, {Info()->Package.Name});
     const TPackageInfo& Package = *Info();
     CheckEdition(Package.Package);
-    Initialize();
+    {
+        TClassRegistrations Recording(StreamedClasses);
+        Initialize();
+    }
     try {
         RegisterUnits(Module, Package);
-    } catch (const Exception& E) {
+    } catch (const std::exception& E) {
+        // Nothing of a package that failed to register may outlive its code.
         UnregisterModule(Module);
         Finalize();
-        throw EPackageError(SCannotLoadPackage, {FileName, E.Message()});
+        throw EPackageError(SCannotLoadPackage, {FileName, E.what()});
     }
-    Loaded().push_back({Module, &Package, Finalize});
+    Loaded().push_back({Module, &Package, Finalize, std::move(StreamedClasses)});
     Hold.Dismiss();
     return Module;
 }
@@ -127,11 +144,11 @@ HMODULE LoadPackage(const std::string& FileName) {
 void UnloadPackage(HMODULE Module) {
     auto It = FindLoaded(Module);
     if (It == Loaded().end()) throw EPackageError(SPackageNotLoaded);
-    const TLoadedPackage Package = *It;
+    const TLoadedPackage Package = std::move(*It);
     Loaded().erase(It);
     UnregisterModule(Module);
     Package.Finalize();
-    FreeLibrary(Module);
+    Release(Module, Package.StreamedClasses);
 }
 
 std::vector<HMODULE> LoadedPackages() {
