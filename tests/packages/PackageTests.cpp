@@ -1,6 +1,7 @@
 // The package DLLs loaded the way the designer loads them, by a program that does not link them;
 // built for both editions of the class library.
 #include "Orvo.h"
+#include "vcl/GdiGuards.h"
 #include "vcl/Packages.h"
 #if VCL_EDITION >= 4
 #include "KelReg.h"
@@ -129,8 +130,11 @@ TEST(ComponentPackage, UnloadingTakesThePagesAndClassesAndUnmapsTheDll) {
 }
 
 TEST(ComponentPackage, LoadingAndUnloadingMistakesGiveClearErrorsAndLeaveTheRegistryAsItWas) {
-    const std::string NotAPackage = "not-a-package.dll";
+    char Temp[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, Temp);
+    const std::string NotAPackage = std::string(Temp) + "not-a-package.dll";
     std::ofstream(NotAPackage) << "plain text, no program";
+    TScopeExit RemoveFile([&] { DeleteFileA(NotAPackage.c_str()); });
     const std::string Library = ClassLibraryPackageName() + ".dll";
     const std::string OtherEdition = OtherEditionFile;
     struct TCase {
