@@ -1,19 +1,11 @@
 #include "Orvo.h"
 
 #include "backup.h"
-#if ORVO_HAS_CAPTION
 #include "veskCap.h"
-#endif
 
 namespace Orvo {
 
 namespace {
-
-#if ORVO_HAS_CAPTION
-constexpr void (*RegisterCaption)() = RegisterVeskCap;
-#else
-constexpr void (*RegisterCaption)() = nullptr;
-#endif
 
 #if VCL_EDITION >= 4
 constexpr const char* OwnUnit = "Orvo";
@@ -31,7 +23,7 @@ const TPackageInfo& PackageInfo() {
                                        {.Name = OwnUnit, .Uses = {"SysInit", "backup", "veskCap"}},
                                        {.Name = "backup", .Register = RegisterBackup},
                                        {.Name = "SysInit"},
-                                       {.Name = "veskCap", .Register = RegisterCaption},
+                                       {.Name = "veskCap", .Register = RegisterVeskCap},
                                    }};
     return Info;
 }

@@ -2,10 +2,6 @@
 // The package unit of Orvo40 and Orvo30: what the package holds and needs, and its entry points.
 #include "vcl/Packages.h"
 
-// The caption bar's unit is still on its way into the tree: 1 once TVeskCaption lands, and the
-// package registers it from then on.
-#define ORVO_HAS_CAPTION 0
-
 namespace Orvo {
 
 // The package built against the class library's edition in use: its description and units.

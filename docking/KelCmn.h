@@ -13,10 +13,15 @@ struct TMessage;
 // ---- sorting ----
 
 template <class T> using TListSortExCompare = int (*)(T* Item1, T* Item2, void* Context);
+template <class T>
+using TValueListSortExCompare = int (*)(const T& Item1, const T& Item2, void* Context);
 
 // Quicksort with Hoare partitioning that reads and swaps only through the list's indexed read
 // and Exchange. Callers' comparisons see the pivot as their second argument, in a fixed order.
 template <class T> void ListSortEx(TList<T>* List, TListSortExCompare<T> Compare, void* Context);
+// The same over values held in the list; the pivot is a copy of the middle item.
+template <class T>
+void ListSortEx(TValueList<T>* List, TValueListSortExCompare<T> Compare, void* Context);
 
 // ---- the dock edge a control sits on ----
 
@@ -40,7 +45,7 @@ void UninstallHookProc(THookProcedure Proc);
 // What the registry holds, for diagnostics and tests.
 struct THookRegistryState {
     int EntryCount;
-    int RefCount[3];  // per system hook: call-window-procedure, CBT, get-message
+    int RefCount[3]; // per system hook: call-window-procedure, CBT, get-message
     bool Installed[3];
 };
 THookRegistryState GetHookRegistryState();
@@ -81,16 +86,18 @@ void HandleWMPrintClient(TWinControl* Control, TMessage& Message);
 
 // ---- implementation of the template ----
 
-template <class T>
-void ListSortExRange(TList<T>* List, int L, int R, TListSortExCompare<T> Compare, void* Context) {
+template <class TListType, class TCompare>
+void ListSortExRange(TListType* List, int L, int R, TCompare Compare, void* Context) {
     int I;
     do {
         I = L;
         int J = R;
-        T* Pivot = List->Get((L + R) >> 1);
+        const auto Pivot = List->Get((L + R) >> 1);
         do {
-            while (Compare(List->Get(I), Pivot, Context) < 0) ++I;
-            while (Compare(List->Get(J), Pivot, Context) > 0) --J;
+            while (Compare(List->Get(I), Pivot, Context) < 0)
+                ++I;
+            while (Compare(List->Get(J), Pivot, Context) > 0)
+                --J;
             if (I <= J) {
                 List->Exchange(I, J);
                 ++I;
@@ -103,5 +110,10 @@ void ListSortExRange(TList<T>* List, int L, int R, TListSortExCompare<T> Compare
 }
 
 template <class T> void ListSortEx(TList<T>* List, TListSortExCompare<T> Compare, void* Context) {
+    if (List->Count() > 1) ListSortExRange(List, 0, List->Count() - 1, Compare, Context);
+}
+
+template <class T>
+void ListSortEx(TValueList<T>* List, TValueListSortExCompare<T> Compare, void* Context) {
     if (List->Count() > 1) ListSortExRange(List, 0, List->Count() - 1, Compare, Context);
 }

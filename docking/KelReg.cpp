@@ -2,9 +2,7 @@
 
 #include "Kel.h"
 #include "KelTlbr.h"
-#if KEL_HAS_TOOLWINDOW
 #include "KelTlwn.h"
-#endif
 #if KEL_HAS_TOOLBAR_BUTTON || KEL_HAS_EDIT
 #include "KelCtls.h"
 #endif
@@ -14,10 +12,8 @@ namespace KelReg {
 
 void Register() {
     std::vector<TComponentClassInfo> Classes{ComponentClass<TDockKel>(),
-                                             ComponentClass<TToolbarKel>()};
-#if KEL_HAS_TOOLWINDOW
-    Classes.push_back(ComponentClass<TToolWindowKel>());
-#endif
+                                             ComponentClass<TToolbarKel>(),
+                                             ComponentClass<TToolWindowKel>()};
 #if KEL_HAS_TOOLBAR_BUTTON
     Classes.push_back(ComponentClass<TToolbarButtonKel>());
 #endif

@@ -27,6 +27,19 @@ int CompareControlOrder(TControl* Item1, TControl* Item2, void* ExtraData) {
     return C->ControlOrder->IndexOf(Item1) - C->ControlOrder->IndexOf(Item2);
 }
 
+// A shown child with the layout item made from it and its sort key, which is what
+// CompareControlOrder compares (its position, or its index in the layout order), found once
+// rather than at every comparison.
+struct TLayoutEntry {
+    TControl* Control;
+    ToolbarLayout::TItem Item;
+    int SortKey = 0;
+};
+
+int CompareEntryOrder(const TLayoutEntry& Item1, const TLayoutEntry& Item2, void*) {
+    return Item1.SortKey - Item2.SortKey;
+}
+
 bool IsControlShown(const TControl* Control) {
     return Control->Visible() || Control->ComponentState().Contains(csDesigning);
 }
@@ -199,29 +212,36 @@ TToolbarLayoutInput TCustomToolbarKel::LayoutInput(bool TranslateSlave, TDockTyp
                                                    TDockKel* DockingTo) {
     const TDockType DockType = GetDockTypeOf(DockingTo);
     const bool Vertical = DockType == dtLeftRight;
-    // The shown children in layout order, then the hidden ones, which only limit the wrap width.
-    TList<TControl> Shown;
-    std::vector<TControl*> Hidden;
-    for (int i = 0; i < ControlCount(); ++i) {
-        TControl* C = Controls(i);
-        if (ToolbarLayout::IsShown(LayoutItem(C, TranslateSlave), Vertical))
-            Shown.Add(C);
-        else
-            Hidden.push_back(C);
-    }
     const bool ByPosition =
         ComponentState().Contains(csDesigning) && ToolbarParams().SortInDesigner;
     // In the designer, dragging a child changes the layout order.
     if (ByPosition) SortOrderByPosition(WrapDockType);
-    TOrderContext Context{&FControlOrder, ByPosition, WrapDockType};
-    ListSortEx<TControl>(&Shown, CompareControlOrder, &Context);
+    // The shown children in layout order, then the hidden ones, which only limit the wrap width.
+    TValueList<TLayoutEntry> Shown;
+    std::vector<TLayoutEntry> Hidden;
+    for (int i = 0; i < ControlCount(); ++i) {
+        TControl* C = Controls(i);
+        const ToolbarLayout::TItem Item = LayoutItem(C, TranslateSlave);
+        if (!ToolbarLayout::IsShown(Item, Vertical)) {
+            Hidden.push_back({C, Item});
+            continue;
+        }
+        const int SortKey = !ByPosition                   ? FControlOrder.IndexOf(C)
+                            : WrapDockType == dtLeftRight ? C->Top()
+                                                          : C->Left();
+        Shown.Add({C, Item, SortKey});
+    }
+    ListSortEx(&Shown, CompareEntryOrder, nullptr);
 
     TToolbarLayoutInput Input;
-    for (TControl* C : Shown)
-        Input.Controls.push_back(C);
-    Input.Controls.insert(Input.Controls.end(), Hidden.begin(), Hidden.end());
-    for (TControl* C : Input.Controls)
-        Input.Items.push_back(LayoutItem(C, TranslateSlave));
+    auto Append = [&Input](const TLayoutEntry& E) {
+        Input.Controls.push_back(E.Control);
+        Input.Items.push_back(E.Item);
+    };
+    for (const TLayoutEntry& E : Shown)
+        Append(E);
+    for (const TLayoutEntry& E : Hidden)
+        Append(E);
 
     const int D = DockingTo != nullptr;
     ToolbarLayout::TParams& P = Input.Params;

@@ -4,6 +4,7 @@
 #include "Kel.h"
 #include "Kel/ToolbarLayout.h"
 
+#include <memory>
 #include <vector>
 
 class TToolbarSepKel;
@@ -48,6 +49,20 @@ struct TToolbarLayoutInput {
     ToolbarLayout::TParams Params;
 };
 
+// One resize of a floating toolbar by an edge: the sizes its wrapping allows and the choice so far.
+struct TToolbarResizeState {
+    TToolWindowSizeHandle SizeHandle = twshLeft;
+    // Outer sizes, frame included, largest first along the dragged axis.
+    TValueList<TSmallPoint> PotentialSizes;
+    // The wrap width of the size chosen last; committed when the resize is accepted.
+    int PendingFloatingWidth = 0;
+    // The chosen size differs from the starting one: no dead zone while the cursor stays on the
+    // same side of the starting edge.
+    bool SnapSuspended = false;
+    bool CursorInside = false; // at the last dead-zone check the window would have shrunk
+    int SnapDistance = 0;      // half-width of the dead zone around the starting edge, 0 to 12
+};
+
 class TCustomToolbarKel : public TCustomToolWindowKel {
 public:
     explicit TCustomToolbarKel(TComponent* AOwner);
@@ -87,6 +102,22 @@ public:
     // Separators let a press through, so that the toolbar can be dragged by them.
     bool ChildControlTransparent(TControl* Ctl) override;
 
+    // ---- sizing while floating ----
+    // Appends the floating client sizes the layout can take: the unwrapped one first, then for
+    // every height that wrapping gives the narrowest width that gives it. Nothing moves.
+    virtual void BuildPotentialSizesList(TValueList<TSmallPoint>& List);
+    // Exists only while the user sizes the floating toolbar.
+    const TToolbarResizeState* ResizeState() const { return FResizeState.get(); }
+    void ResizeBegin(TToolWindowSizeHandle SizeHandle) override;
+    // Replaces the outline by the possible size the cursor selects.
+    void ResizeTrack(TRect& Rect, const TRect& OrigRect) override;
+    void ResizeEnd(bool Accept) override;
+    // The wrap width is saved as "FloatRightX".
+    void ReadPositionData(TLoadIntegerFunc ReadInt, TLoadStringFunc ReadString,
+                          void* Context) override;
+    void WritePositionData(TSaveIntegerProc WriteInt, TSaveStringProc WriteString,
+                           void* Context) override;
+
 protected:
     void Paint() override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
@@ -107,6 +138,7 @@ private:
     mutable TToolbarParams FToolbarParams;
     mutable bool FToolbarParamsFilled = false;
     int FFloatingWidth = 0;
+    std::unique_ptr<TToolbarResizeState> FResizeState;
     std::vector<TSlavePair> FSlavePairs;
     TControlGroupList FControlGroups;
     std::vector<TRowSeparator> FRowSeparators;

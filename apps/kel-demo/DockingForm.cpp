@@ -5,6 +5,9 @@
 #include "vcl/Buttons.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/StdCtrls.h"
+#include "vcl/SysUtils.h"
+
+#include <shlobj.h>
 
 TDockingForm::TDockingForm(TComponent* AOwner) : TForm(AOwner) {
     SetCaption("Kel demo: docks and toolbars");
@@ -16,10 +19,10 @@ TDockingForm::TDockingForm(TComponent* AOwner) : TForm(AOwner) {
     Body->SetAlign(alClient);
     Body->SetCaption("Bars dock on every edge, wrap when floating");
 
-    TDockKel* TopDock = AddDock(dpTop);
-    TDockKel* BottomDock = AddDock(dpBottom);
-    TDockKel* LeftDock = AddDock(dpLeft);
-    TDockKel* RightDock = AddDock(dpRight);
+    TDockKel* TopDock = AddDock(dpTop, "TopDock");
+    TDockKel* BottomDock = AddDock(dpBottom, "BottomDock");
+    TDockKel* LeftDock = AddDock(dpLeft, "LeftDock");
+    TDockKel* RightDock = AddDock(dpRight, "RightDock");
     TopDock->SetBoundLines({blTop, blBottom});
 
     // A letter per button (its glyph, in the order of TDemoGlyph: n o s l m r b x c p), a bar
@@ -33,6 +36,7 @@ TDockingForm::TDockingForm(TComponent* AOwner) : TForm(AOwner) {
     Edit->SetParent(Address);
     AddToolbar("Align", LeftDock, 0, "lmr|b");
     AddToolbar("Clipboard", RightDock, 0, "xcp");
+    FNotesWindow = AddNotesWindow(RightDock);
     AddToolbar("Files", BottomDock, 0, "nos|lmr|b");
 
     // Floating over the window's body, wrapped into two rows with a line between them.
@@ -43,16 +47,40 @@ TDockingForm::TDockingForm(TComponent* AOwner) : TForm(AOwner) {
                             FFloatingBar->Height());
 }
 
-TDockKel* TDockingForm::AddDock(TDockPosition Position) {
+TToolbarKel* TDockingForm::GetBar(const std::string& Caption) const {
+    auto* Bar = dynamic_cast<TToolbarKel*>(FindComponent(Caption + "Bar"));
+    if (!Bar) throw Exception("the docking window has no bar " + Caption);
+    return Bar;
+}
+
+void TDockingForm::KeepLayoutIn(const std::string& FileName) {
+    FLayoutFile = FileName;
+    if (FileExists(FileName)) IniLoadToolbarPositions(this, FileName, "");
+}
+
+void TDockingForm::SaveLayout() {
+    if (!FLayoutFile.empty()) IniSaveToolbarPositions(this, FLayoutFile, "");
+}
+
+void TDockingForm::DoClose(TCloseAction& Action) {
+    TForm::DoClose(Action);
+    if (Action != caNone) SaveLayout();
+}
+
+TDockKel* TDockingForm::AddDock(TDockPosition Position, const std::string& Name) {
     auto* Dock = new TDockKel(this);
+    Dock->SetName(Name);
     Dock->SetParent(this);
     Dock->SetPosition(Position);
+    FDocks[Position] = Dock;
     return Dock;
 }
 
 TToolbarKel* TDockingForm::AddToolbar(const std::string& Caption, TDockKel* Dock, int Row,
                                       const char* Glyphs) {
     auto* Bar = new TToolbarKel(this);
+    // Saved layouts know bars by their names.
+    Bar->SetName(Caption + "Bar");
     Bar->SetCaption(Caption);
     Bar->SetDockRow(Row);
     for (const char* G = Glyphs; *G; ++G) {
@@ -71,4 +99,37 @@ TToolbarKel* TDockingForm::AddToolbar(const std::string& Caption, TDockKel* Dock
     else
         Bar->SetParent(this);
     return Bar;
+}
+
+// A tool window whose children the class library aligns: a heading over a memo. It keeps its
+// client size docked and floating; the user sizes it by any edge or corner while it floats.
+TToolWindowKel* TDockingForm::AddNotesWindow(TDockKel* Dock) {
+    auto* Window = new TToolWindowKel(this);
+    Window->SetName("Notes");
+    Window->SetCaption("Notes");
+    Window->SetDockRow(1);
+    Window->SetClientAreaSize(130, 150);
+    Window->SetMinClientWidth(80);
+    Window->SetMinClientHeight(60);
+    Window->SetDockedTo(Dock);
+
+    auto* Heading = new TLabel(this);
+    Heading->SetParent(Window);
+    Heading->SetCaption(" Things to try:");
+    Heading->SetAlign(alTop);
+    auto* Memo = new TMemo(this);
+    Memo->SetParent(Window);
+    Memo->SetText("Size the floating Tools bar by an edge: it snaps between its row counts.\r\n"
+                  "\r\nFloat this window and size it by a corner: it keeps that size docked.");
+    Memo->SetAlign(alClient);
+    return Window;
+}
+
+std::string DemoLayoutFile() {
+    char AppData[MAX_PATH];
+    if (FAILED(SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, 0, AppData)))
+        throw Exception("the application-data folder is unknown");
+    const std::string Folder = IncludeTrailingBackslash(AppData) + "Kel demo";
+    if (!ForceDirectories(Folder)) throw Exception("cannot create the folder " + Folder);
+    return Folder + "\\layout.ini";
 }

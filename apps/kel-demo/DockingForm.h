@@ -1,7 +1,9 @@
 #pragma once
 // The demo's docking window: docks on all four edges holding toolbars of buttons and
-// separators, a toolbar with an edit, and one toolbar floating beside the window.
+// separators, a toolbar with an edit, a tool window of notes on the right, and one toolbar
+// floating beside the window.
 #include "KelTlbr.h"
+#include "KelTlwn.h"
 #include "vcl/Forms.h"
 
 #include <string>
@@ -11,11 +13,30 @@ public:
     explicit TDockingForm(TComponent* AOwner);
 
     TToolbarKel* GetFloatingBar() const { return FFloatingBar; }
+    TToolWindowKel* GetNotesWindow() const { return FNotesWindow; }
+    TDockKel* GetDock(TDockPosition Position) const { return FDocks[Position]; }
+    // A bar by its caption ("Standard", "Format", ...).
+    TToolbarKel* GetBar(const std::string& Caption) const;
+
+    // Puts the bars where the INI file FileName says (when it exists) and saves their layout
+    // there whenever the window closes and at SaveLayout.
+    void KeepLayoutIn(const std::string& FileName);
+    void SaveLayout();
+
+protected:
+    void DoClose(TCloseAction& Action) override;
 
 private:
-    TDockKel* AddDock(TDockPosition Position);
+    TDockKel* AddDock(TDockPosition Position, const std::string& Name);
     TToolbarKel* AddToolbar(const std::string& Caption, TDockKel* Dock, int Row,
                             const char* Glyphs);
+    TToolWindowKel* AddNotesWindow(TDockKel* Dock);
 
+    TDockKel* FDocks[4] = {};
     TToolbarKel* FFloatingBar = nullptr;
+    TToolWindowKel* FNotesWindow = nullptr;
+    std::string FLayoutFile;
 };
+
+// "Kel demo\layout.ini" in the user's application-data folder, the folder made when missing.
+std::string DemoLayoutFile();

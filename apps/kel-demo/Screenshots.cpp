@@ -1,5 +1,7 @@
 #include "Screenshots.h"
 
+#include "BarScreenshots.h"
+#include "CaptionForms.h"
 #include "DockingForm.h"
 
 #include "vcl/PngImage.h"
@@ -9,8 +11,7 @@
 #include <algorithm>
 #include <exception>
 #include <functional>
-
-namespace {
+#include <initializer_list>
 
 void PumpFor(DWORD Ms) {
     DWORD Start = GetTickCount();
@@ -31,6 +32,7 @@ void CaptureScreen(const RECT& R, TBitmap& Bitmap) {
     ReleaseDC(nullptr, Screen);
 }
 
+namespace {
 
 // Runs Step once from a thread timer, inside the modal loop that is running by then; an
 // exception is kept for the caller.
@@ -69,6 +71,101 @@ private:
     std::exception_ptr FError;
 };
 
+// Sizes a floating bar as a person would: a press on its border at From (HitCode says which
+// edge or corner), a few moves towards To and a release. The press runs the bar's sizing loop;
+// a thread timer feeds that loop its cursor moves and ends it.
+class TScriptedSizing {
+public:
+    TScriptedSizing(TCustomToolWindowKel& Bar, int HitCode, TPoint From, TPoint To)
+        : FWnd(Bar.Handle()), FFrom(From), FTo(To) {
+        Active = this;
+        SetCursorPos(From.X, From.Y);
+        FId = SetTimer(nullptr, 0, 40, &Tick);
+        SendMessageA(FWnd, WM_NCLBUTTONDOWN, HitCode, MAKELPARAM(From.X, From.Y));
+    }
+    ~TScriptedSizing() {
+        KillTimer(nullptr, FId);
+        Active = nullptr;
+    }
+    TScriptedSizing(const TScriptedSizing&) = delete;
+    TScriptedSizing& operator=(const TScriptedSizing&) = delete;
+
+private:
+    static constexpr int Moves = 4;
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+        if (TScriptedSizing* S = Active) S->Step();
+    }
+    void Step() {
+        ++FStep;
+        if (FStep <= Moves) {
+            const int X = FFrom.X + (FTo.X - FFrom.X) * FStep / Moves;
+            const int Y = FFrom.Y + (FTo.Y - FFrom.Y) * FStep / Moves;
+            SetCursorPos(X, Y);
+            PostMessageA(FWnd, WM_MOUSEMOVE, MK_LBUTTON, 0);
+        } else if (FStep == Moves + 1) {
+            PostMessageA(FWnd, WM_LBUTTONUP, 0, 0);
+        } else {
+            // A loop that missed the release still ends.
+            ReleaseCapture();
+        }
+    }
+    static inline TScriptedSizing* Active = nullptr;
+    HWND FWnd;
+    TPoint FFrom, FTo;
+    int FStep = 0;
+    UINT_PTR FId = 0;
+};
+
+void SizeWithMouse(TCustomToolWindowKel& Bar, int HitCode, TPoint From, TPoint To) {
+    TScriptedSizing Sizing(Bar, HitCode, From, To);
+}
+
+using TSaveShot = std::function<void(const TBitmap&, const std::string&)>;
+
+// The docking window and the given bars, as the screen shows them.
+void ShootDocking(TDockingForm& Docking, std::initializer_list<TWinControl*> Bars,
+                  const std::string& Name, const TSaveShot& Save) {
+    PumpFor(300);
+    RECT Area, Bar;
+    GetWindowRect(Docking.Handle(), &Area);
+    for (TWinControl* B : Bars) {
+        GetWindowRect(B->Handle(), &Bar);
+        UnionRect(&Area, &Area, &Bar);
+    }
+    TBitmap Shot;
+    CaptureScreen(Area, Shot);
+    Save(Shot, Name);
+}
+
+// The floating toolbar sized by its right edge to one row and then to one control per row;
+// the notes window floated, sized by its bottom-right corner and docked again at that size.
+void ShootSizing(TDockingForm& Docking, const TSaveShot& Save) {
+    TToolbarKel* Tools = Docking.GetFloatingBar();
+    auto RightEdge = [Tools] {
+        RECT W;
+        GetWindowRect(Tools->Handle(), &W);
+        return TPoint{W.right - 2, (W.top + W.bottom) / 2};
+    };
+    TPoint Edge = RightEdge();
+    SizeWithMouse(*Tools, HTRIGHT, Edge, {Edge.X + 40, Edge.Y});
+    ShootDocking(Docking, {Tools}, "kel-demo-snap-one-row.png", Save);
+    Edge = RightEdge();
+    SizeWithMouse(*Tools, HTRIGHT, Edge, {Edge.X - 120, Edge.Y});
+    ShootDocking(Docking, {Tools}, "kel-demo-snap-one-per-row.png", Save);
+
+    TToolWindowKel* Notes = Docking.GetNotesWindow();
+    Notes->SetDockedTo(nullptr);
+    Notes->SetBounds(Docking.Left() + 120, Docking.Top() + 150, Notes->Width(), Notes->Height());
+    PumpFor(200);
+    RECT W;
+    GetWindowRect(Notes->Handle(), &W);
+    const TPoint Corner{W.right - 2, W.bottom - 2};
+    SizeWithMouse(*Notes, HTBOTTOMRIGHT, Corner, {Corner.X + 70, Corner.Y + 30});
+    ShootDocking(Docking, {Notes}, "kel-demo-toolwindow-sized.png", Save);
+    Notes->SetDockedTo(Notes->LastDock());
+    ShootDocking(Docking, {}, "kel-demo-toolwindow-docked.png", Save);
+}
+
 } // namespace
 
 std::vector<std::string> TakeScreenshots(TDemoForm& Form, const std::string& Folder) {
@@ -81,51 +178,47 @@ std::vector<std::string> TakeScreenshots(TDemoForm& Form, const std::string& Fol
         Written.push_back(Path);
     };
 
+    // The screen over the windows given, which together make the picture.
+    auto Shoot = [&](std::initializer_list<HWND> Windows, const std::string& Name) {
+        RECT Area{}, Window;
+        for (HWND W : Windows) {
+            GetWindowRect(W, &Window);
+            UnionRect(&Area, &Area, &Window);
+        }
+        TBitmap Picture;
+        CaptureScreen(Area, Picture);
+        Save(Picture, Name);
+    };
+
     Form.Show();
     Form.GetNameEdit()->SetFocus();
     PumpFor(1200); // a few ticks of the status clock
-    RECT Area;
-    GetWindowRect(Form.Handle(), &Area);
-    TBitmap Picture;
-    CaptureScreen(Area, Picture);
-    Save(Picture, "kel-demo-form.png");
+    Shoot({Form.Handle()}, "kel-demo-form.png");
 
     // The edit menu, opened over the edits as a right click would.
     TPoint At = Form.ClientToScreen(Point(150, 100));
     {
-        TInLoopStep Shoot(400, [&] {
+        TInLoopStep Step(400, [&] {
             HWND Menu = FindThreadWindow("#32768");
             if (!Menu) throw Exception("the popup menu did not open");
-            RECT Area, MenuRect;
-            GetWindowRect(Form.Handle(), &Area);
-            GetWindowRect(Menu, &MenuRect);
-            UnionRect(&Area, &Area, &MenuRect);
-            TBitmap Shot;
-            CaptureScreen(Area, Shot);
-            Save(Shot, "kel-demo-menu.png");
+            Shoot({Form.Handle(), Menu}, "kel-demo-menu.png");
             EndMenu();
         });
         Form.GetEditMenu()->SetPopupComponent(&Form);
         Form.GetEditMenu()->Popup(At.X, At.Y);
-        Shoot.RethrowError();
+        Step.RethrowError();
     }
 
     // The greeting dialog over the form.
     {
-        TInLoopStep Shoot(400, [&] {
+        TInLoopStep Step(400, [&] {
             HWND Dialog = FindThreadWindow("#32770");
             if (!Dialog) throw Exception("the message dialog did not open");
-            RECT Area, DialogRect;
-            GetWindowRect(Form.Handle(), &Area);
-            GetWindowRect(Dialog, &DialogRect);
-            UnionRect(&Area, &Area, &DialogRect);
-            TBitmap Shot;
-            CaptureScreen(Area, Shot);
-            Save(Shot, "kel-demo-dialog.png");
+            Shoot({Form.Handle(), Dialog}, "kel-demo-dialog.png");
             PostMessageA(Dialog, WM_COMMAND, IDOK, 0);
         });
         Form.SayHello();
-        Shoot.RethrowError();
+        Step.RethrowError();
     }
 
     // The docking window with its floating toolbar.
@@ -133,13 +226,46 @@ std::vector<std::string> TakeScreenshots(TDemoForm& Form, const std::string& Fol
         TDockingForm Docking(nullptr);
         Docking.Show();
         PumpFor(600);
-        RECT Area, Floating;
-        GetWindowRect(Docking.Handle(), &Area);
-        GetWindowRect(Docking.GetFloatingBar()->Handle(), &Floating);
-        UnionRect(&Area, &Area, &Floating);
-        TBitmap Shot;
-        CaptureScreen(Area, Shot);
-        Save(Shot, "kel-demo-docking.png");
+        Shoot({Docking.Handle(), Docking.GetFloatingBar()->Handle()}, "kel-demo-docking.png");
+        ShootSizing(Docking, Save);
+        TakeBarScreenshots(Docking, Save);
+    }
+
+    // The gradient caption, active and inactive, and its system menu opened from the icon.
+    {
+        TCaptionedForm Captioned(nullptr);
+        Captioned.Show();
+        SetActiveWindow(Captioned.Handle());
+        PumpFor(400);
+        Shoot({Captioned.Handle()}, "kel-demo-caption-active.png");
+        SetActiveWindow(Form.Handle());
+        PumpFor(400);
+        Shoot({Captioned.Handle()}, "kel-demo-caption-inactive.png");
+
+        SetActiveWindow(Captioned.Handle());
+        PumpFor(200);
+        TInLoopStep Step(400, [&] {
+            HWND Menu = FindThreadWindow("#32768");
+            if (!Menu) throw Exception("the system menu did not open");
+            Shoot({Captioned.Handle(), Menu}, "kel-demo-caption-menu.png");
+            EndMenu();
+        });
+        RECT Area;
+        GetWindowRect(Captioned.Handle(), &Area);
+        const TRect Icon = Captioned.GetCaptionBar()->IconRect();
+        SendMessageA(Captioned.Handle(), WM_NCLBUTTONDOWN, HTCAPTION,
+                     MAKELPARAM(Area.left + (Icon.Left + Icon.Right) / 2,
+                                Area.top + (Icon.Top + Icon.Bottom) / 2));
+        Step.RethrowError();
+    }
+
+    // Each set of caption buttons, and an MDI frame with its maximized child.
+    {
+        auto Sets = MakeButtonSetForms(660, 100);
+        TCaptionMdiForm Mdi(nullptr);
+        PumpFor(600);
+        Shoot({Sets.front()->Handle(), Sets.back()->Handle()}, "kel-demo-caption-buttons.png");
+        Shoot({Mdi.Handle()}, "kel-demo-caption-mdi.png");
     }
     return Written;
 }

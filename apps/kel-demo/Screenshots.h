@@ -3,8 +3,15 @@
 // docking window, and saves a picture of each into a folder.
 #include "DemoForm.h"
 
+#include "vcl/Graphics.h"
+
 #include <string>
 #include <vector>
 
 // Returns the paths of the PNG files written; raises on failure.
 std::vector<std::string> TakeScreenshots(TDemoForm& Form, const std::string& Folder);
+
+// Lets the demo's windows work for about Ms milliseconds.
+void PumpFor(DWORD Ms);
+// What the screen shows in R: window frames, menus and message boxes as a person sees them.
+void CaptureScreen(const RECT& R, TBitmap& Bitmap);

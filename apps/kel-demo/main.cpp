@@ -1,5 +1,6 @@
 // The demo: a form of the class library's controls for a person to try, or, with
 // --screenshots FOLDER, a scripted run that saves pictures of it and exits.
+#include "CaptionForms.h"
 #include "DemoForm.h"
 #include "DockingForm.h"
 #include "Screenshots.h"
@@ -12,9 +13,13 @@ namespace {
 
 void Usage(std::FILE* To) {
     std::fputs("usage: kel-demo [--screenshots FOLDER]\n"
-               "  without arguments  opens the demo form and the docking window\n"
-               "  --screenshots      renders the form, its popup menu, its dialog and the docking\n"
-               "                     window into PNG files in FOLDER, prints their paths and exits\n",
+               "  without arguments  opens the demo form, the docking window and a form wearing the\n"
+               "                     gradient caption; the docking window's bar layout is kept\n"
+               "                     in the user's application-data folder (Kel demo\\layout.ini)\n"
+               "  --screenshots      renders the form, its popup menu, its dialog, the docking\n"
+               "                     window and the gradient caption, drags, floats and sizes bars\n"
+               "                     with the mouse, saves a PNG file in FOLDER after each step,\n"
+               "                     prints their paths and exits\n",
                To);
 }
 
@@ -38,8 +43,13 @@ int main(int argc, char** argv) {
         Application->SetTitle("Kel demo");
         TDemoForm* Form = Application->CreateForm<TDemoForm>();
         if (Folder.empty()) {
-            Application->CreateForm<TDockingForm>()->Show();
+            auto* Docking = Application->CreateForm<TDockingForm>();
+            Docking->KeepLayoutIn(DemoLayoutFile());
+            Docking->Show();
+            Application->CreateForm<TCaptionedForm>()->Show();
             Application->Run();
+            // The docking window may still be open when the demo ends with its main form.
+            Docking->SaveLayout();
             return 0;
         }
         for (const std::string& Path : TakeScreenshots(*Form, Folder))

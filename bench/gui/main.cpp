@@ -1,7 +1,8 @@
 // The GUI benchmark, run under Wine: the state images of many toolbar buttons that share a few
 // glyph strips, made by the glyph engine, against as many bare ImageList_AddMasked calls of
 // ready cell bitmaps in the same run; and the GDI objects and image lists they leave behind,
-// which must not grow with the number of buttons.
+// which must not grow with the number of buttons. Then the gradient caption (CaptionBench.cpp).
+#include "CaptionBench.h"
 #include "KelCtls/ButtonGlyph.h"
 #include "VclTestSupport.h"
 
@@ -40,7 +41,9 @@ TOptions ParseOptions(int Argc, char** Argv) {
             std::printf("usage: gui-bench [--buttons N] [--reps R]\n"
                         "Times the glyph engine's state images for N buttons (default 500) "
                         "sharing three strips\nagainst bare ImageList_AddMasked calls, best of R "
-                        "runs (default 5), and counts the GDI\nobjects and image lists left.\n");
+                        "runs (default 5), and counts the GDI\nobjects and image lists left; then "
+                        "the caption bar's repaint against a bare\nBitBlt of its rectangle, and "
+                        "the repaints of an activation change.\n");
             std::exit(0);
         } else {
             throw std::invalid_argument("unknown argument " + Arg);
@@ -176,6 +179,7 @@ int main(int Argc, char** Argv) {
         std::printf("glyph engine under Wine; best of %d runs\n", Options.Reps);
         BenchSpeed(Strips, Options);
         BenchResources(Strips, Options);
+        BenchCaption(Options.Reps);
     } catch (const std::exception& Error) {
         std::fprintf(stderr, "gui-bench: %s\n", Error.what());
         return 1;

@@ -22,9 +22,13 @@ HPALETTE TDockKel::GetPalette() { return FBackground ? FBackground->Palette() : 
 
 void TDockKel::InvalidateBackgrounds() {
     Invalidate();
+    // A bar's frame goes through its own deferred request: a burst of background changes
+    // paints each frame once.
     for (TCustomToolWindowKel* Bar : FBarList)
-        if (ToolbarVisibleOnDock(Bar) && Bar->HandleAllocated())
-            RedrawWindow(Bar->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_NOERASE);
+        if (ToolbarVisibleOnDock(Bar)) {
+            Bar->InvalidateDockedNCArea();
+            Bar->Invalidate();
+        }
 }
 
 void TDockKel::BackgroundChanged(TObject*) {

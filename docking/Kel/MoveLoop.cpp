@@ -1,6 +1,6 @@
 // Moving a bar with the mouse: the press that starts it, the modal loop that shows where the
 // bar would go as an XOR outline, and the move itself once the button is released.
-#include "Kel/Tracking.h"
+#include "Kel/MoveLoop.h"
 #include "vcl/Draw.h"
 
 #include <algorithm>
@@ -59,43 +59,7 @@ std::vector<TDockKel*> CandidateDocks(const TCustomToolWindowKel* Bar) {
     return Docks;
 }
 
-struct TOutlineSize {
-    TDockKel* Dock; // nil: floating
-    TPoint Size;
-};
-
-class TMoveLoop : TTrackingLoop {
-public:
-    TMoveLoop(TCustomToolWindowKel& Bar, int InitX, int InitY);
-    // Tracks the mouse until the move ends; true when the left button was released where the
-    // bar can go: on Dock (nil: floating) at Outline, in screen coordinates.
-    bool Track(TDockKel*& Dock, TRect& Outline);
-
-private:
-    void KeyMessage(const MSG& Msg) override;
-    void MouseMoved() override;
-    void LeftButtonUp() override;
-
-    TPoint OutlineSizeFor(const TDockKel* Dock) const;
-    TRect OutlineAt(TPoint Pos, TPoint Size) const;
-    bool DockAcceptsCursor(TDockKel* D, TPoint Pos) const;
-    TDockKel* DockUnderCursor(TPoint Pos) const;
-    void KeepFloatingOutlineReachable(TPoint Pos);
-
-    TCustomToolWindowKel& FBar;
-    TPoint FGrabPoint;
-    TPoint FExtent;
-    bool FCtrlDown;
-    bool FCannotFloat;
-    std::vector<TDockKel*> FDocks;
-    std::vector<TOutlineSize> FOutlineSizes;
-    TDockKel* FHoverDock = nullptr;
-    TRect FOutlineRect;
-    bool FAccepted = false;
-    // Declared last: taken after the measuring, given back first.
-    std::optional<TCursorKeeper> FCursor;
-    std::optional<TDesktopOutline> FOutline;
-};
+} // namespace
 
 TMoveLoop::TMoveLoop(TCustomToolWindowKel& Bar, int InitX, int InitY)
     : TTrackingLoop(Bar.Handle()), FBar(Bar) {
@@ -105,6 +69,11 @@ TMoveLoop::TMoveLoop(TCustomToolWindowKel& Bar, int InitX, int InitY)
     FExtent = {Bar.Width() - 1, Bar.Height() - 1};
     FCtrlDown = GetKeyState(VK_CONTROL) < 0;
     FCannotFloat = Bar.DockMode() != dmCanFloat;
+    FFloatingBorder = Bar.GetFloatingBorderSize();
+    TPoint BottomRight;
+    Bar.GetFloatingNCArea(FFloatingTopLeft, BottomRight);
+    FMultiMonitor = IsMultiMonitor();
+    FPrimaryWorkArea = PrimaryWorkArea();
     FDocks = CandidateDocks(&Bar);
 
     const TDockType CurrentType = GetDockTypeOf(Bar.DockedTo());
@@ -190,51 +159,61 @@ TDockKel* TMoveLoop::DockUnderCursor(TPoint Pos) const {
     return nullptr;
 }
 
+TRect TMoveLoop::WorkAreaAt(TPoint Pos) const {
+    return FMultiMonitor ? WorkAreaOfPoint(Pos) : FPrimaryWorkArea;
+}
+
 // A floating outline keeps a border's width plus 4 pixels inside the work area, and its client
 // area's top edge at least 4 pixels below the work area's top.
-void TMoveLoop::KeepFloatingOutlineReachable(TPoint Pos) {
-    const TRect W = WorkAreaOfPoint(Pos);
-    const TPoint B = FBar.GetFloatingBorderSize();
+void TMoveLoop::KeepFloatingOutlineReachable(const TRect& W) {
+    const TPoint B = FFloatingBorder;
     const TRect R{W.Left + B.X + 4, W.Top + B.Y + 4, W.Right - B.X - 4, W.Bottom - B.Y - 4};
     TRect& O = FOutlineRect;
     if (O.Bottom < R.Top) O = Offset(O, 0, R.Top - O.Bottom);
     if (O.Top > R.Bottom) O = Offset(O, 0, R.Bottom - O.Top);
     if (O.Right < R.Left) O = Offset(O, R.Left - O.Right, 0);
     if (O.Left > R.Right) O = Offset(O, R.Right - O.Left, 0);
-    TPoint TopLeft, BottomRight;
-    FBar.GetFloatingNCArea(TopLeft, BottomRight);
-    const int MinTop = W.Top + 4 - TopLeft.Y;
+    const int MinTop = W.Top + 4 - FFloatingTopLeft.Y;
     if (O.Top < MinTop) O = Offset(O, 0, MinTop - O.Top);
 }
 
-void TMoveLoop::MouseMoved() {
-    TPoint Pos = CursorPos();
-    FHoverDock = DockUnderCursor(Pos);
-    if (!FHoverDock) {
-        const TRect W = WorkAreaOfPoint(Pos);
-        Pos = {std::clamp(Pos.X, W.Left, W.Right), std::clamp(Pos.Y, W.Top, W.Bottom)};
-    }
-    FOutlineRect = OutlineAt(Pos, OutlineSizeFor(FHoverDock));
-    if (!FHoverDock) KeepFloatingOutlineReachable(Pos);
-    if (FCannotFloat && !FHoverDock) {
-        FOutlineRect = {};
+// The no-entry cursor while the bar could go nowhere, the cursor of the start otherwise.
+void TMoveLoop::ShowNoEntry(bool Value) {
+    if (Value == FNoEntryShown) return;
+    FNoEntryShown = Value;
+    if (Value)
         SetCursor(LoadCursor(nullptr, IDC_NO));
-    } else {
+    else
         FCursor->Restore();
-    }
-    FOutline->MoveTo(&FOutlineRect, FHoverDock != nullptr);
 }
 
-} // namespace
+void TMoveLoop::MouseMoved() {
+    MovedTo(CursorPos());
+}
+
+void TMoveLoop::MovedTo(TPoint Pos) {
+    FHoverDock = DockUnderCursor(Pos);
+    TRect WorkArea;
+    if (!FHoverDock) {
+        WorkArea = WorkAreaAt(Pos);
+        Pos = {std::clamp(Pos.X, WorkArea.Left, WorkArea.Right),
+               std::clamp(Pos.Y, WorkArea.Top, WorkArea.Bottom)};
+    }
+    FOutlineRect = OutlineAt(Pos, OutlineSizeFor(FHoverDock));
+    if (!FHoverDock) KeepFloatingOutlineReachable(WorkArea);
+    const bool Nowhere = FCannotFloat && !FHoverDock;
+    if (Nowhere) FOutlineRect = {};
+    ShowNoEntry(Nowhere);
+    FOutline->MoveTo(&FOutlineRect, FHoverDock != nullptr);
+}
 
 void TCustomToolWindowKel::DrawDraggingOutline(HDC DC, const TRect* NewRect, const TRect* OldRect,
                                                bool NewDocking, bool OldDocking) const {
     // A 50 % checkerboard: XORed twice, it leaves the screen as it was.
     const TBrushHandle Brush = CreateMonoCheckPatternBrush();
     const int Border = GetFloatingBorderSize().X;
-    const TPoint NewSize = NewDocking ? TPoint{1, 1} : TPoint{Border, Border};
-    const TPoint OldSize = OldDocking ? TPoint{1, 1} : TPoint{Border, Border};
-    XorFrameRects(DC, NewRect, OldRect, NewSize, OldSize, Brush.Handle());
+    XorFrameRects(DC, NewRect, OldRect, OutlineThickness(NewDocking, Border),
+                  OutlineThickness(OldDocking, Border), Brush.Handle());
 }
 
 bool TCustomToolWindowKel::PressOnChild(int X, int Y) {

@@ -272,6 +272,7 @@ void ToolWindowHookProc(THookProcCode Code, HWND Wnd, WPARAM, LPARAM LParam) {
         });
         break;
     case hpPostMouseMove:
+        // Bars do not register for mouse moves (the toolbar buttons' hover tracking does).
         break;
     }
 }

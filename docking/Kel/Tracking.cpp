@@ -1,5 +1,7 @@
 #include "Kel/Tracking.h"
 
+#include "vcl/Draw.h"
+
 namespace {
 
 // The frame of R, Size thick inside it; an empty region when there is no rectangle.
@@ -43,54 +45,8 @@ void XorFrameRects(HDC DC, const TRect* NewRect, const TRect* OldRect, TPoint Ne
     PatBlt(DC, Box.left, Box.top, Box.right - Box.left, Box.bottom - Box.top, PATINVERT);
 }
 
-// ---- the pump ----
-
-TTrackingLoop::TTrackingLoop(HWND Wnd) : FWnd(Wnd) {
-    SetCapture(Wnd);
-}
-
-TTrackingLoop::~TTrackingLoop() {
-    if (GetCapture() == FWnd) ReleaseCapture();
-}
-
-void TTrackingLoop::Run() {
-    while (!FEnded && GetCapture() == FWnd) {
-        MSG Msg;
-        const BOOL Got = GetMessageA(&Msg, nullptr, 0, 0);
-        if (Got == -1) return;
-        if (Got == 0) {
-            PostQuitMessage(static_cast<int>(Msg.wParam));
-            return;
-        }
-        switch (Msg.message) {
-        case WM_KEYDOWN:
-        case WM_KEYUP:
-        case WM_SYSKEYDOWN:
-        case WM_SYSKEYUP:
-            KeyMessage(Msg);
-            break;
-        case WM_MOUSEMOVE:
-            MouseMoved();
-            break;
-        case WM_LBUTTONUP:
-            LeftButtonUp();
-            break;
-        case WM_LBUTTONDOWN:
-        case WM_LBUTTONDBLCLK:
-            LeftButtonDown();
-            break;
-        case WM_RBUTTONDOWN:
-        case WM_RBUTTONUP:
-        case WM_RBUTTONDBLCLK:
-        case WM_MBUTTONDOWN:
-        case WM_MBUTTONUP:
-        case WM_MBUTTONDBLCLK:
-            break;
-        default:
-            TranslateMessage(&Msg);
-            DispatchMessageA(&Msg);
-        }
-    }
+TPoint OutlineThickness(bool Docking, int FloatingBorder) {
+    return Docking ? TPoint{1, 1} : TPoint{FloatingBorder, FloatingBorder};
 }
 
 // ---- the outline ----
@@ -103,7 +59,8 @@ HDC DesktopDC() {
 
 } // namespace
 
-TDesktopOutline::TDesktopOutline(const TCustomToolWindowKel& Bar) : FBar(Bar) {
+TDesktopOutline::TDesktopOutline(const TCustomToolWindowKel& Bar)
+    : FBorder(Bar.GetFloatingBorderSize().X), FBrush(CreateMonoCheckPatternBrush()) {
     DispatchPendingPaints();
     LockWindowUpdate(GetDesktopWindow());
     FDC = DesktopDC();
@@ -120,7 +77,8 @@ TDesktopOutline::~TDesktopOutline() {
 
 void TDesktopOutline::MoveTo(const TRect* NewRect, bool Docking) {
     const TRect* New = NewRect && !NewRect->IsEmpty() ? NewRect : nullptr;
-    FBar.DrawDraggingOutline(FDC, New, FShown ? &*FShown : nullptr, Docking, FShownDocking);
+    XorFrameRects(FDC, New, FShown ? &*FShown : nullptr, OutlineThickness(Docking, FBorder),
+                  OutlineThickness(FShownDocking, FBorder), FBrush.Handle());
     FShown = New ? std::optional<TRect>(*New) : std::nullopt;
     FShownDocking = Docking;
 }

@@ -1,8 +1,10 @@
 #pragma once
-// What the drag, sizing and close-button loops share: a message pump that runs while a window
-// holds the mouse capture, and an XOR outline drawn over the locked desktop. Both give back
-// what they took (capture, update lock, screen DC, the outline's pixels) on every exit path.
+// What the drag, sizing and close-button loops share: the class library's capture loop, and an
+// XOR outline drawn over the locked desktop. Both give back what they took (capture, update
+// lock, screen DC, the outline's pixels) on every exit path.
 #include "Kel.h"
+#include "vcl/CaptureLoop.h"
+#include "vcl/GdiGuards.h"
 
 #include <optional>
 
@@ -14,38 +16,15 @@ TPoint CursorPos();
 // where both frames lie are left as they are. A frame is Size thick inside its rectangle.
 void XorFrameRects(HDC DC, const TRect* NewRect, const TRect* OldRect, TPoint NewSize,
                    TPoint OldSize, HBRUSH Brush);
+// How thick a drag or size outline is: a pixel on a dock, the floating border's width floating.
+TPoint OutlineThickness(bool Docking, int FloatingBorder);
 
-class TTrackingLoop {
-public:
-    TTrackingLoop(const TTrackingLoop&) = delete;
-    TTrackingLoop& operator=(const TTrackingLoop&) = delete;
-
-protected:
-    // Takes the mouse capture for Wnd.
-    explicit TTrackingLoop(HWND Wnd);
-    // Releases the capture when Wnd still holds it.
-    virtual ~TTrackingLoop();
-
-    // Pumps the thread's messages until EndLoop, the loss of the capture, a failed wait or a
-    // quit message, which is posted again for the caller's own loop. Keys, mouse moves and
-    // left presses go to the handlers below; other buttons are swallowed; everything else is
-    // dispatched as usual so that timers and other windows keep working.
-    void Run();
-    void EndLoop() { FEnded = true; }
-    HWND Wnd() const { return FWnd; }
-
-    virtual void KeyMessage(const MSG&) {}
-    virtual void MouseMoved() {}
-    virtual void LeftButtonUp() { EndLoop(); }
-    virtual void LeftButtonDown() { EndLoop(); }
-
-private:
-    HWND FWnd;
-    bool FEnded = false;
-};
+// The docking loops' name for the class library's capture loop.
+using TTrackingLoop = TCaptureLoop;
 
 // Draws a bar's drag or size outline over every window: paints that are due go out first,
-// then window updates of the desktop stay locked until the outline is gone.
+// then window updates of the desktop stay locked until the outline is gone. The bar's border
+// and the outline's brush are taken once: every mouse move redraws the outline.
 class TDesktopOutline {
 public:
     explicit TDesktopOutline(const TCustomToolWindowKel& Bar);
@@ -58,7 +37,8 @@ public:
     void MoveTo(const TRect* NewRect, bool Docking);
 
 private:
-    const TCustomToolWindowKel& FBar;
+    int FBorder;
+    TBrushHandle FBrush;
     HDC FDC = nullptr;
     std::optional<TRect> FShown;
     bool FShownDocking = false;

@@ -1,7 +1,6 @@
 #include "MainForm.h"
 
 #include "KelReg.h"
-#include "Orvo.h"
 
 #include "vcl/Buttons.h"
 #include "vcl/Dialogs.h"
@@ -9,9 +8,7 @@
 #if KEL_HAS_TOOLBAR_BUTTON
 #include "KelCtls.h"
 #endif
-#if ORVO_HAS_CAPTION
 #include "veskCap.h"
-#endif
 
 namespace {
 
@@ -37,9 +34,7 @@ TMainForm::TMainForm(TComponent* AOwner)
     SetName("MainForm");
     SetCaption("Docked form");
     SetBounds(80, 80, 520, 340);
-#if ORVO_HAS_CAPTION
     new TVeskCaption(this);
-#endif
     FTopDock->SetName("TopDock");
     FTopDock->SetParent(this);
     FTopDock->SetBoundLines({blBottom});

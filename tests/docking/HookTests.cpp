@@ -18,6 +18,13 @@ void RecordA(THookProcCode Code, HWND Wnd, WPARAM, LPARAM) {
 void RecordB(THookProcCode Code, HWND Wnd, WPARAM, LPARAM) {
     Record("B", Code, Wnd);
 }
+WPARAM SeenKeys = 0;
+LPARAM SeenPoint = 0;
+void RecordMove(THookProcCode Code, HWND Wnd, WPARAM WParam, LPARAM LParam) {
+    Record("M", Code, Wnd);
+    SeenKeys = WParam;
+    SeenPoint = LParam;
+}
 void Throwing(THookProcCode Code, HWND Wnd, WPARAM, LPARAM) {
     Record("throw", Code, Wnd);
     throw Exception("callback failed");
@@ -47,7 +54,7 @@ protected:
         ASSERT_EQ(GetHookRegistryState().EntryCount, 0);
     }
     void TearDown() override {
-        for (auto P : {RecordA, RecordB, Throwing})
+        for (auto P : {RecordA, RecordB, Throwing, RecordMove})
             while (GetHookProcRefCount(P) > 0)
                 UninstallHookProc(P);
     }
@@ -111,4 +118,26 @@ TEST_F(HookRegistry, DispatchFollowsCodesAndSurvivesAThrowingCallback) {
 TEST_F(HookRegistry, UnknownProcedureChangesNothing) {
     UninstallHookProc(RecordB);
     EXPECT_EQ(GetHookRegistryState().EntryCount, 0);
+}
+
+TEST_F(HookRegistry, MouseMovesAreSeenWhenPeekedAndWhenRetrieved) {
+    InstallHookProc(RecordMove, {hpPostMouseMove}, false);
+    EXPECT_TRUE(GetHookRegistryState().Installed[2]);
+    TTestWindow W;
+    MSG M;
+    // A click is no move; the move itself is seen by a look at the queue and again by its
+    // retrieval, with the message's own parameters.
+    PostMessageA(W.Handle, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, 1));
+    PostMessageA(W.Handle, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(7, 9));
+    while (PeekMessageA(&M, W.Handle, WM_LBUTTONDOWN, WM_LBUTTONDOWN, PM_REMOVE)) {
+    }
+    EXPECT_TRUE(Calls.empty());
+    ASSERT_TRUE(PeekMessageA(&M, W.Handle, WM_MOUSEMOVE, WM_MOUSEMOVE, PM_NOREMOVE));
+    EXPECT_EQ(Calls, (std::vector<std::string>{"M3"}));
+    ASSERT_TRUE(PeekMessageA(&M, W.Handle, WM_MOUSEMOVE, WM_MOUSEMOVE, PM_REMOVE));
+    EXPECT_EQ(Calls, (std::vector<std::string>{"M3", "M3"}));
+    EXPECT_EQ(SeenKeys, static_cast<WPARAM>(MK_LBUTTON));
+    EXPECT_EQ(SeenPoint, MAKELPARAM(7, 9));
+    UninstallHookProc(RecordMove);
+    EXPECT_FALSE(GetHookRegistryState().Installed[2]);
 }

@@ -134,6 +134,13 @@ TEST_F(MouseTest, DraggingMovesBarsBetweenDocksRowsAndFloating) {
     EXPECT_EQ(std::count(Log.begin(), Log.end(), "DockChanged"), 0);
     B->Log = nullptr;
 
+    // Just below the dock's last row: a new row after it.
+    const TRect TopDock = WindowRect(Top->Handle());
+    ASSERT_TRUE(Drag(HandlePoint(C), {TopDock.Left + 300, TopDock.Bottom + 5}));
+    EXPECT_EQ(C->DockedTo(), Top);
+    EXPECT_EQ(C->DockRow(), B->DockRow() + 1);
+    EXPECT_EQ(Top->GetHighestRow(), C->DockRow());
+
     // Off every dock: it floats where the outline was, and back onto the bottom dock.
     const TPoint Away = Form->ClientToScreen({300, 200});
     ASSERT_TRUE(Drag(HandlePoint(B), Away));
@@ -229,6 +236,39 @@ TEST_F(MouseTest, PressOnAChildDoesNotMoveTheBar) {
     EXPECT_EQ(A->BoundsRect(), Was);
 }
 
+TEST_F(MouseTest, ASeparatorIsPartOfTheHandle) {
+    TLoggingBar* A = Bar(Top);
+    TToolbarSepKel* Sep = Separator(A);
+    Button(A);
+    PumpMessages();
+    const TPoint OnSep = Sep->ClientToScreen({Sep->Width() / 2, Sep->Height() / 2});
+    ASSERT_TRUE(Drag(OnSep, Left->ClientToScreen({0, 80})));
+    EXPECT_EQ(A->DockedTo(), Left);
+
+    TInputScript Float;
+    Float.MoveTo(Sep->ClientToScreen({Sep->Width() / 2, Sep->Height() / 2}))
+        .DoubleClick()
+        .Release();
+    ASSERT_TRUE(Float.Run());
+    EXPECT_EQ(A->DockedTo(), nullptr);
+}
+
+TEST_F(MouseTest, ABarThatCannotFloatShowsNoEntryAwayFromTheDocks) {
+    TLoggingBar* A = Toolbar(Top);
+    A->SetDockMode(dmCannotFloat);
+    Before = TResourceCount::Now();
+    const TRect Was = A->BoundsRect();
+    const HCURSOR NoEntry = LoadCursor(nullptr, IDC_NO);
+    HCURSOR During = nullptr;
+    ASSERT_TRUE(Drag(HandlePoint(A), Form->ClientToScreen({300, 200}),
+                     [&](TInputScript& S) { S.Call([&] { During = GetCursor(); }); }));
+    EXPECT_EQ(During, NoEntry);
+    EXPECT_NE(GetCursor(), NoEntry);
+    EXPECT_EQ(A->DockedTo(), Top);
+    EXPECT_EQ(A->BoundsRect(), Was);
+    ExpectReleased(Before, "cannot float");
+}
+
 TEST_F(MouseTest, ExceptionsFromHandlersInsideTheLoopsLeaveNothingHeld) {
     TLoggingBar* A = Toolbar(Top);
     Before = TResourceCount::Now();
@@ -250,7 +290,34 @@ TEST_F(MouseTest, ExceptionsFromHandlersInsideTheLoopsLeaveNothingHeld) {
     A->SetDockedTo(Top);
     ExpectReleased(Before, "OnDockChanged");
 
-    EXPECT_EQ(Reported, 2);
+    // Refused at the start of the parent change: the bar stays where it was, shown.
+    A->OnDockChanging = [](TObject*) { throw Exception("changing loudly"); };
+    ASSERT_TRUE(Drag(HandlePoint(A), Left->ClientToScreen({0, 80})));
+    A->OnDockChanging = nullptr;
+    EXPECT_EQ(A->DockedTo(), Top);
+    EXPECT_EQ(A->Parent(), Top);
+    EXPECT_TRUE(IsWindowVisible(A->Handle()));
+    EXPECT_EQ(A->HideLockCount(), 0);
+    EXPECT_EQ(Top->ArrangeLockCount(), 0);
+    ExpectReleased(Before, "OnDockChanging");
+
+    // Failing in the middle of the move: the bar still lands, whole, on the new dock.
+    int Resized = 0;
+    A->OnResize = [&](TObject*) {
+        ++Resized;
+        throw Exception("resized loudly");
+    };
+    ASSERT_TRUE(Drag(HandlePoint(A), Left->ClientToScreen({0, 80})));
+    A->OnResize = nullptr;
+    EXPECT_GT(Resized, 0);
+    EXPECT_EQ(A->DockedTo(), Left);
+    EXPECT_TRUE(IsWindowVisible(A->Handle()));
+    EXPECT_EQ(A->BoundsLockCount(), 0);
+    EXPECT_EQ(Left->ArrangeLockCount(), 0);
+    A->SetDockedTo(Top);
+    ExpectReleased(Before, "OnResize");
+
+    EXPECT_GE(Reported, 4);
 }
 
 TEST_F(MouseTest, TheOutlineLeavesTheScreenAsItWas) {
@@ -353,6 +420,18 @@ TEST_F(SizingTest, CornerSizingAppliesEscapeCancelsAndTheMinimumHolds) {
     EXPECT_EQ(Bar->BoundsRect().Bottom, Sized.Bottom);
     ExpectReleased(Before, "sizing");
 
+    // A failure while the new size is applied: the bar keeps it and takes updates again.
+    Bar->Log.clear();
+    Bar->OnResize = [](TObject*) { throw Exception("resized loudly"); };
+    const TRect Minimal = Bar->BoundsRect();
+    ASSERT_TRUE(Drag(BottomRight(), {BottomRight().X + 30, BottomRight().Y + 30}));
+    Bar->OnResize = nullptr;
+    EXPECT_EQ(Bar->Width(), Minimal.Width() + 30);
+    EXPECT_EQ(Bar->ArrangeControlsLockCount(), 0);
+    EXPECT_EQ(Bar->Log, (std::vector<std::string>{"begin 7", "end accepted"}));
+    EXPECT_EQ(Reported, 1);
+    ExpectReleased(Before, "OnResize while sizing");
+
     // A failure inside the loop: nothing held, the size unchanged, ResizeEnd told so.
     Bar->Log.clear();
     Bar->ThrowOnTrack = true;
@@ -360,7 +439,7 @@ TEST_F(SizingTest, CornerSizingAppliesEscapeCancelsAndTheMinimumHolds) {
     ASSERT_TRUE(Drag(BottomRight(), {BottomRight().X + 30, BottomRight().Y + 30}));
     EXPECT_EQ(Bar->BoundsRect(), Small);
     EXPECT_EQ(Bar->Log, (std::vector<std::string>{"begin 7", "end cancelled"}));
-    EXPECT_EQ(Reported, 1);
+    EXPECT_EQ(Reported, 2);
     ExpectReleased(Before, "failed sizing");
 }
 
@@ -407,4 +486,15 @@ TEST_F(SizingTest, CloseButtonClosesOnlyWhenReleasedOverIt) {
     EXPECT_FALSE(Bar->Visible());
     EXPECT_EQ(Closed, 1);
     ExpectReleased(Before, "close button");
+
+    // A query that fails: the bar stays open and its button is drawn up again.
+    Bar->Show();
+    PumpMessages();
+    Bar->OnCloseQuery = [](TObject*, bool&) { throw Exception("queried loudly"); };
+    ASSERT_TRUE(OffAndBack());
+    EXPECT_TRUE(Bar->Visible());
+    EXPECT_FALSE(Bar->CloseButtonPressed());
+    EXPECT_EQ(Closed, 1);
+    EXPECT_EQ(Reported, 1);
+    ExpectReleased(Before, "OnCloseQuery");
 }

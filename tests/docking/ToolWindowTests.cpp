@@ -1,6 +1,7 @@
 // The bar's parent change, its floating parent, streaming and frame on real forms and docks.
 #include "BarTestSupport.h"
 #include "KelCnst.h"
+#include "VclTestSupport.h"
 #include "vcl/ExtCtrls.h"
 
 #include <cstdint>
@@ -18,6 +19,22 @@ TLog ChangeEvents(const TDockKel* To) {
 
 bool Listed(const TList<TCustomToolWindowKel>& List, const TCustomToolWindowKel* Bar) {
     return List.IndexOf(Bar) >= 0;
+}
+
+// Removes the docked-frame requests queued for Wnd and answers how many there were.
+int TakeDockedFrameRequests(HWND Wnd) {
+    int N = 0;
+    MSG M;
+    while (PeekMessageA(&M, Wnd, WM_KELPAINTDOCKEDNCAREA, WM_KELPAINTDOCKEDNCAREA, PM_REMOVE))
+        ++N;
+    return N;
+}
+
+std::unique_ptr<TBitmap> Tile(TColor Color) {
+    auto B = std::make_unique<TBitmap>(16, 16);
+    B->Canvas()->Brush()->SetColor(Color);
+    B->Canvas()->FillRect({0, 0, 16, 16});
+    return B;
 }
 
 } // namespace
@@ -407,4 +424,69 @@ TEST_F(BarTest, CaptionAndCloseRectanglesWithTheSystemsMetrics) {
     B->SetCloseButtonWhenDocked(true);
     EXPECT_EQ(DockedCloseRect(B, false), (TRect{3, 2, 14, 13}));
     EXPECT_EQ(DockedCloseRect(B, true), Bounds(Width + 2 - 11, 3, 11, 11));
+}
+
+TEST_F(BarTest, DockBackgroundChangesRepaintEachBarOnceThroughItsDeferredRequest) {
+    Form->Show();
+    TLoggingBar* A = Bar(Top);
+    TLoggingBar* Hidden = Bar(Top);
+    Hidden->Hide();
+    PumpMessages();
+    ValidateRect(A->Handle(), nullptr);
+
+    // A burst of changes: one queued frame request per visible bar, and its client area to paint.
+    Top->SetBackgroundOnToolbars(true);
+    Top->SetBackground(Tile(clRed).get());
+    Top->SetBackgroundTransparent(true);
+    EXPECT_EQ(TakeDockedFrameRequests(A->Handle()), 1);
+    EXPECT_EQ(TakeDockedFrameRequests(Hidden->Handle()), 0);
+    EXPECT_TRUE(GetUpdateRect(A->Handle(), nullptr, FALSE));
+
+    // The request paints the dock's background into the frame inside the bar's outer edge; the
+    // dock shows it beside the bar.
+    Top->SetBackgroundTransparent(false);
+    Top->SetBackground(Tile(clBlue).get());
+    PumpMessages();
+    RECT W;
+    GetWindowRect(A->Handle(), &W);
+    const TPoint Beside = Top->ClientToScreen({Top->ClientWidth() - 2, 1});
+    for (TPoint P : {TPoint{W.left + 1, W.top + 1}, Beside})
+        EXPECT_EQ(PixelAt(*CaptureScreen({P.X, P.Y, P.X + 1, P.Y + 1}), 0, 0), clBlue);
+}
+
+TEST_F(BarTest, DraggingOutlineIsThinDockedBorderWideFloatingAndUndoesItself) {
+    TLoggingBar* A = Bar(nullptr);
+    TBitmap Surface(60, 60, pf24bit);
+    Surface.Canvas()->Brush()->SetColor(clWhite);
+    Surface.Canvas()->FillRect({0, 0, 60, 60});
+    const HDC DC = Surface.Canvas()->Handle();
+    const auto Clean = Surface.ColorPixels();
+    // The pixels that differ from the clean surface, all inside a frame Thickness wide of R.
+    auto ChangedWithin = [&](const TRect& R, int Thickness) {
+        GdiFlush();
+        const auto Now = Surface.ColorPixels();
+        const TRect Inside{R.Left + Thickness, R.Top + Thickness, R.Right - Thickness,
+                           R.Bottom - Thickness};
+        int Changed = 0;
+        for (int Y = 0; Y < 60; ++Y)
+            for (int X = 0; X < 60; ++X) {
+                const std::size_t I = static_cast<std::size_t>(Y) * 60 + X;
+                if (Now[I] == Clean[I]) continue;
+                ++Changed;
+                EXPECT_TRUE(R.Contains({X, Y}) && !Inside.Contains({X, Y})) << X << "," << Y;
+            }
+        return Changed;
+    };
+    const TRect Docked{10, 10, 50, 50};
+    const TRect Floating{5, 8, 45, 52};
+    const int Border = A->GetFloatingBorderSize().X;
+    ASSERT_GT(Border, 1);
+    // A 50 % checkerboard: half of the frame's pixels change.
+    A->DrawDraggingOutline(DC, &Docked, nullptr, true, false);
+    EXPECT_EQ(ChangedWithin(Docked, 1), (2 * 40 + 2 * 38) / 2);
+    // The docked outline goes and the floating one comes in one step.
+    A->DrawDraggingOutline(DC, &Floating, &Docked, false, true);
+    EXPECT_GT(ChangedWithin(Floating, Border), 2 * 40);
+    A->DrawDraggingOutline(DC, nullptr, &Floating, false, false);
+    EXPECT_EQ(ChangedWithin(Floating, Border), 0);
 }

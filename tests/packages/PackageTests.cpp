@@ -109,7 +109,7 @@ TEST(ComponentPackage, OrvoHoldsItsUnitsDescriptionPagesAndTheCaptionImage) {
     ExpectDescription(Orvo.Module(), OrvoDescription);
     EXPECT_EQ(UnitNames(Orvo.Module()), OrvoUnits);
     EXPECT_EQ(ClassesOn("QV"), Names{"TBackupFile"});
-    EXPECT_EQ(ClassesOn("Vesk"), ORVO_HAS_CAPTION ? Names{"TVeskCaption"} : Names{});
+    EXPECT_EQ(ClassesOn("Vesk"), Names{"TVeskCaption"});
     EXPECT_EQ(ImageOf(Orvo.Module(), "TVESKCAPTION"), (TImageFacts{16, 16, 16}));
     // The backup component shows the designer's default image.
     EXPECT_EQ(ImageOf(Orvo.Module(), "TBACKUPFILE"), std::nullopt);
@@ -232,7 +232,7 @@ TEST(DockingPackage, KelHoldsItsUnitsDescriptionAndThePageInDocumentedOrderWithI
         bool Present;
     } Page[] = {{"TDockKel", true},
                 {"TToolbarKel", true},
-                {"TToolWindowKel", KEL_HAS_TOOLWINDOW},
+                {"TToolWindowKel", true},
                 {"TToolbarButtonKel", KEL_HAS_TOOLBAR_BUTTON},
                 {"TToolbarSepKel", true},
                 {"TEditKel", KEL_HAS_EDIT}};

@@ -2,8 +2,9 @@
 
 namespace {
 
-// The system makes the objects of its menus and message boxes (fonts, bitmaps, icons) on their
-// first use and keeps them; a menu and a box shown once here keep them out of the leak checks.
+// The system makes the objects of its menus, message boxes and scroll bars (fonts, bitmaps,
+// icons) on their first use and keeps them; each shown once here keeps them out of the leak
+// checks.
 void WarmUpSystemWindows() {
     HWND Owner = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
                                  nullptr);
@@ -28,6 +29,11 @@ void WarmUpSystemWindows() {
     MessageBoxA(Owner, "x", "x", MB_OK | MB_ICONINFORMATION);
     for (LPCSTR Icon : {IDI_WARNING, IDI_ERROR, IDI_INFORMATION, IDI_QUESTION})
         LoadIconA(nullptr, Icon);
+    HWND Scrolled =
+        CreateWindowExA(0, "EDIT", "a\r\nb", WS_POPUP | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE, 0,
+                        0, 60, 40, Owner, nullptr, nullptr, nullptr);
+    UpdateWindow(Scrolled);
+    DestroyWindow(Scrolled);
     DestroyWindow(Owner);
     PumpFor(20);
 }

@@ -155,3 +155,24 @@ TEST_F(EditTest, BorderStylesAndTheHeightThatFollowsTheFont) {
     Edit->Font()->SetHeight(-8);
     EXPECT_EQ(Edit->Height(), 40);
 }
+
+TEST_F(EditTest, MemoHoldsLinesWrapsAndKeepsItsHeight) {
+    auto* Memo = new TMemo(Form);
+    Memo->SetBounds(10, 50, 120, 90);
+    Memo->SetParent(Form);
+    Memo->SetText("one\r\ntwo\r\nthree");
+    auto MemoStyle = [Memo] { return GetWindowLongA(Memo->Handle(), GWL_STYLE); };
+    EXPECT_NE(MemoStyle() & ES_MULTILINE, 0);
+    EXPECT_NE(MemoStyle() & ES_WANTRETURN, 0);
+    EXPECT_EQ(MemoStyle() & ES_AUTOHSCROLL, 0);
+    EXPECT_EQ(SendMessageA(Memo->Handle(), EM_GETLINECOUNT, 0, 0), 3);
+    // Its height is the program's, whatever the font.
+    Memo->Font()->SetHeight(-20);
+    EXPECT_EQ(Memo->Height(), 90);
+
+    // Without wrapping the window is made again, with the same text.
+    Memo->SetWordWrap(false);
+    EXPECT_NE(MemoStyle() & ES_AUTOHSCROLL, 0);
+    EXPECT_EQ(Memo->Text(), "one\r\ntwo\r\nthree");
+    EXPECT_NE(ComponentToObjectText(Memo).find("WordWrap = False"), std::string::npos);
+}

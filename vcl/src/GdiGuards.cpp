@@ -11,6 +11,10 @@ TScreenDC::TScreenDC() : FDC(GetDC(nullptr)) {
     if (!FDC) OutOfResources();
 }
 
+TWindowDC::TWindowDC(HWND Wnd) : FWnd(Wnd), FDC(GetWindowDC(Wnd)) {
+    if (!FDC) OutOfResources();
+}
+
 void HandleGuardedException(TObject* Sender) noexcept {
     try {
         if (Application) Application->HandleException(Sender);

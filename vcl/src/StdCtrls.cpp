@@ -540,6 +540,37 @@ void TCheckBox::CMDialogChar(TCMDialogChar& Message) {
     TWinControl::CMDialogChar(Message);
 }
 
+// ---- memo ----
+
+TCustomMemo::TCustomMemo(TComponent* AOwner) : TCustomEdit(AOwner) {
+    SetControlStyle(ControlStyle() - TControlStyle{csFixedHeight});
+    SetAutoSize(false);
+    SetBounds(Left(), Top(), 185, 89);
+}
+
+const TPropertyTable& TCustomMemo::ClassProperties() {
+    static const TPropertyTable Table = [] {
+        using C = TCustomMemo;
+        TPropertyTable T(&TCustomEdit::ClassProperties());
+        T.Boolean<C>("WordWrap", &C::WordWrap, &C::SetWordWrap, true);
+        return T;
+    }();
+    return Table;
+}
+
+void TCustomMemo::SetWordWrap(bool Value) {
+    if (FWordWrap == Value) return;
+    FWordWrap = Value;
+    // The system edit takes its wrapping from its styles at creation only.
+    RecreateWnd();
+}
+
+void TCustomMemo::CreateParams(TCreateParams& Params) {
+    TCustomEdit::CreateParams(Params);
+    Params.Style |= ES_MULTILINE | ES_WANTRETURN | WS_VSCROLL;
+    if (FWordWrap) Params.Style &= ~ES_AUTOHSCROLL;
+}
+
 namespace {
-const bool Registered = (RegisterClasses<TEdit, TLabel, TButton, TCheckBox>(), true);
+const bool Registered = (RegisterClasses<TEdit, TMemo, TLabel, TButton, TCheckBox>(), true);
 }

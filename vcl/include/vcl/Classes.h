@@ -32,42 +32,32 @@ using TNotifyEvent = std::function<void(TObject* Sender)>;
 
 // ---- lists ----
 
-// An ordered list of pointers; indexed access outside 0..Count-1 raises EListError.
-template <class T = void> class TList : public TObject {
+// An ordered list of items; indexed access outside 0..Count-1 raises EListError.
+template <class TItem> class TListOf : public TObject {
 public:
     int Count() const { return static_cast<int>(Items.size()); }
-    T* Get(int Index) const {
+    TItem Get(int Index) const {
         CheckIndex(Index);
         return Items[Index];
     }
-    T* operator[](int Index) const { return Get(Index); }
-    void Put(int Index, T* Item) {
+    TItem operator[](int Index) const { return Get(Index); }
+    void Put(int Index, TItem Item) {
         CheckIndex(Index);
         Items[Index] = Item;
     }
-    T* First() const { return Get(0); }
-    T* Last() const { return Get(Count() - 1); }
-    int Add(T* Item) {
+    TItem First() const { return Get(0); }
+    TItem Last() const { return Get(Count() - 1); }
+    int Add(TItem Item) {
         Items.push_back(Item);
         return Count() - 1;
     }
-    void Insert(int Index, T* Item) {
+    void Insert(int Index, TItem Item) {
         if (Index < 0 || Index > Count()) Error(Index);
         Items.insert(Items.begin() + Index, Item);
     }
     void Delete(int Index) {
         CheckIndex(Index);
         Items.erase(Items.begin() + Index);
-    }
-    int Remove(T* Item) {
-        int Index = IndexOf(Item);
-        if (Index >= 0) Delete(Index);
-        return Index;
-    }
-    int IndexOf(const T* Item) const {
-        for (std::size_t i = 0; i < Items.size(); ++i)
-            if (Items[i] == Item) return static_cast<int>(i);
-        return -1;
     }
     void Exchange(int Index1, int Index2) {
         CheckIndex(Index1);
@@ -77,12 +67,11 @@ public:
     void Move(int CurIndex, int NewIndex) {
         if (CurIndex == NewIndex) return;
         CheckIndex(NewIndex);
-        T* Item = Get(CurIndex);
+        TItem Item = Get(CurIndex);
         Items.erase(Items.begin() + CurIndex);
         Items.insert(Items.begin() + NewIndex, Item);
     }
     void Clear() { Items.clear(); }
-    void Pack() { std::erase(Items, nullptr); }
     int Capacity() const { return static_cast<int>(Items.capacity()); }
     void SetCapacity(int Value) {
         if (Value < Count()) throw EListError(SListCapacityError, {Value});
@@ -91,12 +80,38 @@ public:
     auto begin() const { return Items.begin(); }
     auto end() const { return Items.end(); }
 
-private:
+protected:
     void CheckIndex(int Index) const {
         if (Index < 0 || Index >= Count()) Error(Index);
     }
     [[noreturn]] static void Error(int Index) { throw EListError(SListIndexError, {Index}); }
-    std::vector<T*> Items;
+    std::vector<TItem> Items;
+};
+
+// An ordered list of pointers, not owned.
+template <class T = void> class TList : public TListOf<T*> {
+public:
+    int Remove(T* Item) {
+        int Index = IndexOf(Item);
+        if (Index >= 0) this->Delete(Index);
+        return Index;
+    }
+    int IndexOf(const T* Item) const {
+        for (std::size_t i = 0; i < this->Items.size(); ++i)
+            if (this->Items[i] == Item) return static_cast<int>(i);
+        return -1;
+    }
+    void Pack() { std::erase(this->Items, nullptr); }
+};
+
+// An ordered list of small values held in place (points, records), not allocated one by one.
+template <class T> class TValueList : public TListOf<T> {
+public:
+    int IndexOf(const T& Item) const {
+        for (std::size_t i = 0; i < this->Items.size(); ++i)
+            if (this->Items[i] == Item) return static_cast<int>(i);
+        return -1;
+    }
 };
 
 class TBits : public TObject {

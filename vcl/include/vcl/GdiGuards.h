@@ -174,6 +174,21 @@ private:
     HDC FDC;
 };
 
+// The DC of a window's whole area, frame included, for the scope. Throws EOutOfResources when
+// the system has none to give.
+class TWindowDC {
+public:
+    explicit TWindowDC(HWND Wnd);
+    ~TWindowDC() { ReleaseDC(FWnd, FDC); }
+    TWindowDC(const TWindowDC&) = delete;
+    TWindowDC& operator=(const TWindowDC&) = delete;
+    HDC DC() const { return FDC; }
+
+private:
+    HWND FWnd;
+    HDC FDC;
+};
+
 // Hands the exception being handled to Application->HandleException(Sender). Nothing leaves it:
 // without an application, or when the handler fails too, the exception is dropped.
 void HandleGuardedException(TObject* Sender) noexcept;

@@ -1,5 +1,6 @@
 #pragma once
-// Standard controls over the system's window classes: edit, label, push button, check box.
+// Standard controls over the system's window classes: edit, memo, label, push button, check
+// box.
 #include "vcl/Alignment.h"
 #include "vcl/Controls.h"
 #include "vcl/Forms.h"
@@ -96,6 +97,31 @@ private:
 class TEdit : public TCustomEdit {
 public:
     using TCustomEdit::TCustomEdit;
+};
+
+// A multi-line edit with a vertical scroll bar. Its Text holds the lines separated by CR LF;
+// Return starts a new line. Its height is the program's, not the font's.
+class TCustomMemo : public TCustomEdit {
+public:
+    explicit TCustomMemo(TComponent* AOwner);
+
+    bool WordWrap() const { return FWordWrap; }
+    // Lines wrap at the right edge; otherwise they scroll sideways.
+    void SetWordWrap(bool Value);
+
+    static const TPropertyTable& ClassProperties();
+    const TPropertyTable& Properties() const override { return ClassProperties(); }
+
+protected:
+    void CreateParams(TCreateParams& Params) override;
+
+private:
+    bool FWordWrap = true;
+};
+
+class TMemo : public TCustomMemo {
+public:
+    using TCustomMemo::TCustomMemo;
 };
 
 enum TTextLayout { tlTop, tlCenter, tlBottom };

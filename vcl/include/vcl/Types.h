@@ -10,6 +10,13 @@ struct TPoint {
     friend bool operator==(const TPoint&, const TPoint&) = default;
 };
 
+// A point of 16-bit coordinates, for values stored compactly.
+struct TSmallPoint {
+    std::int16_t X = 0;
+    std::int16_t Y = 0;
+    friend bool operator==(const TSmallPoint&, const TSmallPoint&) = default;
+};
+
 // Right and Bottom are exclusive.
 struct TRect {
     int Left = 0;

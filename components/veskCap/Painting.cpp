@@ -1,0 +1,202 @@
+// Painting the caption: the geometry read anew, then gradient, icon, texts and buttons composed
+// off screen and copied into the window's frame in one step.
+#include "veskCap.h"
+
+#include "Picture.h"
+
+#include "vcl/Draw.h"
+
+TCaptionFormState TVeskCaption::FormState() const {
+    TCaptionFormState State;
+    State.BorderStyle = Designing() ? bsSizeable : FForm->BorderStyle();
+    State.BorderIcons = FSavedBorderIcons;
+    if (FFormHandle) {
+        State.Minimized = IsIconic(FFormHandle) != FALSE;
+        RECT W;
+        if (GetWindowRect(FFormHandle, &W)) State.WindowWidth = W.right - W.left;
+    }
+    return State;
+}
+
+void TVeskCaption::CalculateCaption() {
+    SetGeometry(CalculateCaptionGeometry(FormState(), SystemCaptionMetrics()));
+}
+
+void TVeskCaption::SetGeometry(const TCaptionGeometry& G) {
+    FBorderStyle = Designing() ? bsSizeable : FForm->BorderStyle();
+    FFrameX = G.FrameX;
+    FFrameY = G.FrameY;
+    FCaptionHeight = G.CaptionHeight;
+    FCaptionRect = G.CaptionRect;
+    FIconRect = G.IconRect;
+    FButtonsRect = G.ButtonsRect;
+    FTextRect = G.TextRect;
+    FButtons = G.Buttons;
+    for (TVeskCaptionSystemButtonKind Kind : {sbClose, sbMinimize, sbMaximize, sbHelp}) {
+        const TCaptionButtonPlace& Place = G.Places[Kind];
+        TVeskCaptionSystemButton* B = Button(Kind);
+        if (Place.Action == TCaptionButtonPlace::paKeep) continue;
+        B->SetVisible(Place.Action == TCaptionButtonPlace::paShow);
+        if (Place.Action == TCaptionButtonPlace::paHide) continue;
+        B->SetDLeft(Place.Bounds.Left);
+        B->SetDTop(Place.Bounds.Top);
+        B->SetDWidth(Place.Bounds.Width());
+        B->SetDHeight(Place.Bounds.Height());
+        if (Place.Disable) B->SetEnabled(false);
+    }
+}
+
+TCaptionPicture::TCaptionPicture(HDC Window, const TCaptionLook& Look)
+    : FDC(Window), FBitmap(FDC.DC(), CreateCompatibleBitmap(Window, Look.CaptionRect.Right,
+                                                            Look.CaptionRect.Bottom)),
+      FLook(Look) {
+    if (!FBitmap.Handle()) throw EOutOfResources("no bitmap for the caption");
+}
+
+TCaptionLook TVeskCaption::LookOf(bool Active) const {
+    TCaptionLook Look{FCaptionRect,
+                      FIconRect,
+                      FTextRect,
+                      ColorToRGB(Active ? FActiveBeginColor : FInactiveBeginColor),
+                      ColorToRGB(Active ? FActiveEndColor : FInactiveEndColor),
+                      ColorToRGB(TextColor(Active)),
+                      FNumColors,
+                      FAutoSize,
+                      FApplicationName,
+                      FForm->Caption(),
+                      TFontLook(*FApplicationNameFont),
+                      TFontLook(*FCaptionFont),
+                      IconHandle(),
+                      {}};
+    for (TVeskCaptionSystemButtonKind Kind : {sbClose, sbMinimize, sbMaximize, sbHelp}) {
+        const TVeskCaptionSystemButton* B = Button(Kind);
+        Look.Buttons[Kind] = {B->Visible(), B->DBounds(), B->FaceState()};
+    }
+    return Look;
+}
+
+void TVeskCaption::Paint(bool Active) {
+    CalculateCaption();
+    const TRect& R = FCaptionRect;
+    if (R.IsEmpty() || !FFormHandle) return;
+    try {
+        TWindowDC Window(FFormHandle);
+        TCaptionLook Look = LookOf(Active);
+        // Drawn anew only when something it shows has changed.
+        if (!FPicture || !(FPicture->Look() == Look)) {
+            FPicture.reset();
+            FPicture = std::make_unique<TCaptionPicture>(Window.DC(), Look);
+            DrawCaptionTo(FPicture->DC(), Active);
+        }
+        BitBlt(Window.DC(), R.Left, R.Top, R.Width(), R.Height(), FPicture->DC(), R.Left, R.Top,
+               SRCCOPY);
+        ++FPaintCount;
+    } catch (const EOutOfResources&) {
+        // No device context or bitmap to be had: this paint is skipped.
+        FPicture.reset();
+    }
+}
+
+void TVeskCaption::DrawCaptionTo(HDC DC, bool Active) {
+    PaintBackGround(DC, Active);
+    PaintMenuIcon(DC);
+    PaintTitle(DC, Active);
+    for (TVeskCaptionSystemButtonKind Kind : {sbClose, sbMaximize, sbMinimize, sbHelp})
+        if (Button(Kind)->Visible()) Button(Kind)->Draw(DC);
+}
+
+void TVeskCaption::PaintBackGround(HDC DC, bool Active) {
+    const TColor Begin = ColorToRGB(Active ? FActiveBeginColor : FInactiveBeginColor);
+    const TColor End = ColorToRGB(Active ? FActiveEndColor : FInactiveEndColor);
+    FillGradient(DC, FCaptionRect, static_cast<COLORREF>(Begin), static_cast<COLORREF>(End),
+                 FNumColors, gdHorizontal);
+}
+
+void TVeskCaption::PaintMenuIcon(HDC DC) {
+    if (FIconRect.IsEmpty()) return;
+    const TRect Target{FIconRect.Left + 2, FIconRect.Top + 1, FIconRect.Right,
+                       FIconRect.Bottom - 1};
+    DrawIconEx(DC, Target.Left, Target.Top, IconHandle(), Target.Width(), Target.Height(), 0,
+               nullptr, DI_NORMAL);
+}
+
+HICON TVeskCaption::IconHandle() const {
+    if (HICON Icon = FForm->Icon()->Handle()) return Icon;
+    if (Application && Application->Icon()->Handle()) return Application->Icon()->Handle();
+    // The standard icon is shared by the system: nothing to release.
+    return LoadIconA(nullptr, reinterpret_cast<LPCSTR>(IDI_APPLICATION));
+}
+
+TColor TVeskCaption::TextColor(bool Active) const {
+    return Active ? FActiveFontColor : FInactiveFontColor;
+}
+
+void TVeskCaption::DrawTitleText(HDC DC, TFont* Font, TColor Color, const std::string& Text,
+                                 TRect& Bounds, UINT Format) {
+    TFont Working;
+    Working.Assign(Font);
+    if (FAutoSize) Working.SetHeight(-(FTextRect.Height() - 5)); // character height
+    Working.SetColor(Color);
+    TSelection Selected(DC, Working.Handle());
+    RECT R = ToRECT(Bounds);
+    // A window title shows '&' as it is.
+    DrawTextA(DC, Text.c_str(), static_cast<int>(Text.size()), &R,
+              Format | DT_SINGLELINE | DT_NOPREFIX);
+    Bounds = ToTRect(R);
+}
+
+void TVeskCaption::PaintTitle(HDC DC, bool Active) {
+    TSavedDC Saved(DC);
+    const TColor Color = TextColor(Active);
+    SetTextColor(DC, static_cast<COLORREF>(ColorToRGB(Color)));
+    SetBkMode(DC, TRANSPARENT);
+    TRect Text = FTextRect;
+    if (!FApplicationName.empty()) {
+        TRect Name{Text.Left, Text.Top, Text.Left, Text.Bottom};
+        DrawTitleText(DC, FApplicationNameFont.get(), Color, FApplicationName, Name, DT_CALCRECT);
+        TRect Line = Text;
+        DrawTitleText(DC, FApplicationNameFont.get(), Color, FApplicationName, Line,
+                      DT_VCENTER | DT_END_ELLIPSIS);
+        Text.Left = Name.Right; // the caption text follows with nothing between
+    }
+    DrawTitleText(DC, FCaptionFont.get(), Color, FForm->Caption(), Text,
+                  DT_VCENTER | DT_END_ELLIPSIS);
+}
+
+// ---- the caption buttons' faces ----
+
+UINT TVeskCaptionSystemButton::FaceState() const {
+    HWND Wnd = FForm->HandleAllocated() ? FForm->Handle() : nullptr;
+    UINT State = DFCS_CAPTIONHELP;
+    switch (FKind) {
+    case sbClose:
+        State = DFCS_CAPTIONCLOSE;
+        break;
+    case sbMinimize:
+        State = Wnd && IsIconic(Wnd) ? DFCS_CAPTIONRESTORE : DFCS_CAPTIONMIN;
+        break;
+    case sbMaximize:
+        State = Wnd && IsZoomed(Wnd) ? DFCS_CAPTIONRESTORE : DFCS_CAPTIONMAX;
+        break;
+    case sbHelp:
+        break;
+    }
+    if (FPressed) State |= DFCS_PUSHED;
+    if (!Enabled()) State |= DFCS_INACTIVE;
+    return State;
+}
+
+void TVeskCaptionSystemButton::Draw(HDC DC) {
+    RECT R = ToRECT(DBounds());
+    DrawFrameControl(DC, &R, DFC_CAPTION, FaceState());
+}
+
+void TVeskCaptionSystemButton::Paint() {
+    if (!Visible() || !FForm->HandleAllocated()) return;
+    try {
+        TWindowDC Window(FForm->Handle());
+        Draw(Window.DC());
+    } catch (const EOutOfResources&) {
+        // Drawn with the next paint of the caption.
+    }
+}
