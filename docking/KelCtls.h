@@ -1,6 +1,15 @@
 #pragma once
-// Toolbar controls: the flat toolbar button with its generated glyph states and face layout.
+// Toolbar controls: the flat toolbar button with its generated glyph states and face layout,
+// the flat edit, and the registry of control classes that lets them recognise each other.
+#include "KelVers.h"
+#include "vcl/Alignment.h"
 #include "vcl/Buttons.h"
+#include "vcl/ExtCtrls.h"
+#include "vcl/Menus.h"
+#include "vcl/StdCtrls.h"
+
+#include <memory>
+#include <typeinfo>
 
 // The looks of a button face; also the order of the cells in a glyph strip.
 enum TButtonStateKel { bsUp, bsDisabled, bsDown, bsExclusive, bsMouseIn };
@@ -10,3 +19,303 @@ inline constexpr int ButtonStateCount = bsMouseIn + 1;
 using TNumGlyphsKel = int;
 
 enum TButtonDisplayMode { dmBoth, dmGlyphOnly, dmTextOnly };
+
+// ---- the toolbar button ----
+
+class TButtonGlyph;
+class TToolbarButtonKel;
+
+// (Sender; ShowMenu, RemoveClicks) before a button's menu drops down.
+using TButtonDropdownEvent =
+    std::function<void(TObject* Sender, bool& ShowMenu, bool& RemoveClicks)>;
+
+// A clicked button keeps looking pressed while its click runs.
+extern bool ButtonsStayDown;
+// The one button that owns the hover, nil when none.
+extern TToolbarButtonKel* ButtonMouseInControl;
+
+class TToolbarButtonKelActionLink : public TControlActionLink {
+public:
+    explicit TToolbarButtonKelActionLink(TControl* AClient);
+
+    bool IsCheckedLinked() override;
+    bool IsHelpContextLinked() override;
+    bool IsImageIndexLinked() override;
+    void SetChecked(bool Value) override;
+    void SetHelpContext(int Value) override;
+    void SetImageIndex(int Value) override;
+
+protected:
+    void AssignClient(TObject* AClient) override;
+    TToolbarButtonKel* ButtonClient = nullptr;
+};
+
+// A windowless button for toolbars: flat until hovered, with a glyph and a caption, one of a
+// group, auto-repeating, dropping down a menu, or a split button with a separate arrow.
+class TToolbarButtonKel : public TGraphicControl {
+public:
+    explicit TToolbarButtonKel(TComponent* AOwner);
+    ~TToolbarButtonKel() override;
+
+    TAlignment Alignment() const { return FAlignment; }
+    void SetAlignment(TAlignment Value);
+    bool AllowAllUp() const { return FAllowAllUp; }
+    // Shared by every button of the group.
+    void SetAllowAllUp(bool Value);
+    bool Cancel() const { return FCancel; }
+    void SetCancel(bool Value) { FCancel = Value; }
+    bool Default() const { return FDefault; }
+    void SetDefault(bool Value) { FDefault = Value; }
+    TButtonDisplayMode DisplayMode() const { return FDisplayMode; }
+    void SetDisplayMode(TButtonDisplayMode Value);
+    bool Down() const { return FDown; }
+    // Only a button of a group can be down; a down button of a group without AllowAllUp goes
+    // up only when another one of the group goes down.
+    void SetDown(bool Value);
+    bool DropdownAlways() const { return FDropdownAlways; }
+    void SetDropdownAlways(bool Value);
+    bool DropdownArrow() const { return FDropdownArrow; }
+    void SetDropdownArrow(bool Value);
+    int DropdownArrowWidth() const { return FDropdownArrowWidth; }
+    // At least 7; a combo button grows or shrinks with it.
+    void SetDropdownArrowWidth(int Value);
+    bool DropdownCombo() const { return FDropdownCombo; }
+    // Widens the button by the arrow section, or narrows it again.
+    void SetDropdownCombo(bool Value);
+    TPopupMenu* DropdownMenu() const { return FDropdownMenu; }
+    void SetDropdownMenu(TPopupMenu* Value);
+    bool Flat() const { return FFlat; }
+    void SetFlat(bool Value);
+    TBitmap* Glyph() const;
+    void SetGlyph(TBitmap* Value);
+    TBitmap* GlyphMask() const;
+    void SetGlyphMask(TBitmap* Value);
+    int GroupIndex() const { return FGroupIndex; }
+    void SetGroupIndex(int Value);
+    int HelpContext() const { return FHelpContext; }
+    void SetHelpContext(int Value) { FHelpContext = Value; }
+    bool HighlightWhenDown() const { return FHighlightWhenDown; }
+    void SetHighlightWhenDown(bool Value);
+    int ImageIndex() const;
+    void SetImageIndex(int Value);
+    TCustomImageList* Images() const;
+    void SetImages(TCustomImageList* Value);
+    TButtonLayout Layout() const { return FLayout; }
+    void SetLayout(TButtonLayout Value);
+    int Margin() const { return FMargin; }
+    // -1 centres the content; smaller values are ignored.
+    void SetMargin(int Value);
+    TModalResult ModalResult() const { return FModalResult; }
+    void SetModalResult(TModalResult Value) { FModalResult = Value; }
+    bool NoBorder() const { return FNoBorder; }
+    void SetNoBorder(bool Value);
+    TNumGlyphsKel NumGlyphs() const;
+    // 0 stores 1, values above 5 store 5.
+    void SetNumGlyphs(TNumGlyphsKel Value);
+    bool OldDisabledStyle() const { return FOldDisabledStyle; }
+    void SetOldDisabledStyle(bool Value);
+    bool Opaque() const { return FOpaque; }
+    void SetOpaque(bool Value);
+    bool Repeating() const { return FRepeating; }
+    void SetRepeating(bool Value) { FRepeating = Value; }
+    int RepeatDelay() const { return FRepeatDelay; }
+    void SetRepeatDelay(int Value) { FRepeatDelay = Value; }
+    int RepeatInterval() const { return FRepeatInterval; }
+    void SetRepeatInterval(int Value) { FRepeatInterval = Value; }
+    bool ShowBorderWhenInactive() const { return FShowBorderWhenInactive; }
+    void SetShowBorderWhenInactive(bool Value) { FShowBorderWhenInactive = Value; }
+    int Spacing() const { return FSpacing; }
+    void SetSpacing(int Value);
+    bool WordWrap() const { return FWordWrap; }
+    void SetWordWrap(bool Value);
+    bool CallDormant() const;
+    void SetCallDormant(bool Value);
+    TToolbarKelVersion Version() const { return KelVersionText; }
+    void SetVersion(const TToolbarKelVersion&) {}
+
+    // What the button shows and knows of the mouse, for those who paint or test it.
+    TButtonStateKel ButtonState() const { return FButtonState; }
+    bool Hovered() const { return FHovered; }
+    bool Tracking() const { return FTracking; }
+    bool MenuPress() const { return FMenuPress; }
+    bool HasDropdown() const { return FHasDropdown; }
+    bool ClickRunning() const { return FClickRunning; }
+    // The auto-repeat timer while a repeating press is held, nil otherwise.
+    TTimer* AutoRepeatTimer() const { return FAutoRepeatTimer.get(); }
+    TButtonGlyph* GlyphEngine() const { return FGlyph.get(); }
+
+    void Click() override;
+    void MouseEntered();
+    void MouseLeft();
+    // Asks for a repaint; Erase also repaints the parent's background behind a transparent
+    // button, which a look that shrinks needs.
+    void Redraw(bool Erase);
+    // Inside the main part: the arrow section of a combo button does not count.
+    bool PointInButton(int X, int Y) const;
+
+    TButtonDropdownEvent OnDropdown;
+    TNotifyEvent OnMouseEnter;
+    TNotifyEvent OnMouseExit;
+
+    static const TPropertyTable& ClassProperties();
+    const TPropertyTable& Properties() const override { return ClassProperties(); }
+
+protected:
+    void AssignTo(TPersistent* Dest) override;
+    void Loaded() override;
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+    void Paint() override;
+    void WMLButtonDblClk(TWMLButtonDblClk& Message) override;
+    void WMCancelMode(TWMCancelMode& Message) override;
+    void CMEnabledChanged(TMessage& Message) override;
+    void CMDialogChar(TCMDialogChar& Message) override;
+    void CMDialogKey(TCMDialogKey& Message) override;
+    void CMFontChanged(TMessage& Message) override;
+    void CMTextChanged(TMessage& Message) override;
+    void CMSysColorChange(TMessage& Message) override;
+    HPALETTE GetPalette() override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void MouseMove(TShiftState Shift, int X, int Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void ActionChange(TObject* Sender, bool CheckDefaults) override;
+    TControlActionLinkClass GetActionLinkClass() const override;
+
+private:
+    friend class TToolbarButtonKelActionLink;
+
+    void UpdateExclusive();
+    void RemoveButtonMouseTimer();
+    void ButtonMouseTimerHandler(TObject* Sender);
+    void RepeatTimerHandler(TObject* Sender);
+    void GlyphChanged(TObject* Sender);
+    void StartRepeating();
+    // Ends a held press without a click: repeats stopped, hover and pressed look given up.
+    void CancelPress();
+    // The same after a failing handler, with the capture given back too.
+    void AbandonPress();
+    void TakeHover();
+    // The state a button shows at rest: held down in its group, or up.
+    TButtonStateKel RestingState() const;
+    void SetButtonState(TButtonStateKel Value);
+    void UpdateHasDropdown();
+    void UpdateOpacity();
+    bool CursorOnButton() const;
+    bool IsCheckedStored() const;
+    bool IsHelpContextStored() const;
+    bool IsImageIndexStored() const;
+    void ClickButton();
+    void DropDown();
+    void PopupDropdownMenu();
+
+    // Painting.
+    void PaintBorders(TCanvas* Canvas, TRect& R, bool IsDown, bool Pressed);
+    bool DrawsBorder(bool IsDown) const;
+
+    std::unique_ptr<TButtonGlyph> FGlyph;
+    // False once the button is gone: a handler may delete it while its click runs.
+    std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
+    bool FClickRunning = false;
+    bool FHovered = false;
+    bool FTracking = false;
+    bool FMenuPress = false;
+    bool FHasDropdown = false;
+    std::unique_ptr<TTimer> FAutoRepeatTimer;
+    TButtonStateKel FButtonState = bsUp;
+
+    TAlignment FAlignment = taCenter;
+    bool FAllowAllUp = false;
+    bool FCancel = false;
+    bool FDefault = false;
+    TButtonDisplayMode FDisplayMode = dmBoth;
+    bool FDown = false;
+    bool FDropdownAlways = false;
+    bool FDropdownArrow = true;
+    int FDropdownArrowWidth = 9;
+    bool FDropdownCombo = false;
+    TPopupMenu* FDropdownMenu = nullptr;
+    bool FFlat = true;
+    int FGroupIndex = 0;
+    int FHelpContext = 0;
+    bool FHighlightWhenDown = true;
+    TButtonLayout FLayout = blGlyphLeft;
+    int FMargin = -1;
+    TModalResult FModalResult = mrNone;
+    bool FNoBorder = false;
+    bool FOldDisabledStyle = false;
+    bool FOpaque = true;
+    bool FRepeating = false;
+    int FRepeatDelay = 400;
+    int FRepeatInterval = 100;
+    bool FShowBorderWhenInactive = false;
+    int FSpacing = 4;
+    bool FWordWrap = false;
+};
+
+// ---- the registry of the package's control classes ----
+
+// A registered class stands for itself and every class derived from it. Classes compare by
+// their type, which holds across modules (a template's address would not).
+class TKelControlClass {
+public:
+    template <class T> static TKelControlClass Of() {
+        return TKelControlClass(
+            typeid(T), [](const TControl* C) { return dynamic_cast<const T*>(C) != nullptr; });
+    }
+    bool IsInstance(const TControl* Control) const { return FIsInstance(Control); }
+    friend bool operator==(const TKelControlClass& A, const TKelControlClass& B) {
+        return *A.FType == *B.FType;
+    }
+
+private:
+    TKelControlClass(const std::type_info& Type, bool (*IsInstance)(const TControl*))
+        : FType(&Type), FIsInstance(IsInstance) {}
+    const std::type_info* FType;
+    bool (*FIsInstance)(const TControl*);
+};
+template <class T> TKelControlClass KelControlClassOf() {
+    return TKelControlClass::Of<T>();
+}
+
+void RegisterKelControlClass(TKelControlClass AClass);
+void UnregisterKelControlClass(TKelControlClass AClass);
+// False for nil and while no class is registered.
+bool ControlIsKelControl(const TControl* AControl);
+
+// ---- the flat edit ----
+
+// A single-line edit whose 3-pixel frame is flat while idle and sunken while focused or hovered.
+class TEditKel : public TCustomEdit {
+public:
+    explicit TEditKel(TComponent* AOwner);
+    ~TEditKel() override;
+
+    TToolbarKelVersion Version() const { return KelVersionText; }
+    void SetVersion(const TToolbarKelVersion&) {}
+    bool Hovered() const { return FHovered; }
+    // The height the font asks for: its character height and the frame.
+    void NewAdjustHeight();
+
+    static const TPropertyTable& ClassProperties();
+    const TPropertyTable& Properties() const override { return ClassProperties(); }
+
+protected:
+    void Loaded() override;
+    void CMEnabledChanged(TMessage& Message) override;
+    void CMFontChanged(TMessage& Message) override;
+    void CMMouseEnter(TMessage& Message) override;
+    void CMMouseLeave(TMessage& Message) override;
+    void WMKillFocus(TWMKillFocus& Message) override;
+    void WMNCCalcSize(TWMNCCalcSize& Message) override;
+    void WMNCPaint(TWMNCPaint& Message) override;
+    void WMPrint(TWMPrint& Message) override;
+    void WMPrintClient(TWMPrintClient& Message) override;
+    void WMSetFocus(TWMSetFocus& Message) override;
+
+private:
+    // The frame into a DC of the window's own (clipped to Clip) or, DrawToDC, into DC.
+    void DrawNCArea(bool DrawToDC, HDC DC, HRGN Clip);
+    bool IsHot();
+    void RepaintFrame();
+
+    bool FHovered = false;
+};

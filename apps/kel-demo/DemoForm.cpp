@@ -1,10 +1,17 @@
 #include "DemoForm.h"
 
-#include "Glyphs.h"
+#include "ToolButtons.h"
 
 #include "vcl/Dialogs.h"
 
+#include <algorithm>
 #include <ctime>
+
+namespace {
+
+constexpr int StripGap = 8; // between groups of the tool strip
+
+} // namespace
 
 TDemoForm::TDemoForm(TComponent* AOwner) : TForm(AOwner) {
     SetCaption("Kel demo");
@@ -100,47 +107,73 @@ void TDemoForm::BuildMenus() {
     SetPopupMenu(FEditMenu);
 }
 
-TSpeedButton* TDemoForm::AddSpeedButton(TWinControl* Parent, int X, int Glyph, TAction* Action) {
-    auto* Button = new TSpeedButton(this);
-    Button->SetParent(Parent);
-    Button->SetBounds(X, 3, 23, 22);
-    Button->SetFlat(true);
-    if (Glyph >= 0) Button->SetGlyph(MakeGlyph(static_cast<TDemoGlyph>(Glyph)).get());
-    if (Action) Button->OnClick = [Action](TObject*) { Action->Execute(); };
+TToolbarButtonKel* TDemoForm::AddStripButton(TDemoGlyph Glyph, const std::string& Hint, int Gap) {
+    // Right of the strip's rightmost button, as wide as that one became.
+    int X = 4;
+    for (int i = 0; i < FToolStrip->ControlCount(); ++i)
+        X = std::max(X, FToolStrip->Controls(i)->BoundsRect().Right);
+    TToolbarButtonKel* Button = AddToolButton(this, FToolStrip, Glyph, Hint);
+    Button->SetBounds(X + Gap, 3, Button->Width(), Button->Height());
     return Button;
+}
+
+TPopupMenu* TDemoForm::AddMenu(std::initializer_list<const char*> Captions) {
+    auto* Menu = new TPopupMenu(this);
+    for (const char* Caption : Captions) {
+        const std::string Done = StripHotkey(Caption);
+        AddItem(Menu->Items(), Caption, [this, Done](TObject*) { ShowStatus(Done + " chosen"); });
+    }
+    return Menu;
 }
 
 void TDemoForm::BuildToolStrip() {
     FToolStrip = new TPanel(this);
     FToolStrip->SetParent(this);
     FToolStrip->SetAlign(alTop);
-    FToolStrip->SetHeight(30);
-    AddSpeedButton(FToolStrip, 4, dgNew, FNew);
-    AddSpeedButton(FToolStrip, 27, dgOpen, FOpen);
-    AddSpeedButton(FToolStrip, 50, dgSave, FSave);
+    FToolStrip->SetHeight(28);
+    // The file buttons follow their actions; the glyph says enough.
+    for (auto [Action, Glyph] : {std::pair{FNew, dgNew}, {FOpen, dgOpen}, {FSave, dgSave}}) {
+        TToolbarButtonKel* B = AddStripButton(Glyph, StripHotkey(Action->Caption()));
+        B->SetDisplayMode(dmGlyphOnly);
+        B->SetAction(Action);
+        if (Action == FSave) FSaveButton = B;
+    }
+    // Open drops down the recent files beside its click.
+    FOpenButton = AddStripButton(dgOpen, "Recent files|Opens one of the recent files");
+    FOpenButton->SetDropdownMenu(AddMenu({"&1 Plan.txt", "&2 Notes.txt", "&3 Kel.ini"}));
+    FOpenButton->SetWidth(34);
 
-    const char* Alignments[] = {"Left", "Centre", "Right"};
+    const char* Alignments[] = {"Align left", "Centre", "Align right"};
     for (int i = 0; i < 3; ++i) {
-        TSpeedButton* B = AddSpeedButton(FToolStrip, 84 + 23 * i, dgAlignLeft + i, nullptr);
+        TToolbarButtonKel* B = AddStripButton(static_cast<TDemoGlyph>(dgAlignLeft + i),
+                                              Alignments[i], i == 0 ? StripGap : 0);
         B->SetGroupIndex(1);
         B->SetDown(i == 0);
-        std::string Done = std::string(Alignments[i]) + " aligned";
+        const std::string Done = std::string(Alignments[i]) + " chosen";
         B->OnClick = [this, Done](TObject*) { ShowStatus(Done); };
     }
-    TSpeedButton* Bold = AddSpeedButton(FToolStrip, 160, dgBold, nullptr);
+    TToolbarButtonKel* Bold = AddStripButton(dgBold, "Bold", StripGap);
     Bold->SetGroupIndex(2);
     Bold->SetAllowAllUp(true);
     Bold->SetDown(true);
-    Bold->OnClick = [this, Bold](TObject*) {
-        ShowStatus(Bold->GetDown() ? "Bold on" : "Bold off");
-    };
+    Bold->OnClick = [this, Bold](TObject*) { ShowStatus(Bold->Down() ? "Bold on" : "Bold off"); };
 
-    auto* Run = new TSpeedButton(this);
-    Run->SetParent(FToolStrip);
-    Run->SetBounds(194, 3, 72, 22);
-    Run->SetCaption("&Greet");
-    Run->SetGlyph(MakeGlyph(dgPaste).get());
-    Run->OnClick = [this](TObject*) { SayHello(); };
+    // Held down, it zooms on and on.
+    TToolbarButtonKel* Zoom = AddStripButton(dgNew, "Zoom in|Hold to zoom further");
+    Zoom->SetCaption("+");
+    Zoom->SetDisplayMode(dmTextOnly);
+    Zoom->SetRepeating(true);
+    Zoom->OnClick = [this](TObject*) { ShowStatus("Zoom " + std::to_string(FZoom += 10) + "%"); };
+
+    // Paste clicks on its main part and offers the special pastes from its arrow.
+    TToolbarButtonKel* Paste = AddStripButton(dgPaste, "Paste|Paste, or choose how", StripGap);
+    Paste->SetDropdownMenu(AddMenu({"Paste &text only", "Paste &link"}));
+    Paste->SetDropdownCombo(true);
+    Paste->OnClick = [this](TObject*) { ShowStatus("Paste"); };
+    TToolbarButtonKel* Greet = AddStripButton(dgCopy, "Greets the name", StripGap);
+    Greet->SetWidth(64);
+    Greet->SetCaption("&Greet");
+    Greet->OnClick = [this](TObject*) { SayHello(); };
 }
 
 void TDemoForm::BuildBody() {
@@ -152,19 +185,20 @@ void TDemoForm::BuildBody() {
         Label->SetFocusControl(Focus);
         return Label;
     };
-    FNameEdit = new TEdit(this);
+    FNameEdit = new TEditKel(this);
     FNameEdit->SetParent(this);
-    FNameEdit->SetBounds(90, 44, 200, 24);
+    FNameEdit->SetBounds(90, 44, 200, FNameEdit->Height());
+    FNameEdit->SetHint("Whom to greet");
+    FNameEdit->SetShowHint(true);
     FNameEdit->SetText("World");
     FNameEdit->OnChange = [this](TObject*) { ShowStatus("Name: " + FNameEdit->Text()); };
     AddLabel("&Name:", 16, 48, FNameEdit);
 
-    FFolderEdit = new TEdit(this);
+    FFolderEdit = new TEditKel(this);
     FFolderEdit->SetParent(this);
-    FFolderEdit->SetBounds(90, 76, 200, 24);
+    FFolderEdit->SetBounds(90, 76, 200, FFolderEdit->Height());
     FFolderEdit->SetText("C:\\Projects\\Kel");
-    FFolderEdit->SetReadOnly(true);
-    FFolderEdit->SetColor(clBtnFace);
+    FFolderEdit->SetEnabled(false);
     AddLabel("&Folder:", 16, 80, FFolderEdit);
 
     FShowClock = new TCheckBox(this);
@@ -196,17 +230,21 @@ void TDemoForm::BuildBody() {
     Caption->SetAutoSize(true);
     const int Glyphs[] = {dgCut, dgCopy, dgPaste};
     const char* Captions[] = {"Cut", "Copy", "Paste"};
+    // Raised buttons; Paste is disabled in this style, and the flat Copy below it in the other.
     for (int i = 0; i < 3; ++i) {
-        auto* B = new TSpeedButton(this);
-        B->SetParent(this);
+        TToolbarButtonKel* B =
+            AddToolButton(this, this, static_cast<TDemoGlyph>(Glyphs[i]), Captions[i]);
         B->SetBounds(322 + i * 50, 60, 46, 44);
+        B->SetFlat(false);
         B->SetLayout(blGlyphTop);
         B->SetCaption(Captions[i]);
-        B->SetGlyph(MakeGlyph(static_cast<TDemoGlyph>(Glyphs[i])).get());
         B->SetEnabled(i != 2);
         std::string Done = Captions[i];
         B->OnClick = [this, Done](TObject*) { ShowStatus(Done); };
     }
+    TToolbarButtonKel* FlatCopy = AddToolButton(this, this, dgCopy, "Copy (unavailable)");
+    FlatCopy->SetBounds(16, 142, 23, 22);
+    FlatCopy->SetEnabled(false);
     auto* Hint = AddLabel("Right-click the form for the edit menu.", 322, 116, nullptr);
     Hint->SetWordWrap(true);
     Hint->SetAutoSize(false);

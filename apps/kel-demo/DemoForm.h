@@ -1,6 +1,9 @@
 #pragma once
-// The demo's main form: a menu bar, a tool strip of speed buttons, edits, a check box, push
-// buttons, a popup menu with images, actions and a status line that a timer keeps current.
+// The demo's main form: a menu bar, a tool strip of flat toolbar buttons (a group, a toggle, a
+// repeating button, a dropdown and a combo button), flat edits, a check box, push buttons, a
+// popup menu with images, actions and a status line that a timer keeps current.
+#include "Glyphs.h"
+#include "KelCtls.h"
 #include "vcl/ActnList.h"
 #include "vcl/Buttons.h"
 #include "vcl/ExtCtrls.h"
@@ -9,6 +12,7 @@
 #include "vcl/Menus.h"
 #include "vcl/StdCtrls.h"
 
+#include <initializer_list>
 #include <string>
 
 class TDemoForm : public TForm {
@@ -16,7 +20,11 @@ public:
     explicit TDemoForm(TComponent* AOwner);
 
     TPopupMenu* GetEditMenu() const { return FEditMenu; }
-    TEdit* GetNameEdit() const { return FNameEdit; }
+    TEditKel* GetNameEdit() const { return FNameEdit; }
+    // The tool strip's buttons that the screenshots show hovered, pressed and dropped down.
+    TToolbarButtonKel* GetSaveButton() const { return FSaveButton; }
+    TToolbarButtonKel* GetOpenButton() const { return FOpenButton; }
+    TPanel* GetToolStrip() const { return FToolStrip; }
     TTimer* GetClock() const { return FClock; }
     // Greets the name of the edit in a message dialog.
     void SayHello();
@@ -25,7 +33,8 @@ private:
     void BuildMenus();
     void BuildToolStrip();
     void BuildBody();
-    TSpeedButton* AddSpeedButton(TWinControl* Parent, int X, int Glyph, TAction* Action);
+    TToolbarButtonKel* AddStripButton(TDemoGlyph Glyph, const std::string& Hint, int Gap = 0);
+    TPopupMenu* AddMenu(std::initializer_list<const char*> Captions);
     TAction* AddAction(const std::string& Caption, TShortCut ShortCut, int ImageIndex);
     TMenuItem* AddItem(TMenuItem* Parent, const std::string& Caption, TNotifyEvent OnClick = {});
     void ShowStatus(const std::string& Text);
@@ -37,8 +46,11 @@ private:
     TPopupMenu* FEditMenu = nullptr;
     TPanel* FToolStrip = nullptr;
     TPanel* FStatusBar = nullptr;
-    TEdit* FNameEdit = nullptr;
-    TEdit* FFolderEdit = nullptr;
+    TEditKel* FNameEdit = nullptr;
+    TEditKel* FFolderEdit = nullptr;
+    TToolbarButtonKel* FSaveButton = nullptr;
+    TToolbarButtonKel* FOpenButton = nullptr;
+    int FZoom = 100;
     TCheckBox* FShowClock = nullptr;
     TTimer* FClock = nullptr;
     TAction* FNew = nullptr;

@@ -1,8 +1,7 @@
 #include "DockingForm.h"
 
-#include "Glyphs.h"
+#include "ToolButtons.h"
 
-#include "vcl/Buttons.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/SysUtils.h"
@@ -30,8 +29,8 @@ TDockingForm::TDockingForm(TComponent* AOwner) : TForm(AOwner) {
     AddToolbar("Standard", TopDock, 0, "nos|xcp");
     AddToolbar("Format", TopDock, 0, "b|lmr");
     TToolbarKel* Address = AddToolbar("Address", TopDock, 1, "o|");
-    auto* Edit = new TEdit(this);
-    Edit->SetBounds(0, 0, 160, 21);
+    auto* Edit = new TEditKel(this);
+    Edit->SetBounds(0, 0, 160, Edit->Height());
     Edit->SetText("C:\\Projects\\Kel");
     Edit->SetParent(Address);
     AddToolbar("Align", LeftDock, 0, "lmr|b");
@@ -89,10 +88,10 @@ TToolbarKel* TDockingForm::AddToolbar(const std::string& Caption, TDockKel* Dock
             continue;
         }
         static const std::string Codes = "noslmrbxcp";
-        auto* Button = new TSpeedButton(this);
-        Button->SetFlat(true);
-        Button->SetGlyph(MakeGlyph(static_cast<TDemoGlyph>(Codes.find(*G))).get());
-        Button->SetParent(Bar);
+        static const char* Hints[] = {"New",         "Open", "Save", "Align left", "Centre",
+                                      "Align right", "Bold", "Cut",  "Copy",       "Paste"};
+        const auto Index = Codes.find(*G);
+        AddToolButton(this, Bar, static_cast<TDemoGlyph>(Index), Hints[Index]);
     }
     if (Dock)
         Bar->SetDockedTo(Dock);

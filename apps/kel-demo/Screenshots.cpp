@@ -4,6 +4,7 @@
 #include "CaptionForms.h"
 #include "DockingForm.h"
 
+#include "vcl/ExtCtrls.h"
 #include "vcl/PngImage.h"
 #include "vcl/SysUtils.h"
 #include "vcl/WinUtils.h"
@@ -194,6 +195,48 @@ std::vector<std::string> TakeScreenshots(TDemoForm& Form, const std::string& Fol
     Form.GetNameEdit()->SetFocus();
     PumpFor(1200); // a few ticks of the status clock
     Shoot({Form.Handle()}, "kel-demo-form.png");
+
+    // The tool strip under the mouse: a hovered button, a pressed one and an open dropdown.
+    {
+        TPanel* Strip = Form.GetToolStrip();
+        auto MouseOn = [Strip](UINT Msg, TControl* Button) {
+            const TPoint At{Button->Left() + Button->Width() / 2, Button->Top() + 8};
+            const TPoint Screen = Strip->ClientToScreen(At);
+            SetCursorPos(Screen.X, Screen.Y);
+            PostMessageA(Strip->Handle(), Msg, Msg == WM_LBUTTONDOWN ? MK_LBUTTON : 0,
+                         MAKELPARAM(At.X, At.Y));
+        };
+        auto ShootStrip = [&](const std::string& Name, HWND Menu) {
+            RECT Area, MenuRect;
+            GetWindowRect(Strip->Handle(), &Area);
+            if (Menu) {
+                GetWindowRect(Menu, &MenuRect);
+                UnionRect(&Area, &Area, &MenuRect);
+            }
+            TBitmap Shot;
+            CaptureScreen(Area, Shot);
+            Save(Shot, Name);
+        };
+        MouseOn(WM_MOUSEMOVE, Form.GetSaveButton());
+        PumpFor(300);
+        ShootStrip("kel-demo-toolbar-hover.png", nullptr);
+        MouseOn(WM_LBUTTONDOWN, Form.GetSaveButton());
+        PumpFor(200);
+        ShootStrip("kel-demo-toolbar-pressed.png", nullptr);
+        MouseOn(WM_LBUTTONUP, Form.GetSaveButton());
+        PumpFor(200);
+        TInLoopStep Shoot(400, [&] {
+            HWND Menu = FindThreadWindow("#32768");
+            if (!Menu) throw Exception("the dropdown menu did not open");
+            ShootStrip("kel-demo-toolbar-dropdown.png", Menu);
+            EndMenu();
+        });
+        MouseOn(WM_LBUTTONDOWN, Form.GetOpenButton());
+        PumpFor(800);
+        MouseOn(WM_LBUTTONUP, Form.GetOpenButton());
+        PumpFor(100);
+        Shoot.RethrowError();
+    }
 
     // The edit menu, opened over the edits as a right click would.
     TPoint At = Form.ClientToScreen(Point(150, 100));

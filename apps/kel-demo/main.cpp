@@ -16,10 +16,11 @@ void Usage(std::FILE* To) {
                "  without arguments  opens the demo form, the docking window and a form wearing the\n"
                "                     gradient caption; the docking window's bar layout is kept\n"
                "                     in the user's application-data folder (Kel demo\\layout.ini)\n"
-               "  --screenshots      renders the form, its popup menu, its dialog, the docking\n"
-               "                     window and the gradient caption, drags, floats and sizes bars\n"
-               "                     with the mouse, saves a PNG file in FOLDER after each step,\n"
-               "                     prints their paths and exits\n",
+               "  --screenshots      renders the form, its tool strip hovered, pressed and dropped\n"
+               "                     down, its popup menu, its dialog, the docking window and the\n"
+               "                     gradient caption, drags, floats and sizes bars with the\n"
+               "                     mouse, saves a PNG file in FOLDER after each step, prints\n"
+               "                     their paths and exits\n",
                To);
 }
 

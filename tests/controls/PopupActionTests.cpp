@@ -99,6 +99,56 @@ TEST_F(ControlExtras, ActionLinkCarriesTheActionIntoTheControl) {
     EXPECT_FALSE(Spot->ControlStyle().Contains(csActionClient));
 }
 
+TEST_F(ControlExtras, WindowedControlFollowsTheActionsHelpContextUntilItHasItsOwn) {
+    auto* Box = MakeChild<TColored>(Form, 10, 10, 40, 40, clWhite);
+    auto* Action = new TAction(Form);
+    Action->SetHelpContext(7);
+    Box->SetAction(Action);
+    EXPECT_EQ(Box->HelpContext(), 7);
+    Action->SetHelpContext(8);
+    EXPECT_EQ(Box->HelpContext(), 8);
+    EXPECT_EQ(ComponentToObjectText(Box).find("HelpContext"), std::string::npos)
+        << "a linked value is the action's to store";
+    Box->SetHelpContext(20);
+    Action->SetHelpContext(9);
+    EXPECT_EQ(Box->HelpContext(), 20);
+    EXPECT_NE(ComponentToObjectText(Box).find("HelpContext = 20"), std::string::npos);
+}
+
+TEST_F(ControlExtras, HelpRequestAsksForTheNearestHelpContextUpTheParents) {
+    auto* Panel = MakeChild<TColored>(Form, 10, 10, 200, 150, clWhite);
+    auto* Inner = MakeChild<TColored>(Panel, 10, 10, 50, 50, clBlue);
+    Panel->SetHelpContext(30);
+    std::vector<std::string> Asked;
+    Application->OnHelp = [&](WORD Command, int Data, bool& CallHelp) {
+        Asked.push_back((Command == HELP_CONTEXTPOPUP ? "popup " : "topic ") +
+                        std::to_string(Data));
+        CallHelp = false;
+        return true;
+    };
+    TScopeExit Reset([] { Application->OnHelp = nullptr; });
+    // The request reaches the form from the control's window up its parents.
+    auto AskOver = [](TWinControl* C) {
+        HELPINFO Info{};
+        Info.cbSize = sizeof Info;
+        Info.iContextType = HELPINFO_WINDOW;
+        Info.hItemHandle = C->Handle();
+        SendMessageA(C->Handle(), WM_HELP, 0, reinterpret_cast<LPARAM>(&Info));
+    };
+    AskOver(Inner);
+    Inner->SetHelpContext(31);
+    AskOver(Inner);
+    Form->SetBorderIcons(Form->BorderIcons() + TBorderIcons{biHelp});
+    AskOver(Inner);
+    Panel->SetHelpContext(0);
+    Inner->SetHelpContext(0);
+    AskOver(Inner);
+    EXPECT_EQ(Asked, (std::vector<std::string>{"topic 30", "topic 31", "popup 31"}));
+    // Without a handler and a help file there is no help to give.
+    Application->OnHelp = nullptr;
+    EXPECT_FALSE(Application->HelpContext(31));
+}
+
 TEST_F(ControlExtras, PrintPaintsTheClientAndTheChildWindows) {
     auto* Panel = new TColored(Form, clYellow);
     Panel->SetBounds(10, 10, 100, 80);

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 inline HWND FindThreadDialog() {
     return FindThreadWindow("#32770");
 }
@@ -33,9 +35,10 @@ private:
     TResourceCount Before;
 };
 
-// A windowed child of Parent at the given bounds.
-template <class T> T* MakeChild(TWinControl* Parent, int Left, int Top, int Width, int Height) {
-    auto* C = new T(Parent);
+// A child of Parent, owned by it, at the given bounds; Args follow the owner to the constructor.
+template <class T, class... TArgs>
+T* MakeChild(TWinControl* Parent, int Left, int Top, int Width, int Height, TArgs&&... Args) {
+    auto* C = new T(Parent, std::forward<TArgs>(Args)...);
     C->SetBounds(Left, Top, Width, Height);
     C->SetParent(Parent);
     return C;

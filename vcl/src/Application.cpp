@@ -57,6 +57,7 @@ TApplication::TApplication(TComponent* AOwner)
 }
 
 TApplication::~TApplication() {
+    CancelHint();
     Destroying();
     DestroyComponents();
     FMainForm = nullptr;
@@ -140,6 +141,12 @@ void TApplication::WndProc(TMessage& Message) {
             Default();
         break;
     }
+    case WM_TIMER:
+        if (Message.WParam == HintTimerId)
+            HintTimerExpired();
+        else
+            Default();
+        break;
     case WM_QUERYENDSESSION:
         Message.Result = !FMainForm || FMainForm->CloseQuery();
         break;
@@ -186,6 +193,7 @@ bool TApplication::ProcessMessage(MSG& Msg) {
         FTerminate = true;
         return true;
     }
+    CheckHintMsg(Msg);
     bool Handled = false;
     if (OnMessage) OnMessage(Msg, Handled);
     if (!Handled && !IsMDIMsg(Msg) && !IsKeyMsg(Msg)) {
@@ -227,6 +235,9 @@ TControl* TApplication::DoMouseIdle() {
         FMouseControl = Control;
         if (Concerns(FMouseControl)) FMouseControl->Perform(CM_MOUSEENTER, 0, 0);
     }
+    // Away from every control of ours, no hint stays.
+    if (!Control) CancelHint();
+    SetHint(GetLongHint(GetHint(Control)));
     return Control;
 }
 
@@ -269,6 +280,16 @@ void TApplication::Run() {
 
 void TApplication::Terminate() {
     PostQuitMessage(0);
+}
+
+// ---- help ----
+
+bool TApplication::HelpCommand(WORD Command, int Data) {
+    bool CallHelp = true;
+    bool Result = OnHelp ? OnHelp(Command, Data, CallHelp) : false;
+    if (CallHelp && !FHelpFile.empty())
+        Result = WinHelpA(Handle(), FHelpFile.c_str(), Command, static_cast<ULONG_PTR>(Data)) != 0;
+    return Result;
 }
 
 // ---- exceptions ----
@@ -371,6 +392,7 @@ void TApplication::UpdateVisible() {
 void TApplication::ControlDestroyed(TControl* Control) {
     if (FMainForm == Control) FMainForm = nullptr;
     if (FMouseControl == Control) FMouseControl = nullptr;
+    if (FHintControl == Control) CancelHint();
 }
 
 void TApplication::Notification(TComponent* AComponent, TOperation Operation) {

@@ -58,11 +58,7 @@ TButtonFaceLayout CalcButtonLayout(const TRect& Client, TSize GlyphSize, TSize T
     return Result;
 }
 
-namespace {
-
 const TEnumNames ButtonLayoutNames = {"blGlyphLeft", "blGlyphRight", "blGlyphTop", "blGlyphBottom"};
-
-} // namespace
 
 // ---- TSpeedButton ----
 

@@ -35,6 +35,8 @@ void TCaptureLoop::Run() {
             LeftButtonDown();
             break;
         case WM_RBUTTONDOWN:
+            RightButtonDown();
+            break;
         case WM_RBUTTONUP:
         case WM_RBUTTONDBLCLK:
         case WM_MBUTTONDOWN:

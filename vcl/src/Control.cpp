@@ -1,5 +1,6 @@
 // TControl: bounds, state, text, mouse handling and notifications shared by all controls.
 #include "ControlsPrivate.h"
+#include "DragLoop.h"
 #include "vcl/AlignLayout.h"
 #include "vcl/ControlConsts.h"
 #include "vcl/Forms.h"
@@ -11,6 +12,13 @@
 namespace {
 
 const TEnumNames AlignNames = {"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient"};
+const TEnumNames DragModeNames = {"dmManual", "dmAutomatic"};
+
+// What targets see as the source: the dragged control, unless it handed an object of its own.
+TObject* DragSourceOf(TDragObject* Object) {
+    if (auto* C = dynamic_cast<TDragControlObject*>(Object)) return C->Control();
+    return Object;
+}
 #if VCL_EDITION >= 4
 const TEnumNames AnchorNames = {"akLeft", "akTop", "akRight", "akBottom"};
 #endif
@@ -74,6 +82,7 @@ TControl::TControl(TComponent* AOwner) : TComponent(AOwner), FFont(std::make_uni
 TControl::~TControl() {
     Destroying();
     if (Application) Application->ControlDestroyed(this);
+    TDragLoop::ControlDestroyed(this);
     ClearCaptureControl(this);
     FreeControlCanvases(this);
     // A windowed control has already left its parent in its own destructor.
@@ -105,6 +114,8 @@ const TPropertyTable& TControl::ClassProperties() {
         T.Integer<C>("Color", &C::Color, &C::SetColor, clWindow, &ColorIdents());
         T.StoredWhen<C>(&C::IsColorStored);
         T.Integer<C>("Cursor", &C::Cursor, &C::SetCursor, crDefault, &CursorIdents());
+        T.Integer<C>("DragCursor", &C::DragCursor, &C::SetDragCursor, crDrag, &CursorIdents());
+        T.Enum<C, TDragMode>("DragMode", &C::DragMode, &C::SetDragMode, DragModeNames, dmManual);
         T.Boolean<C>("Enabled", &C::Enabled, &C::SetEnabled, true);
 #if VCL_EDITION >= 4
         T.StoredWhen<C>(&C::IsEnabledStored);
@@ -503,10 +514,17 @@ void TControl::WndProc(TMessage& Message) {
         if (!FControlStyle.Contains(csDoubleClicks) &&
             (Msg == WM_LBUTTONDBLCLK || Msg == WM_RBUTTONDBLCLK || Msg == WM_MBUTTONDBLCLK))
             Msg -= WM_LBUTTONDBLCLK - WM_LBUTTONDOWN;
-        if (Msg == WM_LBUTTONDOWN || Msg == WM_LBUTTONDBLCLK)
+        if (Msg == WM_MOUSEMOVE && Application) Application->HintMouseMessage(this, Message);
+        if (Msg == WM_LBUTTONDOWN || Msg == WM_LBUTTONDBLCLK) {
+            if (FDragMode == dmAutomatic && !IsDesigning(this)) {
+                // The press is the drag's: the control sees neither it nor its release.
+                BeginDrag(Mouse->DragImmediate(), Mouse->DragThreshold());
+                return;
+            }
             FControlState << csLButtonDown;
-        else if (Msg == WM_LBUTTONUP)
+        } else if (Msg == WM_LBUTTONUP) {
             FControlState >> csLButtonDown;
+        }
     }
     Dispatch(Message);
 }
@@ -635,6 +653,16 @@ void TControl::Dispatch(TMessage& M) {
     case CM_CANCELMODE: {
         TCMCancelMode V(M);
         CMCancelMode(V);
+        break;
+    }
+    case CM_DRAG: {
+        TCMDrag V(M);
+        CMDrag(V);
+        break;
+    }
+    case CM_HINTSHOW: {
+        TCMHintShow V(M);
+        CMHintShow(V);
         break;
     }
     default:
@@ -898,6 +926,62 @@ void TControl::CMCancelMode(TCMCancelMode& Message) {
     DefaultHandler(Message.Message);
 }
 
+void TControl::CMDrag(TCMDrag& Message) {
+    TObject* Source = DragSourceOf(Message.DragRec->Source);
+    TPoint P = ScreenToClient(Message.DragRec->Pos);
+    if (Message.DragMessage == dmDragDrop) {
+        DragDrop(Source, P.X, P.Y);
+        return;
+    }
+    bool Accept = true;
+    DragOver(Source, P.X, P.Y, static_cast<TDragState>(Message.DragMessage), Accept);
+    Message.Result = Accept ? 1 : 0;
+}
+
+void TControl::CMHintShow(TCMHintShow& Message) {
+    DefaultHandler(Message.Message);
+}
+
+// ---- drag and drop ----
+
+void TControl::BeginDrag(bool Immediate, int Threshold) {
+    if (dynamic_cast<TCustomForm*>(this)) throw EInvalidOperation(SCannotDragForm);
+    if (TDragLoop::Active()) return;
+    // A press the control is handling ends without a click: the drag takes the mouse over.
+    if (FControlState.Contains(csLButtonDown)) Perform(WM_CANCELMODE, 0, 0);
+    if (Threshold < 0) Threshold = Mouse->DragThreshold();
+    if (Application) Application->CancelHint();
+    TDragLoop(this, Immediate, Threshold).Drag();
+}
+
+void TControl::EndDrag(bool Drop) {
+    if (Dragging()) TDragLoop::Active()->Done(Drop);
+}
+
+bool TControl::Dragging() const {
+    TDragLoop* Loop = TDragLoop::Active();
+    return Loop && Loop->Control() == this;
+}
+
+void TControl::DoStartDrag(TDragObject*& DragObject) {
+    if (OnStartDrag) OnStartDrag(this, DragObject);
+}
+
+void TControl::DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept) {
+    Accept = false;
+    if (!OnDragOver) return;
+    Accept = true;
+    OnDragOver(this, Source, X, Y, State, Accept);
+}
+
+void TControl::DragDrop(TObject* Source, int X, int Y) {
+    if (OnDragDrop) OnDragDrop(this, Source, X, Y);
+}
+
+void TControl::DoEndDrag(TObject* Target, int X, int Y) {
+    if (OnEndDrag) OnEndDrag(this, Target, X, Y);
+}
+
 void TControl::Notification(TComponent* AComponent, TOperation Operation) {
     TComponent::Notification(AComponent, Operation);
     if (Operation != opRemove) return;
@@ -956,6 +1040,19 @@ void TControl::ActionChange(TObject* Sender, bool CheckDefaults) {
     if (!CheckDefaults || FEnabled) SetEnabled(A->Enabled());
     if (!CheckDefaults || FHint.empty()) SetHint(A->Hint());
     if (!CheckDefaults || FVisible) SetVisible(A->Visible());
+}
+
+void TControl::AssignTo(TPersistent* Dest) {
+    auto* A = dynamic_cast<TCustomAction*>(Dest);
+    if (!A) {
+        TComponent::AssignTo(Dest);
+        return;
+    }
+    A->SetEnabled(FEnabled);
+    A->SetHint(FHint);
+    A->SetCaption(Caption());
+    A->SetVisible(FVisible);
+    A->SetOnExecute(OnClick);
 }
 
 TControlActionLinkClass TControl::GetActionLinkClass() const {
@@ -1020,6 +1117,38 @@ void TControlActionLink::SetHint(const std::string& Value) {
 }
 void TControlActionLink::SetVisible(bool Value) {
     if (IsVisibleLinked()) FClient->SetVisible(Value);
+}
+
+void TWinControl::ActionChange(TObject* Sender, bool CheckDefaults) {
+    TControl::ActionChange(Sender, CheckDefaults);
+    auto* A = dynamic_cast<TCustomAction*>(Sender);
+    if (A && (!CheckDefaults || FHelpContext == 0)) SetHelpContext(A->HelpContext());
+}
+
+TControlActionLinkClass TWinControl::GetActionLinkClass() const {
+    return [](TControl* C) -> TControlActionLink* { return new TWinControlActionLink(C); };
+}
+
+bool TWinControl::IsHelpContextStored() const {
+    return !ActionLink() || !ActionLink()->IsHelpContextLinked();
+}
+
+TWinControlActionLink::TWinControlActionLink(TControl* AClient) : TControlActionLink(AClient) {
+    AssignClient(AClient);
+}
+
+void TWinControlActionLink::AssignClient(TObject* AClient) {
+    TControlActionLink::AssignClient(AClient);
+    FWinClient = dynamic_cast<TWinControl*>(AClient);
+}
+
+bool TWinControlActionLink::IsHelpContextLinked() {
+    return TControlActionLink::IsHelpContextLinked() && FWinClient &&
+           FWinClient->HelpContext() == CustomAction(FAction)->HelpContext();
+}
+
+void TWinControlActionLink::SetHelpContext(int Value) {
+    if (IsHelpContextLinked()) FWinClient->SetHelpContext(Value);
 }
 
 // ---- size constraints ----

@@ -179,12 +179,14 @@ int TMouse::WheelScrollLines() const {
 }
 
 const TIdentMap& CursorIdents() {
-    static const TIdentMap Map = {
-        {crDefault, "crDefault"},   {crNone, "crNone"},           {crArrow, "crArrow"},
-        {crCross, "crCross"},       {crIBeam, "crIBeam"},         {crSizeNESW, "crSizeNESW"},
-        {crSizeNS, "crSizeNS"},     {crSizeNWSE, "crSizeNWSE"},   {crSizeWE, "crSizeWE"},
-        {crUpArrow, "crUpArrow"},   {crHourGlass, "crHourGlass"}, {crNo, "crNo"},
-        {crAppStart, "crAppStart"}, {crHelp, "crHelp"},           {crHandPoint, "crHandPoint"},
-        {crSizeAll, "crSizeAll"}};
+    static const TIdentMap Map = {{crDefault, "crDefault"},     {crNone, "crNone"},
+                                  {crArrow, "crArrow"},         {crCross, "crCross"},
+                                  {crIBeam, "crIBeam"},         {crSizeNESW, "crSizeNESW"},
+                                  {crSizeNS, "crSizeNS"},       {crSizeNWSE, "crSizeNWSE"},
+                                  {crSizeWE, "crSizeWE"},       {crUpArrow, "crUpArrow"},
+                                  {crHourGlass, "crHourGlass"}, {crDrag, "crDrag"},
+                                  {crNoDrop, "crNoDrop"},       {crNo, "crNo"},
+                                  {crAppStart, "crAppStart"},   {crHelp, "crHelp"},
+                                  {crHandPoint, "crHandPoint"}, {crSizeAll, "crSizeAll"}};
     return Map;
 }

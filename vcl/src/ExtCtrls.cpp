@@ -79,7 +79,6 @@ void Frame3D(TCanvas* Canvas, TRect& Rect, TColor TopColor, TColor BottomColor, 
 
 namespace {
 
-const TEnumNames AlignmentNames = {"taLeftJustify", "taRightJustify", "taCenter"};
 const TEnumNames PanelBevelNames = {"bvNone", "bvLowered", "bvRaised"};
 const TEnumNames BevelShapeNames = {"bsBox",      "bsFrame",     "bsTopLine", "bsBottomLine",
                                     "bsLeftLine", "bsRightLine", "bsSpacer"};

@@ -498,6 +498,9 @@ void TCustomForm::Dispatch(TMessage& M) {
         WMQueryEndSession(V);
         break;
     }
+    case WM_HELP:
+        WMHelp(M);
+        break;
     case CM_ACTIVATE:
         CMActivate(M);
         break;
@@ -621,6 +624,19 @@ void TCustomForm::WMClose(TWMClose&) {
 
 void TCustomForm::WMQueryEndSession(TWMQueryEndSession& Message) {
     Message.Result = CloseQuery() ? 1 : 0;
+}
+
+void TCustomForm::WMHelp(TMessage& Message) {
+    const auto* Info = reinterpret_cast<const HELPINFO*>(Message.LParam);
+    if (IsDesigning(this) || !Info || Info->iContextType != HELPINFO_WINDOW) return;
+    TWinControl* Control = FindControl(static_cast<HWND>(Info->hItemHandle));
+    while (Control && Control->HelpContext() == 0)
+        Control = Control->Parent();
+    if (!Control) return;
+    // With the help button in the caption the topic shows as a pop-up.
+    Application->HelpCommand(FBorderIcons.Contains(biHelp) ? HELP_CONTEXTPOPUP : HELP_CONTEXT,
+                             Control->HelpContext());
+    Message.Result = 1;
 }
 
 void TCustomForm::CloseModal() {

@@ -3,11 +3,64 @@
 #include "vcl/Forms.h"
 
 #include <algorithm>
+#include <iterator>
+#include <vector>
+
+namespace {
+
+// The arrow with a sheet below it: X black, o white, anything else shows what is below.
+constexpr const char* DragCursorShape[] = {"X",
+                                           "XX",
+                                           "XoX",
+                                           "XooX",
+                                           "XoooX",
+                                           "XooooX",
+                                           "XoooooX",
+                                           "XooooooX",
+                                           "XoooooooX",
+                                           "XooooooooX",
+                                           "XoooooXXXXX",
+                                           "XooXooX",
+                                           "XoX XooX",
+                                           "XX  XooX",
+                                           "X    XooX",
+                                           "     XooX",
+                                           "      XX",
+                                           "",
+                                           "    XXXXXXXXXXXX",
+                                           "    XooooooooooX",
+                                           "    XooooooooooX",
+                                           "    XooooooooooX",
+                                           "    XooooooooooX",
+                                           "    XooooooooooX",
+                                           "    XooooooooooX",
+                                           "    XXXXXXXXXXXX"};
+
+HCURSOR MakeDragCursor() {
+    const int W = GetSystemMetrics(SM_CXCURSOR), H = GetSystemMetrics(SM_CYCURSOR);
+    const int RowBytes = (W + 15) / 16 * 2;
+    // AND bits 1 and XOR bits 0 leave the screen as it is.
+    std::vector<BYTE> And(static_cast<std::size_t>(RowBytes) * H, 0xFF);
+    std::vector<BYTE> Xor(And.size(), 0);
+    for (int Y = 0; Y < static_cast<int>(std::size(DragCursorShape)) && Y < H; ++Y)
+        for (int X = 0; DragCursorShape[Y][X] && X < W; ++X) {
+            const char C = DragCursorShape[Y][X];
+            if (C != 'X' && C != 'o') continue;
+            const std::size_t Byte = static_cast<std::size_t>(Y) * RowBytes + X / 8;
+            const BYTE Bit = static_cast<BYTE>(0x80 >> (X % 8));
+            And[Byte] &= static_cast<BYTE>(~Bit);
+            if (C == 'o') Xor[Byte] |= Bit;
+        }
+    return CreateCursor(GetModuleHandleA(nullptr), 0, 0, W, H, And.data(), Xor.data());
+}
+
+} // namespace
 
 TScreen::TScreen(TComponent* AOwner) : TComponent(AOwner) {}
 
 TScreen::~TScreen() {
     Destroying();
+    if (FDragCursor) DestroyCursor(FDragCursor);
 }
 
 int TScreen::FormCount() const {
@@ -97,6 +150,12 @@ HCURSOR TScreen::Cursors(TCursor Index) const {
     switch (Index) {
     case crNone:
         return nullptr;
+    case crDrag:
+        if (!FDragCursor) FDragCursor = MakeDragCursor();
+        return FDragCursor;
+    case crNoDrop:
+        Shape = IDC_NO;
+        break;
     case crCross:
         Shape = IDC_CROSS;
         break;

@@ -2,11 +2,12 @@
 
 #include <algorithm>
 
+const TEnumNames AlignmentNames = {"taLeftJustify", "taRightJustify", "taCenter"};
+
 namespace {
 
 const TEnumNames BorderStyleNames = {"bsNone", "bsSingle"};
 const TEnumNames CharCaseNames = {"ecNormal", "ecUpperCase", "ecLowerCase"};
-const TEnumNames AlignmentNames = {"taLeftJustify", "taRightJustify", "taCenter"};
 const TEnumNames TextLayoutNames = {"tlTop", "tlCenter", "tlBottom"};
 const TEnumNames CheckBoxStateNames = {"cbUnchecked", "cbChecked", "cbGrayed"};
 

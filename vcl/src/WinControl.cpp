@@ -51,6 +51,10 @@ const TPropertyTable& TWinControl::ClassProperties() {
         TPropertyTable T(&TControl::ClassProperties());
         T.Integer<C>("TabOrder", &C::TabOrder, &C::SetTabOrder, -1);
         T.Boolean<C>("TabStop", &C::TabStop, &C::SetTabStop, false);
+        T.Integer<C>("HelpContext", &C::HelpContext, &C::SetHelpContext, 0);
+#if VCL_EDITION >= 4
+        T.StoredWhen<C>(&C::IsHelpContextStored);
+#endif
         return T;
     }();
     return Table;

@@ -7,6 +7,7 @@
 #include <memory>
 
 enum TButtonLayout { blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom };
+extern const TEnumNames ButtonLayoutNames;
 
 // Where the glyph and the caption go on a button face.
 struct TButtonFaceLayout {

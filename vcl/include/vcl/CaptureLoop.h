@@ -2,8 +2,9 @@
 // The modal part of a press, a drag or a size: the mouse is captured for a window from
 // construction to destruction, and Run pumps the thread's messages until EndLoop, the loss of
 // the capture, a failed wait or a quit message, which is posted again for the caller's own
-// loop. Keys, mouse moves and left presses go to the handlers; other buttons are swallowed;
-// everything else is dispatched as usual so that timers and other windows keep working.
+// loop. Keys, mouse moves, left presses and right presses go to the handlers; other buttons
+// are swallowed; everything else is dispatched as usual so that timers and other windows keep
+// working.
 #include <windows.h>
 
 class TCaptureLoop {
@@ -27,6 +28,8 @@ protected:
     virtual void MouseMoved() {}
     virtual void LeftButtonUp() { EndLoop(); }
     virtual void LeftButtonDown() { EndLoop(); }
+    // Swallowed unless a loop gives it a meaning (a drag cancels on it).
+    virtual void RightButtonDown() {}
 
 private:
     HWND FWnd;

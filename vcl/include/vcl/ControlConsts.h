@@ -11,3 +11,4 @@ inline constexpr const char* SCreateWindowError = "Error creating window: %s";
 inline constexpr const char* SRegisterClassError = "Error registering window class %s: %s";
 inline constexpr const char* SObjectInstanceError = "Cannot allocate a window procedure";
 inline constexpr const char* SUnknownException = "Unknown exception";
+inline constexpr const char* SCannotDragForm = "Cannot drag a form";

@@ -79,6 +79,8 @@ inline constexpr TCursor crSizeNWSE = -8;
 inline constexpr TCursor crSizeWE = -9;
 inline constexpr TCursor crUpArrow = -10;
 inline constexpr TCursor crHourGlass = -11;
+inline constexpr TCursor crDrag = -12;
+inline constexpr TCursor crNoDrop = -13;
 inline constexpr TCursor crNo = -18;
 inline constexpr TCursor crAppStart = -19;
 inline constexpr TCursor crHelp = -20;
@@ -92,6 +94,109 @@ using TMouseEvent =
 using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
 using TKeyEvent = std::function<void(TObject* Sender, WORD& Key, TShiftState Shift)>;
 using TKeyPressEvent = std::function<void(TObject* Sender, char& Key)>;
+
+// ---- drag and drop ----
+
+enum TDragMode { dmManual, dmAutomatic };
+enum TDragState { dsDragEnter, dsDragLeave, dsDragMove };
+// What a CM_DRAG tells its target.
+enum TDragMessage { dmDragEnter, dmDragLeave, dmDragMove, dmDragDrop };
+
+// What is being dragged, and where the drag stands. The drag loop keeps the state; a control
+// may hand its own object (a subclass) from OnStartDrag, which stays the control's.
+class TDragObject : public TObject {
+public:
+    // The control the cursor is over, nil over no control of ours.
+    TControl* DragTarget() const { return FDragTarget; }
+    // The cursor on the screen, and in the target's client coordinates.
+    TPoint DragPos() const { return FDragPos; }
+    TPoint DragTargetPos() const { return FDragTargetPos; }
+    // The drag is ending (Dropped: on a target that accepted it).
+    bool Cancelling() const { return FCancelling; }
+    bool Dropped() const { return FDropped; }
+    // The cursor to show over a target at X, Y (screen) that accepts or refuses the drop.
+    virtual TCursor GetDragCursor(bool Accepted, int X, int Y);
+    // Told once the drag is over, before OnEndDrag: Target is nil unless it was dropped.
+    virtual void Finished(TObject* Target, int X, int Y, bool Accepted);
+
+private:
+    friend class TDragLoop;
+    TControl* FDragTarget = nullptr;
+    TPoint FDragPos;
+    TPoint FDragTargetPos;
+    bool FCancelling = false;
+    bool FDropped = false;
+};
+
+// The object made for a control whose OnStartDrag hands none: targets see the control itself
+// as the source, and the cursor is its DragCursor.
+class TDragControlObject : public TDragObject {
+public:
+    explicit TDragControlObject(TControl* AControl) : FControl(AControl) {}
+    TControl* Control() const { return FControl; }
+    TCursor GetDragCursor(bool Accepted, int X, int Y) override;
+
+private:
+    friend class TDragLoop;
+    TControl* FControl;
+};
+
+// The LParam of CM_DRAG. Pos is on the screen; Source is the drag object.
+struct TDragRec {
+    TPoint Pos;
+    TDragObject* Source = nullptr;
+    TControl* Target = nullptr;
+};
+
+struct TCMDrag : TMessageView {
+    explicit TCMDrag(TMessage& M)
+        : TMessageView(M), DragMessage(static_cast<TDragMessage>(M.WParam)),
+          DragRec(reinterpret_cast<TDragRec*>(M.LParam)) {}
+    const TDragMessage DragMessage;
+    TDragRec* const DragRec;
+};
+
+using TStartDragEvent = std::function<void(TObject* Sender, TDragObject*& DragObject)>;
+// Source is the dragged control, or the drag object when the control handed its own.
+using TDragOverEvent = std::function<void(TObject* Sender, TObject* Source, int X, int Y,
+                                          TDragState State, bool& Accept)>;
+using TDragDropEvent = std::function<void(TObject* Sender, TObject* Source, int X, int Y)>;
+// Target is the control dropped on, nil when the drag was refused or cancelled.
+using TEndDragEvent = std::function<void(TObject* Sender, TObject* Target, int X, int Y)>;
+
+// Ends the drag that is running, as refused.
+void CancelDrag();
+
+// ---- hints ----
+
+// A control's Hint is "short|long": the short part is shown in the hint window, the long one
+// goes to Application->Hint. Without a bar both are the whole text.
+std::string GetShortHint(const std::string& Hint);
+std::string GetLongHint(const std::string& Hint);
+// The hint of Control, or of the nearest parent that has one.
+std::string GetHint(const TControl* Control);
+
+// What the application is about to show; CM_HINTSHOW (LParam) lets the hint control change it,
+// and a non-zero result keeps the hint from showing.
+struct THintInfo {
+    TControl* HintControl = nullptr;
+    // The top-left corner of the hint window on the screen.
+    TPoint HintPos;
+    int HintMaxWidth = 0;
+    TColor HintColor = clInfoBk;
+    // Client coordinates of HintControl: the hint stays while the mouse stays in CursorRect.
+    TRect CursorRect;
+    TPoint CursorPos;
+    // Milliseconds until the hint goes by itself; 0: never.
+    int HideTimeout = 0;
+    std::string HintStr;
+};
+
+struct TCMHintShow : TMessageView {
+    explicit TCMHintShow(TMessage& M)
+        : TMessageView(M), HintInfo(reinterpret_cast<THintInfo*>(M.LParam)) {}
+    THintInfo* const HintInfo;
+};
 
 TShiftState KeysToShiftState(WPARAM Keys);       // MK_ flags of a mouse message
 TShiftState KeyDataToShiftState(LPARAM KeyData); // key data of a keyboard message
@@ -279,6 +384,20 @@ public:
         return FCursor;
     }
     void SetCursor(TCursor Value);
+    // dmAutomatic: a left press starts a drag (BeginDrag without Immediate).
+    TDragMode DragMode() const {
+        return FDragMode;
+    }
+    void SetDragMode(TDragMode Value) {
+        FDragMode = Value;
+    }
+    // The cursor of a drag of this control over a target that accepts it.
+    TCursor DragCursor() const {
+        return FDragCursor;
+    }
+    void SetDragCursor(TCursor Value) {
+        FDragCursor = Value;
+    }
     TControlStyle ControlStyle() const {
         return FControlStyle;
     }
@@ -340,12 +459,29 @@ public:
     }
 #endif
 
+    // ---- drag and drop ----
+    // Drags the control in a modal loop that holds the capture: releasing the left button
+    // drops it on the control below if that accepts it; Escape or the right button cancel.
+    // Without Immediate the drag begins once the mouse has moved Threshold pixels
+    // (Mouse->DragThreshold when negative). EInvalidOperation for a form; nothing while another
+    // drag runs.
+    void BeginDrag(bool Immediate, int Threshold = -1);
+    // Ends this control's drag: dropped where the cursor is (Drop) or cancelled.
+    void EndDrag(bool Drop);
+    bool Dragging() const;
+    // Source (the dragged control or its drag object) was dropped at X, Y: OnDragDrop.
+    virtual void DragDrop(TObject* Source, int X, int Y);
+
     TNotifyEvent OnClick;
     TNotifyEvent OnDblClick;
     TMouseEvent OnMouseDown;
     TMouseEvent OnMouseUp;
     TMouseMoveEvent OnMouseMove;
     TNotifyEvent OnResize;
+    TStartDragEvent OnStartDrag;
+    TDragOverEvent OnDragOver;
+    TDragDropEvent OnDragDrop;
+    TEndDragEvent OnEndDrag;
 
     void SetName(const std::string& NewName) override;
     void Loaded() override;
@@ -359,6 +495,7 @@ protected:
     friend class TCustomForm;
     friend class TControlCanvas;
     friend class TApplication;
+    friend class TDragLoop;
 
     virtual void Click();
     virtual void DblClick();
@@ -366,6 +503,11 @@ protected:
     virtual void MouseMove(TShiftState Shift, int X, int Y);
     virtual void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
     virtual void Resize();
+    // The drag begins: OnStartDrag may hand a drag object of its own.
+    virtual void DoStartDrag(TDragObject*& DragObject);
+    // Whether Source may be dropped at X, Y: refused unless OnDragOver accepts it.
+    virtual void DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept);
+    virtual void DoEndDrag(TObject* Target, int X, int Y);
     virtual std::string GetText() const;
     virtual TRect GetClientRect() const;
     virtual TPoint GetClientOrigin() const;
@@ -389,6 +531,8 @@ protected:
     // properties still at their defaults are taken).
     virtual void ActionChange(TObject* Sender, bool CheckDefaults);
     virtual TControlActionLinkClass GetActionLinkClass() const;
+    // An action takes the control's caption, enabled state, hint, visibility and OnClick.
+    void AssignTo(TPersistent* Dest) override;
     // Lets a control veto or adjust a new size, after the constraints.
     virtual bool CanResize(int& NewWidth, int& NewHeight);
     virtual void ConstrainedResize(int& MinWidth, int& MinHeight, int& MaxWidth, int& MaxHeight);
@@ -433,6 +577,10 @@ protected:
     virtual void CMDialogKey(TCMDialogKey& Message);
     virtual void CMDialogChar(TCMDialogChar& Message);
     virtual void CMCancelMode(TCMCancelMode& Message);
+    // Enter, move and leave ask DragOver (Result: accepted); a drop calls DragDrop.
+    virtual void CMDrag(TCMDrag& Message);
+    // The hint is about to show; the default lets it.
+    virtual void CMHintShow(TCMHintShow& Message);
 
 private:
     void DoMouseDown(TWMMouse& Message, TMouseButton Button, TShiftState Shift);
@@ -469,6 +617,8 @@ private:
     std::string FHint;
     TPopupMenu* FPopupMenu = nullptr;
     TCursor FCursor = crDefault;
+    TDragMode FDragMode = dmManual;
+    TCursor FDragCursor = crDrag;
     TControlStyle FControlStyle;
     TControlState FControlState;
     TWndMethod FWindowProc;
@@ -536,6 +686,9 @@ public:
     void SelectNext(TWinControl* CurControl, bool GoForward, bool CheckTabStop);
 
     TBrush* Brush() const { return FBrush.get(); }
+    // The topic of the help file for this control; 0 asks the parent's.
+    int HelpContext() const { return FHelpContext; }
+    void SetHelpContext(int Value) { FHelpContext = Value; }
 #if VCL_EDITION >= 4
     bool DoubleBuffered() const {
         return FDoubleBuffered;
@@ -696,6 +849,11 @@ protected:
     virtual void CNSysChar(TWMChar& Message);
     // The reflected CTLCOLOR messages: the font colour and this control's brush.
     virtual void CNCtlColor(TWMCtlColor& Message);
+#if VCL_EDITION >= 4
+    void ActionChange(TObject* Sender, bool CheckDefaults) override;
+    TControlActionLinkClass GetActionLinkClass() const override;
+    bool IsHelpContextStored() const;
+#endif
 
 private:
     static LRESULT CALLBACK InitWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
@@ -723,6 +881,7 @@ private:
     bool FShowing = false;
     int FAlignLevel = 0;
     std::unique_ptr<TBrush> FBrush;
+    int FHelpContext = 0;
 #if VCL_EDITION >= 4
     bool FDoubleBuffered = false;
 #endif
@@ -800,7 +959,40 @@ protected:
     void AssignClient(TObject* AClient) override;
     TControl* FClient = nullptr;
 };
+
+// A windowed control's link follows the action's HelpContext too.
+class TWinControlActionLink : public TControlActionLink {
+public:
+    explicit TWinControlActionLink(TControl* AClient);
+
+    bool IsHelpContextLinked() override;
+    void SetHelpContext(int Value) override;
+
+protected:
+    void AssignClient(TObject* AClient) override;
+    TWinControl* FWinClient = nullptr;
+};
 #endif
+
+// A pop-up window in the info colours that shows a hint next to the cursor. The application
+// makes one while it shows a hint and frees it when the hint goes.
+class THintWindow : public TCustomControl {
+public:
+    explicit THintWindow(TComponent* AOwner);
+    // Shows AHint in Rect (screen), moved where needed to lie on the screen.
+    virtual void ActivateHint(TRect Rect, const std::string& AHint);
+    // The size AHint needs, with lines broken at MaxWidth pixels; the top-left corner is 0, 0.
+    virtual TRect CalcHintRect(int MaxWidth, const std::string& AHint);
+    // Hides the hint: its window goes.
+    void ReleaseHandle() { DestroyHandle(); }
+    // Whether Msg, arriving while the hint shows, puts it away (a key, a button, activation).
+    static bool IsHintMsg(const MSG& Msg);
+
+protected:
+    void CreateParams(TCreateParams& Params) override;
+    void Paint() override;
+    void WMNCHitTest(TWMNCHitTest& Message) override;
+};
 
 // ---- finding controls, capture and the mouse ----
 
@@ -823,5 +1015,15 @@ public:
     void SetCapture(HWND Value);
     bool MousePresent() const { return GetSystemMetrics(SM_MOUSEPRESENT) != 0; }
     int WheelScrollLines() const;
+    // Whether an automatic drag begins on the press, and how far the mouse moves before one
+    // that does not begins.
+    bool DragImmediate() const { return FDragImmediate; }
+    void SetDragImmediate(bool Value) { FDragImmediate = Value; }
+    int DragThreshold() const { return FDragThreshold; }
+    void SetDragThreshold(int Value) { FDragThreshold = Value; }
+
+private:
+    bool FDragImmediate = false;
+    int FDragThreshold = 5;
 };
 extern TMouse* Mouse;

@@ -167,6 +167,8 @@ protected:
     virtual void WMMDIActivate(TWMMDIActivate& Message);
     virtual void WMInitMenuPopup(TMessage& Message);
     virtual void WMQueryEndSession(TWMQueryEndSession& Message);
+    // F1 over a control: the help topic of the nearest control up from it with a HelpContext.
+    virtual void WMHelp(TMessage& Message);
     void CMShowingChanged(TMessage& Message) override;
     void CMDialogKey(TCMDialogKey& Message) override;
     virtual void CMActivate(TMessage& Message);
@@ -263,6 +265,8 @@ private:
     TCursor FCursor = crDefault;
     int FCursorCount = 0;
     std::vector<std::pair<TCursor, HCURSOR>> FCursors;
+    // The drag cursor is made, not loaded: it is freed with the screen.
+    mutable HCURSOR FDragCursor = nullptr;
 };
 
 // ---- TApplication ----
@@ -270,6 +274,12 @@ private:
 using TExceptionEvent = std::function<void(TObject* Sender, const Exception& E)>;
 using TMessageEvent = std::function<void(MSG& Msg, bool& Handled)>;
 using TIdleEvent = std::function<void(TObject* Sender, bool& Done)>;
+// A help request (HELP_CONTEXT, ... with its data): the handler may answer it itself and keep
+// the help file from being opened (CallHelp false); it returns whether help was given.
+using THelpEvent = std::function<bool(WORD Command, int Data, bool& CallHelp)>;
+// The hint is about to show: the handler may change the text and the placing, or refuse it.
+using TShowHintEvent =
+    std::function<void(std::string& HintStr, bool& CanShow, THintInfo& HintInfo)>;
 // Shows a message box and returns the button chosen; replaceable for tests.
 using TMessageBoxHandler =
     std::function<int(const std::string& Text, const std::string& Caption, UINT Flags)>;
@@ -330,6 +340,36 @@ public:
     // Whether one of the application's windows is active (WM_ACTIVATEAPP).
     bool Active() const { return FActive; }
 
+    // ---- hints ----
+    // The mouse resting HintPause milliseconds on a control with ShowHint shows the short part
+    // of its hint; moving on to another control while a hint shows takes HintShortPause. The
+    // hint goes after HintHidePause, on a key or a button, and when the mouse leaves.
+    bool ShowHint() const { return FShowHint; }
+    void SetShowHint(bool Value);
+    int HintPause() const { return FHintPause; }
+    void SetHintPause(int Value) { FHintPause = Value; }
+    int HintShortPause() const { return FHintShortPause; }
+    void SetHintShortPause(int Value) { FHintShortPause = Value; }
+    int HintHidePause() const { return FHintHidePause; }
+    void SetHintHidePause(int Value) { FHintHidePause = Value; }
+    TColor HintColor() const { return FHintColor; }
+    void SetHintColor(TColor Value);
+    // The long part of the hint of the control under the mouse; OnHint is told of each change.
+    const std::string& Hint() const { return FHint; }
+    void SetHint(const std::string& Value);
+    // Shows the hint of the control at CursorPos (screen) at once.
+    void ActivateHint(TPoint CursorPos);
+    void CancelHint();
+    // Every mouse move a control receives passes here: the hint follows the mouse.
+    void HintMouseMessage(TControl* Control, TMessage& Message);
+
+    // ---- help ----
+    const std::string& HelpFile() const { return FHelpFile; }
+    void SetHelpFile(const std::string& Value) { FHelpFile = Value; }
+    // Asks OnHelp, then (unless it answered) the help file; false when no help was given.
+    bool HelpCommand(WORD Command, int Data);
+    bool HelpContext(int Context) { return HelpCommand(HELP_CONTEXT, Context); }
+
     TExceptionEvent OnException;
     TMessageEvent OnMessage;
     TIdleEvent OnIdle;
@@ -337,6 +377,9 @@ public:
     TNotifyEvent OnDeactivate;
     TNotifyEvent OnMinimize;
     TNotifyEvent OnRestore;
+    TNotifyEvent OnHint;
+    TShowHintEvent OnShowHint;
+    THelpEvent OnHelp;
 
     // Forgets a control that is going away.
     void ControlDestroyed(TControl* Control);
@@ -355,6 +398,14 @@ private:
     bool IsMDIMsg(MSG& Msg);
     void DoActionIdle();
     void IconChanged();
+    enum THintTimerMode { htShow, htHide };
+    static constexpr UINT_PTR HintTimerId = 0x4854;
+    void StartHintTimer(int Pause, THintTimerMode Mode);
+    void StopHintTimer();
+    void HintTimerExpired();
+    void HideHint();
+    // Puts the hint away when Msg is one that ends it.
+    void CheckHintMsg(const MSG& Msg);
 
     HWND FHandle = nullptr;
     TForm* FMainForm = nullptr;
@@ -365,6 +416,21 @@ private:
     std::unique_ptr<TIcon> FIcon;
     TControl* FMouseControl = nullptr;
     TMessageBoxHandler FMessageBoxHandler;
+    std::string FHelpFile;
+    bool FShowHint = true;
+    int FHintPause = 500;
+    int FHintShortPause = 50;
+    int FHintHidePause = 2500;
+    TColor FHintColor = clInfoBk;
+    std::string FHint;
+    // The control whose hint shows or is waiting for its pause, and where the mouse may move
+    // without the hint going (screen).
+    TControl* FHintControl = nullptr;
+    TRect FHintCursorRect;
+    bool FHintActive = false;
+    bool FHintTimerRunning = false;
+    THintTimerMode FHintTimerMode = htShow;
+    std::unique_ptr<THintWindow> FHintWindow;
 };
 
 // Made when the library is loaded and freed when it is unloaded: the application first (with

@@ -76,6 +76,8 @@ inline constexpr UINT CM_CHANGED = CM_BASE + 40;
 inline constexpr UINT CM_ACTIONUPDATE = CM_BASE + 41;
 inline constexpr UINT CM_ACTIONEXECUTE = CM_BASE + 42;
 inline constexpr UINT CM_MOUSEWHEEL = CM_BASE + 43;
+// A drag over a control: WParam is a TDragMessage, LParam a TDragRec (Controls.h).
+inline constexpr UINT CM_DRAG = CM_BASE + 44;
 // First number free for components' own notifications.
 inline constexpr UINT CM_LAST = CM_BASE + 0x100;
 

@@ -1,0 +1,312 @@
+// The toolbar button's behaviour: hover tracking, pressing and releasing, auto-repeat, the
+// click with its dropdown, the dialog keys and the notifications.
+#include "ButtonDropdownLoop.h"
+#include "ButtonGlyph.h"
+#include "ToolbarButtonShared.h"
+#include "vcl/Forms.h"
+
+namespace {
+
+bool IsDestroying(const TComponent* C) {
+    return C->ComponentState().Contains(csDestroying);
+}
+
+TControl* ControlUnderCursor() {
+    POINT P;
+    GetCursorPos(&P);
+    return FindDragTarget({P.x, P.y}, true);
+}
+
+} // namespace
+
+// ---- hover ----
+
+void ButtonHoverHook(THookProcCode Code, HWND, WPARAM WParam, LPARAM) {
+    TToolbarButtonKel* Button = ButtonMouseInControl;
+    if (!Button) return;
+    if (Code == hpSendActivateApp) {
+        if (WParam == 0 && !Button->ShowBorderWhenInactive()) Button->MouseLeft();
+    } else if (Code == hpPostMouseMove) {
+        if (ControlUnderCursor() != Button) Button->MouseLeft();
+    }
+}
+
+bool TToolbarButtonKel::CursorOnButton() const {
+    return ControlUnderCursor() == this;
+}
+
+void TToolbarButtonKel::TakeHover() {
+    if (ButtonMouseInControl) ButtonMouseInControl->MouseLeft();
+    if (!FShowBorderWhenInactive && !ApplicationIsActive()) return;
+    ButtonMouseInControl = this;
+    HoverTimer->SetOnTimer([this](TObject* Sender) { ButtonMouseTimerHandler(Sender); });
+    HoverTimer->SetEnabled(true);
+    MouseEntered();
+}
+
+void TToolbarButtonKel::MouseEntered() {
+    if (!Enabled() || FHovered) return;
+    FHovered = true;
+    if (FButtonState == bsUp) FButtonState = bsMouseIn;
+    if (FFlat || NumGlyphs() >= 5) Redraw(FDown || NumGlyphs() >= 5);
+    if (OnMouseEnter) OnMouseEnter(this);
+}
+
+void TToolbarButtonKel::MouseLeft() {
+    if (!Enabled() || !FHovered || FTracking) return;
+    FHovered = false;
+    RemoveButtonMouseTimer();
+    const TButtonStateKel Old = FButtonState;
+    if (Old == bsMouseIn || (Old == bsDown && !FClickRunning)) FButtonState = RestingState();
+    if (FFlat || NumGlyphs() >= 5 || (Old != FButtonState && Old != bsMouseIn)) Redraw(true);
+    if (OnMouseExit) OnMouseExit(this);
+}
+
+void TToolbarButtonKel::RemoveButtonMouseTimer() {
+    if (ButtonMouseInControl != this) return;
+    HoverTimer->SetEnabled(false);
+    ButtonMouseInControl = nullptr;
+}
+
+void TToolbarButtonKel::ButtonMouseTimerHandler(TObject*) {
+    if (!CursorOnButton()) MouseLeft();
+}
+
+// ---- pressing and releasing ----
+
+void TToolbarButtonKel::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    if (!Enabled()) {
+        TGraphicControl::MouseDown(Button, Shift, X, Y);
+        return;
+    }
+    MouseEntered();
+    if (Button != mbLeft) {
+        TGraphicControl::MouseDown(Button, Shift, X, Y);
+        return;
+    }
+    FMenuPress = FHasDropdown && (!FDropdownCombo || X >= Width() - FDropdownArrowWidth - 2);
+    const std::shared_ptr<bool> Alive = FAlive;
+    TScopeExit EndPress([this, Alive] {
+        if (*Alive) FMenuPress = false;
+    });
+    // A failing handler must not leave the press held.
+    TScopeExit CancelOnFailure([this, Alive] {
+        if (*Alive) AbandonPress();
+    });
+    if (!FDown) {
+        FButtonState = bsDown;
+        Redraw(true);
+    } else if (FAllowAllUp) {
+        Redraw(true);
+    }
+    if (!FMenuPress) FTracking = true;
+    TGraphicControl::MouseDown(Button, Shift, X, Y);
+    if (FMenuPress)
+        Click();
+    else if (FRepeating && *Alive) {
+        Click();
+        if (*Alive) StartRepeating();
+    }
+    CancelOnFailure.Dismiss();
+}
+
+void TToolbarButtonKel::StartRepeating() {
+    if (!FAutoRepeatTimer) FAutoRepeatTimer = std::make_unique<TTimer>(nullptr);
+    FAutoRepeatTimer->SetEnabled(false);
+    FAutoRepeatTimer->SetInterval(static_cast<unsigned>(FRepeatDelay));
+    FAutoRepeatTimer->SetOnTimer([this](TObject* Sender) { RepeatTimerHandler(Sender); });
+    FAutoRepeatTimer->SetEnabled(true);
+}
+
+void TToolbarButtonKel::MouseMove(TShiftState Shift, int X, int Y) {
+    TGraphicControl::MouseMove(Shift, X, Y);
+    if (ButtonMouseInControl != this && CursorOnButton()) TakeHover();
+    if (!FTracking) return;
+    const bool In = PointInButton(X, Y);
+    if (In && FAutoRepeatTimer) FAutoRepeatTimer->SetEnabled(true);
+    SetButtonState(FDown ? bsExclusive : In ? bsDown : bsUp);
+}
+
+void TToolbarButtonKel::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    FAutoRepeatTimer.reset();
+    if (Button == mbRight && Enabled()) {
+        FTracking = false;
+        MouseLeft();
+    }
+    TGraphicControl::MouseUp(Button, Shift, X, Y);
+    if (Button != mbLeft || !FTracking) return;
+    FTracking = false;
+    if (PointInButton(X, Y) && !FRepeating)
+        Click();
+    else
+        MouseLeft();
+}
+
+void TToolbarButtonKel::RepeatTimerHandler(TObject*) {
+    FAutoRepeatTimer->SetInterval(static_cast<unsigned>(FRepeatInterval));
+    POINT Cursor;
+    GetCursorPos(&Cursor);
+    const TPoint P = ScreenToClient({Cursor.x, Cursor.y});
+    if (!(FRepeating && FTracking && MouseCapture() && PointInButton(P.X, P.Y))) {
+        FAutoRepeatTimer->SetEnabled(false);
+        return;
+    }
+    const std::shared_ptr<bool> Alive = FAlive;
+    TScopeExit CancelOnFailure([this, Alive] {
+        if (*Alive) AbandonPress();
+    });
+    Click();
+    CancelOnFailure.Dismiss();
+}
+
+void TToolbarButtonKel::CancelPress() {
+    FAutoRepeatTimer.reset();
+    if (!FTracking) return;
+    FTracking = false;
+    MouseLeft();
+    FButtonState = Enabled() ? RestingState() : bsDisabled;
+    Redraw(true);
+}
+
+void TToolbarButtonKel::AbandonPress() {
+    CancelPress();
+    if (MouseCapture()) SetMouseCapture(false);
+}
+
+void TToolbarButtonKel::WMCancelMode(TWMCancelMode& Message) {
+    CancelPress();
+    TGraphicControl::WMCancelMode(Message);
+}
+
+void TToolbarButtonKel::WMLButtonDblClk(TWMLButtonDblClk& Message) {
+    TGraphicControl::WMLButtonDblClk(Message);
+    if (FDown) DblClick();
+}
+
+// ---- the click ----
+
+void TToolbarButtonKel::Click() {
+    if (FRepeating && !FMenuPress) {
+        TGraphicControl::Click();
+        return;
+    }
+    FClickRunning = true;
+    const std::shared_ptr<bool> Alive = FAlive;
+    TScopeExit EndClick([this, Alive] {
+        if (!*Alive) return;
+        FClickRunning = false;
+        if (FButtonState == bsDown) FButtonState = bsUp;
+        if (IsDestroying(this)) return;
+        Redraw(true);
+        MouseLeft();
+    });
+    if (FGroupIndex != 0 && !FMenuPress) SetDown(!FDown);
+    if (ButtonsStayDown) {
+        if (FButtonState == bsUp || FButtonState == bsMouseIn) {
+            FButtonState = bsDown;
+            Redraw(true);
+        }
+    } else if (FButtonState == bsDown) {
+        FButtonState = RestingState();
+        Redraw(true);
+    }
+    MouseLeft();
+    if (!FHasDropdown || (FDropdownCombo && !FMenuPress))
+        ClickButton();
+    else
+        DropDown();
+}
+
+void TToolbarButtonKel::ClickButton() {
+    if (TCustomForm* Form = GetParentForm(this)) Form->SetModalResult(FModalResult);
+    TGraphicControl::Click();
+}
+
+void TToolbarButtonKel::DropDown() {
+    const std::shared_ptr<bool> Alive = FAlive;
+    if (!FDropdownCombo) {
+        TGraphicControl::Click();
+        if (!*Alive) return;
+    }
+    if (MouseCapture()) SetMouseCapture(false);
+    bool ShowMenu = FDropdownMenu != nullptr;
+    bool RemoveClicks = true;
+    if (OnDropdown) OnDropdown(this, ShowMenu, RemoveClicks);
+    if (!*Alive) return;
+    TQueuedClickSweep Sweep(this);
+    TScopeExit SweepAtEnd([&Sweep, RemoveClicks] {
+        if (RemoveClicks) Sweep.Run();
+    });
+    if (FDropdownMenu && ShowMenu) {
+        TButtonMenuTracking Tracking(this, FDropdownMenu);
+        Tracking.Run();
+    }
+}
+
+// ---- keyboard ----
+
+namespace {
+
+bool CanActFromKeyboard(const TToolbarButtonKel* B) {
+    return B->Parent() && B->Parent()->CanFocus() && B->Enabled() && B->Visible();
+}
+
+} // namespace
+
+void TToolbarButtonKel::CMDialogKey(TCMDialogKey& Message) {
+    const bool Wanted =
+        (Message.CharCode == VK_RETURN && FDefault) || (Message.CharCode == VK_ESCAPE && FCancel);
+    if (Wanted && KeyDataToShiftState(Message.KeyData).Empty() && CanActFromKeyboard(this)) {
+        Click();
+        Message.Result = 1;
+        return;
+    }
+    TGraphicControl::CMDialogKey(Message);
+}
+
+void TToolbarButtonKel::CMDialogChar(TCMDialogChar& Message) {
+    if (IsAccel(static_cast<WORD>(Message.CharCode), Caption()) && CanActFromKeyboard(this) &&
+        FDisplayMode != dmGlyphOnly) {
+        Click();
+        Message.Result = 1;
+        return;
+    }
+    TGraphicControl::CMDialogChar(Message);
+}
+
+// ---- notifications ----
+
+void TToolbarButtonKel::CMEnabledChanged(TMessage& Message) {
+    TGraphicControl::CMEnabledChanged(Message);
+    if (!Enabled()) {
+        FButtonState = bsDisabled;
+        FHovered = false;
+        FTracking = false;
+        RemoveButtonMouseTimer();
+        Perform(WM_CANCELMODE);
+    } else if (FButtonState == bsDisabled) {
+        FButtonState = RestingState();
+    }
+    Redraw(true);
+}
+
+void TToolbarButtonKel::CMFontChanged(TMessage& Message) {
+    TGraphicControl::CMFontChanged(Message);
+    Redraw(true);
+}
+
+void TToolbarButtonKel::CMTextChanged(TMessage& Message) {
+    TGraphicControl::CMTextChanged(Message);
+    Redraw(true);
+}
+
+void TToolbarButtonKel::CMSysColorChange(TMessage& Message) {
+    TGraphicControl::CMSysColorChange(Message);
+    FreeStaleDownPattern();
+    FGlyph->ClearCells();
+    FGlyph->PrepareCell(FButtonState);
+}
+
+HPALETTE TToolbarButtonKel::GetPalette() {
+    return Glyph()->Palette();
+}

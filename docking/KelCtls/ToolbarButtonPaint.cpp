@@ -1,0 +1,182 @@
+// How the toolbar button paints itself and asks to be repainted.
+#include "ButtonGlyph.h"
+#include "ToolbarButtonShared.h"
+#include "vcl/Draw.h"
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+
+// ---- the down pattern ----
+
+namespace {
+
+struct TDownPattern {
+    TBrushHandle Brush;
+    COLORREF Face;
+    COLORREF Highlight;
+};
+std::optional<TDownPattern> DownPatternState;
+
+} // namespace
+
+HBRUSH DownPattern() {
+    if (!DownPatternState)
+        DownPatternState.emplace(TDownPattern{CreateCheckPatternBrush(clBtnHighlight, clBtnFace),
+                                              GetSysColor(COLOR_BTNFACE),
+                                              GetSysColor(COLOR_BTNHIGHLIGHT)});
+    return DownPatternState->Brush.Handle();
+}
+
+void FreeDownPattern() {
+    DownPatternState.reset();
+}
+
+void FreeStaleDownPattern() {
+    if (DownPatternState && (DownPatternState->Face != GetSysColor(COLOR_BTNFACE) ||
+                             DownPatternState->Highlight != GetSysColor(COLOR_BTNHIGHLIGHT)))
+        FreeDownPattern();
+}
+
+// ---- the off-screen buffer ----
+
+namespace {
+
+// One buffer serves every button's buffered paint (a paint does not nest in another): a
+// memory DC with a screen-compatible bitmap and a canvas on them.
+struct TPaintBuffer {
+    TPaintBuffer(int AWidth, int AHeight)
+        : Width(AWidth), Height(AHeight),
+          Bitmap(CreateCompatibleBitmap(TScreenDC().DC(), AWidth, AHeight)),
+          Selected(DC.DC(), Bitmap.Handle()) {
+        Canvas.SetHandle(DC.DC());
+    }
+    ~TPaintBuffer() { Canvas.SetHandle(nullptr); }
+    int Width;
+    int Height;
+    TMemoryDC DC;
+    TBitmapHandle Bitmap;
+    TSelection Selected;
+    TCanvas Canvas;
+};
+std::unique_ptr<TPaintBuffer> SharedPaintBuffer;
+
+} // namespace
+
+TCanvas* PaintBuffer(int Width, int Height) {
+    if (!SharedPaintBuffer || SharedPaintBuffer->Width < Width ||
+        SharedPaintBuffer->Height < Height) {
+        const int W = std::max(Width, SharedPaintBuffer ? SharedPaintBuffer->Width : 0);
+        const int H = std::max(Height, SharedPaintBuffer ? SharedPaintBuffer->Height : 0);
+        SharedPaintBuffer.reset();
+        SharedPaintBuffer = std::make_unique<TPaintBuffer>(W, H);
+    }
+    return &SharedPaintBuffer->Canvas;
+}
+
+void FreePaintBuffer() {
+    SharedPaintBuffer.reset();
+}
+
+// ---- painting ----
+
+namespace {
+
+// Indexed by Flat and by pressed.
+constexpr UINT BorderEdges[2][2] = {{EDGE_RAISED, EDGE_SUNKEN}, {BDR_RAISEDINNER, BDR_SUNKENOUTER}};
+constexpr UINT BorderFlags[2] = {BF_RECT | BF_MIDDLE | BF_SOFT, BF_RECT};
+
+void DrawBorder(TCanvas* Canvas, const TRect& R, bool Flat, bool Pressed) {
+    Draw3DEdge(Canvas->Handle(), R, BorderEdges[Flat][Pressed], BorderFlags[Flat]);
+}
+
+// Fills R with the down pattern tiled from the logical origin, the button's top-left corner.
+void FillWithDownPattern(TCanvas* Canvas, const TRect& R) {
+    HDC DC = Canvas->Handle();
+    POINT Origin{0, 0};
+    LPtoDP(DC, &Origin, 1);
+    POINT Old;
+    SetBrushOrgEx(DC, Origin.x & 7, Origin.y & 7, &Old);
+    RECT Area = ToRECT(R);
+    FillRect(DC, &Area, DownPattern());
+    SetBrushOrgEx(DC, Old.x, Old.y, nullptr);
+}
+
+} // namespace
+
+bool TToolbarButtonKel::DrawsBorder(bool IsDown) const {
+    if (ComponentState().Contains(csDesigning)) return true;
+    return !FNoBorder && (!FFlat || IsDown || (FHovered && FButtonState != bsDisabled));
+}
+
+void TToolbarButtonKel::PaintBorders(TCanvas* C, TRect& R, bool IsDown, bool Pressed) {
+    const bool ComboShown = FDropdownCombo && FHasDropdown;
+    const bool Border = DrawsBorder(IsDown);
+    if (ComboShown) {
+        if (Border)
+            DrawBorder(C, Rect(Width() - 2 - FDropdownArrowWidth, 0, Width() - 2, Height()), FFlat,
+                       IsDown && FMenuPress);
+        R.Right = Width() - (FDropdownArrowWidth + 2);
+    }
+    if (Border) DrawBorder(C, R, FFlat, Pressed);
+    if (FNoBorder) return;
+    const int Inset = FFlat ? 1 : 2;
+    R = Rect(R.Left + Inset, R.Top + Inset, R.Right - Inset, R.Bottom - Inset);
+}
+
+void TToolbarButtonKel::Paint() {
+    const bool Buffered = FOpaque || !FFlat;
+    TCanvas* C = Canvas();
+    if (Buffered) {
+        C = PaintBuffer(Width(), Height());
+        // The buffer's canvas keeps what the last paint left in it (a clear brush, ...).
+        C->Brush()->SetStyle(bsSolid);
+        C->Brush()->SetColor(Color());
+        C->FillRect(Rect(0, 0, Width(), Height()));
+    }
+    C->SetFont(Font());
+    TRect R = Rect(0, 0, Width(), Height());
+    const bool IsDown = FButtonState == bsDown || FButtonState == bsExclusive;
+    const bool ComboShown = FDropdownCombo && FHasDropdown;
+    // While the menu of a combo button is dropped, its main part is drawn up.
+    const bool Pressed = IsDown && !(ComboShown && FMenuPress);
+    PaintBorders(C, R, IsDown, Pressed);
+    TPoint Offset;
+    if (Pressed) {
+        if (FButtonState == bsExclusive && FHighlightWhenDown && (!FFlat || !FHovered))
+            FillWithDownPattern(C, R);
+        Offset = {1, 1};
+    }
+    TButtonFace Face;
+    Face.Client = R;
+    Face.Offset = Offset;
+    Face.DrawGlyph = ModeDrawsGlyph(FDisplayMode);
+    Face.DrawCaption = ModeDrawsCaption(FDisplayMode);
+    Face.Caption = Caption();
+    Face.WordWrap = FWordWrap;
+    Face.Alignment = FAlignment;
+    Face.Layout = FLayout;
+    Face.Margin = FMargin;
+    Face.Spacing = FSpacing;
+    Face.DropArrow = FDropdownArrow && !FDropdownCombo && FHasDropdown;
+    Face.DropdownArrowWidth = FDropdownArrowWidth;
+    FGlyph->PaintFace(C, Face, FButtonState);
+    if (ComboShown)
+        TButtonGlyph::PaintDropArrow(C, Width() - FDropdownArrowWidth - 2, Height() / 2 - 1,
+                                     FDropdownArrowWidth, FButtonState);
+    if (Buffered) BitBlt(Canvas()->Handle(), 0, 0, Width(), Height(), C->Handle(), 0, 0, SRCCOPY);
+}
+
+void TToolbarButtonKel::Redraw(bool Erase) {
+    if (!(FOpaque || !FFlat || !Erase)) {
+        Invalidate();
+        return;
+    }
+    // Opaque for the moment: the parent need not repaint its background behind the button.
+    const bool Added = !ControlStyle().Contains(csOpaque);
+    if (Added) SetControlStyle(ControlStyle() + TControlStyle{csOpaque});
+    TScopeExit Restore([this, Added] {
+        if (Added) SetControlStyle(ControlStyle() - TControlStyle{csOpaque});
+    });
+    Invalidate();
+}

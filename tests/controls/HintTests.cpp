@@ -1,0 +1,193 @@
+// Hints: the hint window after the application's pause over a control with ShowHint, its short
+// text, the long one in Application->Hint, what puts it away, and what lets a control change it.
+#include "FormFixture.h"
+
+#include "vcl/WinUtils.h"
+
+namespace {
+
+class TSpot : public TGraphicControl {
+public:
+    using TGraphicControl::TGraphicControl;
+    // What CM_HINTSHOW does to the hint: nothing, a text of its own, or refuse it.
+    enum { hsLeave, hsChange, hsRefuse } ShowMode = hsLeave;
+
+protected:
+    void CMHintShow(TCMHintShow& Message) override {
+        if (ShowMode == hsChange) Message.HintInfo->HintStr = "Changed";
+        if (ShowMode == hsRefuse) Message.Result = 1;
+    }
+};
+
+// The system keeps what it makes for the first window of the kind and its font.
+void WarmUpHintWindow() {
+    static bool Done = false;
+    if (Done) return;
+    Done = true;
+    THintWindow Hint(nullptr);
+    TRect R = Hint.CalcHintRect(200, "Warm up");
+    Hint.ActivateHint(Bounds(10, 10, R.Width(), R.Height()), "Warm up");
+    PumpFor(50);
+}
+
+HWND HintWindow() {
+    return FindThreadWindow("THintWindow");
+}
+
+std::string HintText() {
+    char Text[256] = {};
+    if (HWND W = HintWindow()) GetWindowTextA(W, Text, sizeof Text);
+    return Text;
+}
+
+// A spot with a hint on the form and a plain area beside it; the application's hint settings
+// come back after the test.
+class Hints : public FormTest {
+protected:
+    void SetUp() override {
+        WarmUpHintWindow();
+        FormTest::SetUp();
+        Application->SetHintPause(150);
+        Application->SetHintHidePause(20000);
+        Spot = MakeChild<TSpot>(Form, 20, 20, 60, 40);
+        Spot->SetHint("Open|Opens a file");
+        Spot->SetShowHint(true);
+        Application->OnHint = [this](TObject*) { LongHints.push_back(Application->Hint()); };
+    }
+    void TearDown() override {
+        Application->CancelHint();
+        Application->OnHint = nullptr;
+        Application->SetHintPause(500);
+        Application->SetHintHidePause(2500);
+        Application->SetShowHint(true);
+        FormTest::TearDown();
+    }
+    // Moves onto the spot and waits for its hint; false when none showed.
+    bool ShowSpotHint() {
+        TInputScript Script;
+        Script.MoveTo(ScreenPointOf(Spot, {5, 5})).MoveTo(ScreenPointOf(Spot));
+        Script.Run();
+        return PumpUntil([] { return HintWindow() != nullptr; }, 1500);
+    }
+
+    TSpot* Spot = nullptr;
+    std::vector<std::string> LongHints;
+};
+
+} // namespace
+
+TEST_F(Hints, ShowTheShortPartAfterThePauseBelowTheCursor) {
+    TInputScript Script;
+    DWORD Moved = 0;
+    Script.MoveTo(ScreenPointOf(Spot)).Call([&] { Moved = GetTickCount(); });
+    Script.Run();
+    ASSERT_TRUE(PumpUntil([] { return HintWindow() != nullptr; }, 1500));
+    EXPECT_GE(GetTickCount() - Moved, 120u) << "not before the pause";
+    EXPECT_EQ(HintText(), "Open");
+    EXPECT_TRUE(IsWindowVisible(HintWindow()));
+    RECT R;
+    GetWindowRect(HintWindow(), &R);
+    EXPECT_GT(R.top, ScreenPointOf(Spot).Y);
+    EXPECT_EQ(LongHints.back(), "Opens a file");
+    EXPECT_EQ(Application->Hint(), "Opens a file");
+}
+
+TEST_F(Hints, GoOnAClickAKeyAndWhenTheMouseLeaves) {
+    auto* Plain = MakeChild<TCustomControl>(Form, 200, 20, 60, 40);
+    const std::vector<std::function<void(TInputScript&)>> Ends = {
+        [](TInputScript& S) { S.Press().Release(); },
+        [](TInputScript& S) { S.Key(VK_SHIFT); },
+        [&](TInputScript& S) { S.MoveTo(ScreenPointOf(Plain)); },
+        [&](TInputScript& S) {
+            S.MoveTo(ScreenPointOf(Form, {380, 280}));
+        },
+        [](TInputScript& S) {
+            S.MoveTo({1, 1});
+        },
+    };
+    for (std::size_t I = 0; I < Ends.size(); ++I) {
+        SCOPED_TRACE(I);
+        ASSERT_TRUE(ShowSpotHint());
+        TInputScript Script;
+        Ends[I](Script);
+        Script.Run();
+        EXPECT_TRUE(PumpUntil([] { return HintWindow() == nullptr; }, 500));
+    }
+    EXPECT_EQ(Application->Hint(), "") << "away from the spot no hint is under the mouse";
+}
+
+TEST_F(Hints, ShowOnlyWhereShowHintHolds) {
+    auto* Panel = MakeChild<TCustomControl>(Form, 150, 100, 150, 100);
+    Panel->SetControlStyle(Panel->ControlStyle() + TControlStyle{csAcceptsControls});
+    auto* Child = MakeChild<TSpot>(Panel, 10, 10, 40, 30);
+    Child->SetHint("Child");
+    // ShowHint of the parent reaches the child through ParentShowHint; the application's
+    // ShowHint switches every hint off.
+    struct TCase {
+        bool PanelShowHint;
+        bool ApplicationShowHint;
+        bool Shown;
+    };
+    for (TCase C :
+         {TCase{false, true, false}, TCase{true, true, true}, TCase{true, false, false}}) {
+        SCOPED_TRACE(std::to_string(C.PanelShowHint) + std::to_string(C.ApplicationShowHint));
+        Panel->SetShowHint(C.PanelShowHint);
+        Application->SetShowHint(C.ApplicationShowHint);
+        TInputScript Script;
+        Script.MoveTo(ScreenPointOf(Child, {5, 5})).MoveTo(ScreenPointOf(Child));
+        Script.Run();
+        EXPECT_EQ(PumpUntil([] { return HintWindow() != nullptr; }, 600), C.Shown);
+        if (C.Shown) {
+            EXPECT_EQ(HintText(), "Child");
+        }
+        Application->CancelHint();
+        TInputScript Away;
+        Away.MoveTo(ScreenPointOf(Form, {380, 10}));
+        Away.Run();
+    }
+}
+
+TEST_F(Hints, ControlMayChangeOrRefuseItsHint) {
+    Spot->ShowMode = TSpot::hsChange;
+    ASSERT_TRUE(ShowSpotHint());
+    EXPECT_EQ(HintText(), "Changed");
+    Application->CancelHint();
+    Spot->ShowMode = TSpot::hsRefuse;
+    EXPECT_FALSE(ShowSpotHint());
+}
+
+TEST_F(Hints, GoByThemselvesAfterTheHidePauseAndStayAway) {
+    Application->SetHintHidePause(300);
+    ASSERT_TRUE(ShowSpotHint());
+    EXPECT_TRUE(PumpUntil([] { return HintWindow() == nullptr; }, 1500));
+    TInputScript Script;
+    Script.MoveTo(ScreenPointOf(Spot, {30, 25}));
+    Script.Run();
+    PumpFor(400);
+    EXPECT_EQ(HintWindow(), nullptr) << "not again while the mouse stays on the control";
+}
+
+TEST_F(Hints, ControlFreedWhileItsHintShowsTakesTheHintAlong) {
+    ASSERT_TRUE(ShowSpotHint());
+    delete Spot;
+    Spot = nullptr;
+    EXPECT_EQ(HintWindow(), nullptr);
+    PumpFor(300);
+    EXPECT_EQ(HintWindow(), nullptr);
+}
+
+TEST(HintText, ShortAndLongPartsSplitAtTheFirstBar) {
+    struct TCase {
+        const char* Hint;
+        const char* Short;
+        const char* Long;
+    };
+    for (TCase C :
+         {TCase{"Open|Opens a file", "Open", "Opens a file"}, TCase{"Open", "Open", "Open"},
+          TCase{"|Only long", "", "Only long"}, TCase{"Only short|", "Only short", ""},
+          TCase{"a|b|c", "a", "b|c"}, TCase{"", "", ""}}) {
+        SCOPED_TRACE(C.Hint);
+        EXPECT_EQ(GetShortHint(C.Hint), C.Short);
+        EXPECT_EQ(GetLongHint(C.Hint), C.Long);
+    }
+}
