@@ -1,22 +1,11 @@
 #include "MainForm.h"
 
-#include "KelReg.h"
-
-#include "vcl/Buttons.h"
+#include "KelCtls.h"
 #include "vcl/Dialogs.h"
 #include "vcl/StdCtrls.h"
-#if KEL_HAS_TOOLBAR_BUTTON
-#include "KelCtls.h"
-#endif
 #include "veskCap.h"
 
 namespace {
-
-#if KEL_HAS_TOOLBAR_BUTTON
-using TBarButton = TToolbarButtonKel;
-#else
-using TBarButton = TSpeedButton;
-#endif
 
 constexpr const char* LayoutSection = "Bars";
 
@@ -55,7 +44,7 @@ TToolbarKel* TMainForm::AddToolbar(const std::string& Caption, TDockKel* Dock, i
     Bar->SetDockRow(Row);
     for (int i = 0; i < Buttons; ++i) {
         if (i == Buttons - 1) (new TToolbarSepKel(this))->SetParent(Bar);
-        auto* Button = new TBarButton(this);
+        auto* Button = new TToolbarButtonKel(this);
         Button->SetCaption(std::string(1, static_cast<char>('A' + i)));
         Button->SetBounds(0, 0, 23, 22);
         Button->SetParent(Bar);

@@ -97,7 +97,8 @@ TEST_F(DesignFormTest, SavedFormReadsBackWithTheSameComponentsAndProperties) {
 TEST_F(DesignFormTest, ListingGivesEachPageWithItsClassesThenTheDescriptions) {
     const std::vector<std::string> Lines = PaletteListing();
     ASSERT_EQ(Lines.size(), 5u);
-    EXPECT_TRUE(Lines[0].starts_with("Kel: TDockKel TToolbarKel TToolWindowKel ")) << Lines[0];
+    EXPECT_EQ(Lines[0], "Kel: TDockKel TToolbarKel TToolWindowKel TToolbarButtonKel "
+                        "TToolbarSepKel TEditKel");
     EXPECT_EQ(Lines[1], "QV: TBackupFile");
     EXPECT_EQ(Lines[2], "Vesk: TVeskCaption");
     EXPECT_EQ(Lines[3], "Kel_d4 - Kel Components (design time only; requires vcl40)");

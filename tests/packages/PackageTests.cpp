@@ -4,7 +4,6 @@
 #include "vcl/GdiGuards.h"
 #include "vcl/Packages.h"
 #if VCL_EDITION >= 4
-#include "KelReg.h"
 #include "VclTestSupport.h"
 #include "vcl/Forms.h"
 #endif
@@ -227,22 +226,12 @@ TEST(DockingPackage, KelHoldsItsUnitsDescriptionAndThePageInDocumentedOrderWithI
     ExpectDescription(Kel.Module(), {"Kel_d4", "Kel Components", true, {"vcl40"}});
     EXPECT_EQ(UnitNames(Kel.Module()), (Names{"Kel_d4", "KelReg", "KelCtls", "KelCmn", "SysInit",
                                               "KelVers", "KelTlwn", "Kel", "KelCnst", "KelTlbr"}));
-    const struct {
-        const char* Class;
-        bool Present;
-    } Page[] = {{"TDockKel", true},
-                {"TToolbarKel", true},
-                {"TToolWindowKel", true},
-                {"TToolbarButtonKel", KEL_HAS_TOOLBAR_BUTTON},
-                {"TToolbarSepKel", true},
-                {"TEditKel", KEL_HAS_EDIT}};
-    Names Expected;
-    for (const auto& P : Page) {
-        if (P.Present) Expected.push_back(P.Class);
-        EXPECT_EQ(ImageOf(Kel.Module(), UpperCase(P.Class)), (TImageFacts{24, 24, 16})) << P.Class;
-    }
+    const Names Page{"TDockKel",          "TToolbarKel",    "TToolWindowKel",
+                     "TToolbarButtonKel", "TToolbarSepKel", "TEditKel"};
+    for (const std::string& Class : Page)
+        EXPECT_EQ(ImageOf(Kel.Module(), UpperCase(Class)), (TImageFacts{24, 24, 16})) << Class;
     EXPECT_EQ(PalettePages(), Names{"Kel"});
-    EXPECT_EQ(ClassesOn("Kel"), Expected);
+    EXPECT_EQ(ClassesOn("Kel"), Page);
     for (const TPaletteEntry& E : PalettePage("Kel"))
         EXPECT_EQ(E.ImageName, UpperCase(E.Class.ClassName));
 }
