@@ -128,6 +128,10 @@ std::string TBackupFile::ArchiveObstacle(const std::string& FileName) {
     return backup::ArchiveObstacle(FileName);
 }
 
+std::string TBackupFile::NameObstacle(const std::string& FileName) {
+    return backup::NameObstacle(FileName);
+}
+
 void TBackupFile::MessageError(std::int32_t Code) {
     const std::string Text = ErrorText(Code);
     if (OnError)
@@ -136,9 +140,15 @@ void TBackupFile::MessageError(std::int32_t Code) {
         MessageDlg(Text, mtError, TMsgDlgButtons{mbOK}, 0);
 }
 
-void TBackupFile::RecordError(std::int32_t Code) {
+void TBackupFile::RecordError(std::int32_t Code, const std::string& Detail) {
     FErrorCode = Code;
+    FErrorDetail = Detail;
     FRunning = false;
+}
+
+void TBackupFile::ClearError() {
+    FErrorCode = 0;
+    FErrorDetail.clear();
 }
 
 void TBackupFile::Progress(const std::string& Filename, TPercentage Percent) {

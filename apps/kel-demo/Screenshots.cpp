@@ -236,6 +236,20 @@ std::vector<std::string> TakeScreenshots(TDemoForm& Form, const std::string& Fol
         MouseOn(WM_LBUTTONUP, Form.GetOpenButton());
         PumpFor(100);
         Shoot.RethrowError();
+
+        // Coming to rest on a button shows its hint after the application's pause.
+        MouseOn(WM_MOUSEMOVE, Form.GetSaveButton());
+        PumpFor(100);
+        MouseOn(WM_MOUSEMOVE, Form.GetOpenButton());
+        HWND Hint = nullptr;
+        for (DWORD Waited = 0; !Hint && Waited < 3000; Waited += 50) {
+            PumpFor(50);
+            Hint = FindThreadWindow("THintWindow");
+        }
+        if (!Hint) throw Exception("the button's hint did not show");
+        PumpFor(100);
+        ShootStrip("kel-demo-toolbar-hint.png", Hint);
+        Application->CancelHint();
     }
 
     // The edit menu, opened over the edits as a right click would.
@@ -264,7 +278,9 @@ std::vector<std::string> TakeScreenshots(TDemoForm& Form, const std::string& Fol
         Step.RethrowError();
     }
 
-    // The docking window with its floating toolbar.
+    // The docking window with its floating toolbar. Hints stay off while bars are pictured
+    // and dragged: one that comes up under the mouse would hide what is being shown.
+    Application->SetShowHint(false);
     {
         TDockingForm Docking(nullptr);
         Docking.Show();
@@ -273,6 +289,7 @@ std::vector<std::string> TakeScreenshots(TDemoForm& Form, const std::string& Fol
         ShootSizing(Docking, Save);
         TakeBarScreenshots(Docking, Save);
     }
+    Application->SetShowHint(true);
 
     // The gradient caption, active and inactive, and its system menu opened from the icon.
     {

@@ -16,12 +16,17 @@ TWalkSummary WalkArchive(const std::string& ArchiveName,
     std::string VolumeName = ArchiveName;
     std::unique_ptr<TFileStream> Volume;
     std::optional<backup::TStreamSource> Source;
+    // Read in large pieces: a call to the system per field costs more than the field's entry.
+    std::optional<qv2::BufferedSource> Ahead;
     std::optional<qv2::ArchiveReader> Reader;
     TWalkEntry Current;
     bool HasCurrent = false;
     const auto Open = [&](const std::string& Name) {
+        Ahead.reset();
+        Source.reset();
         Volume = std::make_unique<TFileStream>(Name, fmOpenRead | fmShareDenyNone);
         Source.emplace(*Volume);
+        Ahead.emplace(*Source);
         ++Summary.Volumes;
     };
     const auto Finish = [&] {
@@ -32,7 +37,7 @@ TWalkSummary WalkArchive(const std::string& ArchiveName,
     };
     try {
         Open(VolumeName);
-        Reader.emplace(*Source, qv2::ArchiveReader::Volumes::Multiple);
+        Reader.emplace(*Ahead, qv2::ArchiveReader::Volumes::Multiple);
         Summary.Header = Reader->readHeader();
         qv2::Chunk Chunk;
         for (;;) {
@@ -44,7 +49,7 @@ TWalkSummary WalkArchive(const std::string& ArchiveName,
                     throw TArchiveFault(VolumeName, "the next volume " + Next + " is missing");
                 VolumeName = Next;
                 Open(VolumeName);
-                Reader->continueOn(*Source);
+                Reader->continueOn(*Ahead);
             } else {
                 Finish();
                 Current = TWalkEntry{Entry.name, Entry.stamp, 0, 0};

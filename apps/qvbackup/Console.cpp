@@ -41,13 +41,13 @@ TProgressBar::~TProgressBar() {
     Clear();
 }
 
-void TProgressBar::Show(int Percent, const std::string& Name) {
+void TProgressBar::Show(int Percent, const std::string& RawName) {
     if (!FTerminal) return;
     // A redraw per block would cost more than the block: only changes, at most ten a second.
     const unsigned long Now = GetTickCount();
-    if (Percent == FPercent && (Name == FName || Now - FLastDraw < 100)) return;
+    if (Percent == FPercent && (RawName == FName || Now - FLastDraw < 100)) return;
     FPercent = Percent;
-    FName = Name;
+    FName = RawName;
     FLastDraw = Now;
     const int Filled = Percent * BarWidth / 100;
     std::string Line = "[" + std::string(static_cast<std::size_t>(Filled), '#') +
@@ -55,6 +55,7 @@ void TProgressBar::Show(int Percent, const std::string& Name) {
                        Format("%3d%% ", {Percent});
     const std::size_t Room = LineWidth - Line.size();
     // The end of a long name tells more than its start.
+    const std::string Name = Printable(RawName);
     Line += Name.size() <= Room ? Name : "..." + Name.substr(Name.size() - (Room - 3));
     Line.resize(LineWidth, ' ');
     Write("\r" + Line);
@@ -68,17 +69,30 @@ void TProgressBar::Clear() {
     FPercent = -1;
 }
 
-bool PromptForDisk(int Disk, const std::string& Volume, TProgressBar& Bar) {
+TDiskAnswer PromptForDisk(int Disk, const std::string& Volume, TProgressBar& Bar) {
     Bar.Clear();
-    std::fprintf(stderr, "Insert disk %d (%s) and press Enter, or type q to stop: ", Disk,
-                 Volume.c_str());
-    std::fflush(stderr);
+    Write(Format("Insert disk %d (%s) and press Enter, or type q to stop: ",
+                 {Disk, Printable(Volume)}));
     char Line[256];
-    if (!std::fgets(Line, sizeof Line, stdin) || Interrupted()) {
+    const bool Answered = std::fgets(Line, sizeof Line, stdin) != nullptr;
+    if (!Answered || Interrupted()) {
         std::fputc('\n', stderr);
-        return false;
+        return Answered || Interrupted() ? TDiskAnswer::Stop : TDiskAnswer::NoAnswer;
     }
-    return Trim(Line) != "q" && Trim(Line) != "Q";
+    return Trim(Line) == "q" || Trim(Line) == "Q" ? TDiskAnswer::Stop : TDiskAnswer::Go;
+}
+
+std::string Printable(const std::string& Text) {
+    std::string Out;
+    Out.reserve(Text.size());
+    for (const char C : Text) {
+        const auto Byte = static_cast<unsigned char>(C);
+        if (Byte < 0x20 || Byte == 0x7f)
+            Out += Format("\\x%.2x", {static_cast<int>(Byte)});
+        else
+            Out += C;
+    }
+    return Out;
 }
 
 } // namespace qvbackup

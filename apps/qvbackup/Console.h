@@ -27,8 +27,14 @@ private:
     unsigned long FLastDraw = 0;
 };
 
-// Asks for disk Disk on stderr and waits for a line on stdin: false on "q", end of input or
-// Ctrl+C.
-bool PromptForDisk(int Disk, const std::string& Volume, TProgressBar& Bar);
+enum class TDiskAnswer { Go, Stop, NoAnswer };
+
+// Asks for disk Disk on stderr and waits for a line on stdin: Stop on "q" or Ctrl+C, NoAnswer at
+// the end of input (a script, a scheduled job).
+TDiskAnswer PromptForDisk(int Disk, const std::string& Volume, TProgressBar& Bar);
+
+// Text as it may go to a terminal: control characters of a stored name become \xNN, so that a
+// name cannot drive the terminal.
+std::string Printable(const std::string& Text);
 
 } // namespace qvbackup

@@ -26,11 +26,14 @@ std::string FromWide(const WCHAR* Text) {
     return Out;
 }
 
-std::string Fallback(const std::string& Path) {
-    std::string Out = "Z:" + Path;
-    for (char& C : Out)
+std::string Backslashed(std::string Path) {
+    for (char& C : Path)
         if (C == '/') C = '\\';
-    return Out;
+    return Path;
+}
+
+std::string Fallback(const std::string& Path) {
+    return Backslashed("Z:" + Path);
 }
 
 // An existing folder (or file) through Wine; empty when Wine cannot map it.
@@ -59,15 +62,7 @@ std::string WindowsPath(const std::string& Path) {
 }
 
 std::string WindowsMask(const std::string& Mask) {
-    // The recursion option stays where the component looks for it, after the path.
-    std::string Path = TrimRight(Mask);
-    std::string Option;
-    if (Path.size() >= 2 && LowerCase(Path.substr(Path.size() - 2)) == "/s" &&
-        (Path.size() == 2 || Path[Path.size() - 3] == ' ')) {
-        Option = " /s";
-        Path = TrimRight(Path.substr(0, Path.size() - 2));
-    }
-    return WindowsPath(Path) + Option;
+    return Backslashed(WindowsPath(Mask));
 }
 
 } // namespace qvbackup

@@ -8,6 +8,7 @@
 #include "qv2/Format.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -27,14 +28,21 @@ enum ExitCode { ExitOk = 0, ExitFailed = 1, ExitUsage = 2, ExitStopped = 3 };
 const char* const UsageText =
     "usage: qvbackup COMMAND [OPTIONS] ARGUMENTS\n"
     "\n"
-    "  backup [OPTIONS] ARCHIVE MASK...\n"
-    "      Packs the files the masks select into ARCHIVE. A mask is a path with wildcards;\n"
-    "      followed by \" /s\" (in the same argument or as the next one) it also searches\n"
-    "      the subfolders.\n"
+    "  backup [OPTIONS] ARCHIVE MASK [/s] [MASK [/s]]...\n"
+    "      Packs the files the masks select into ARCHIVE. A mask is a path with wildcards,\n"
+    "      with / or \\ between its folders; a separate /s after it also searches the\n"
+    "      subfolders. A mask that finds nothing is named; when nothing at all is selected,\n"
+    "      no archive is written and the exit status is 1.\n"
     "      --title T            title of the archive\n"
+    "      --title-file FILE    the title from FILE (its line ends dropped): for a title\n"
+    "                           longer than a command line takes (32767 characters in all,\n"
+    "                           past which the system does not start the program at all)\n"
     "      --level L            fastest (default), none, default or max\n"
     "      --volume-size BYTES  split the archive into volumes (ARCHIVE, then .002, .003, ...)\n"
-    "                           of at most about BYTES each (at least 16489)\n"
+    "                           of at most about BYTES each (at least 16489), all written\n"
+    "                           into the archive's folder\n"
+    "      --ask-for-disks      ask before each further volume (removable media)\n"
+    "      --recursive          every mask also searches the subfolders\n"
     "      --incremental        only files with the archive attribute, which is then cleared\n"
     "      --file-id            put the list of files with their times and sizes first\n"
     "      --threads N          compression threads; 0 compresses on the main thread\n"
@@ -44,16 +52,21 @@ const char* const UsageText =
     "                           status is 1)\n"
     "\n"
     "  restore [OPTIONS] ARCHIVE [DIRECTORY]\n"
-    "      Restores the files into DIRECTORY, or to the paths stored in the archive.\n"
+    "      Restores the files into DIRECTORY, or to the paths stored in the archive. Further\n"
+    "      volumes are taken from the archive's folder; a missing one is asked for.\n"
     "      --mode M             all (default), no-overwrite, newer, existing, existing-newer\n"
     "      --full-path          keep the stored folders below DIRECTORY\n"
+    "      --threads N          inflating threads; 0 inflates on the main thread\n"
+    "                           (default: one per processor)\n"
     "\n"
     "  list ARCHIVE     title, sizes, the file list when present, and every entry\n"
     "  test ARCHIVE     reads and inflates every block; reports the first fault\n"
     "\n"
-    "Paths starting with '/' are taken as Linux paths and mapped as Wine maps them.\n"
+    "Paths starting with '/' are taken as Linux paths and mapped as Wine maps them. Control\n"
+    "characters in stored names are shown as \\xNN.\n"
     "Exit status: 0 done, 1 failed or some files were left out (each is named on stderr),\n"
-    "2 bad usage, 3 stopped (Ctrl+C or a disk prompt).\n";
+    "2 bad usage, 3 stopped (Ctrl+C, q at a disk prompt, or a prompt that standard input\n"
+    "cannot answer).\n";
 
 struct TUsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -107,10 +120,29 @@ E Choice(const std::string& Option, const std::string& Text,
     throw TUsageError(Option + " is one of " + Names);
 }
 
-std::string StampText(std::int32_t Stamp) {
-    int Year, Month, Day, Hour, Minute, Second;
-    DecodeFileDate(Stamp, Year, Month, Day, Hour, Minute, Second);
-    return Format("%.4d-%.2d-%.2d %.2d:%.2d:%.2d", {Year, Month, Day, Hour, Minute, Second});
+// The digits of Value, filled up to Width with Fill in front. The entry list is built without
+// printf, whose cost per call shows on a list of many entries.
+void AppendNumber(std::string& Out, long long Value, std::size_t Width, char Fill) {
+    char Digits[24];
+    const char* End = std::to_chars(Digits, Digits + sizeof Digits, Value).ptr;
+    const auto Count = static_cast<std::size_t>(End - Digits);
+    if (Count < Width) Out.append(Width - Count, Fill);
+    Out.append(Digits, Count);
+}
+
+// "  2020-04-05 06:07:08        50000  c:\name", and its line end.
+std::string EntryLine(const TWalkEntry& Entry) {
+    int Fields[6];
+    DecodeFileDate(Entry.Stamp, Fields[0], Fields[1], Fields[2], Fields[3], Fields[4], Fields[5]);
+    std::string Line = "  ";
+    for (std::size_t i = 0; i < 6; ++i) {
+        if (i > 0) Line += "-- ::"[i - 1];
+        AppendNumber(Line, Fields[i], i == 0 ? 4 : 2, '0');
+    }
+    Line += ' ';
+    AppendNumber(Line, Entry.Size, 12, ' ');
+    Line += "  " + Printable(Entry.Name) + "\n";
+    return Line;
 }
 
 // Wires the component to the terminal and remembers how its run ended.
@@ -131,11 +163,27 @@ public:
 
     // Names a file the run passes over, with the reason; the run ends with exit status 1.
     void LeaveOut(const std::string& Name, const std::string& Reason) {
-        Bar.Clear();
-        std::fprintf(stderr, "qvbackup: %s: %s\n", Name.c_str(), Reason.c_str());
+        Warn(Name, Reason);
         ++LeftOut;
     }
+    void Warn(const std::string& Name, const std::string& Reason) {
+        Bar.Clear();
+        std::fprintf(stderr, "qvbackup: %s: %s\n", Printable(Name).c_str(),
+                     Printable(Reason).c_str());
+    }
     int LeftOut = 0;
+
+    // The disk prompt on the terminal: false ends the run. A prompt that standard input cannot
+    // answer says so, instead of the run just stopping.
+    bool AskForDisk(int Disk, const std::string& Volume) {
+        const TDiskAnswer Answer = PromptForDisk(Disk, Volume, Bar);
+        if (Answer == TDiskAnswer::NoAnswer)
+            StopReason = Format("disk %d (%s) is wanted, but standard input gives no answer; "
+                                "stopped",
+                                {Disk, Volume});
+        return Answer == TDiskAnswer::Go;
+    }
+    std::string StopReason;
 
     // Exit status and message of a run that returned Result; Summary is printed after a run
     // that completed.
@@ -148,23 +196,62 @@ public:
             return ExitFailed;
         }
         if (!Error.empty()) {
-            std::fprintf(stderr, "qvbackup: %s: %s\n", Subject.c_str(), Error.c_str());
+            // The component's text, and what lies behind it when the run knows.
+            const std::string& Detail = Component.ErrorDetail();
+            const std::string Cause = Detail.empty() ? std::string() : " (" + Detail + ")";
+            std::fprintf(stderr, "qvbackup: %s: %s\n", Printable(Subject).c_str(),
+                         Printable(Error + Cause).c_str());
             return ExitFailed;
         }
-        std::fprintf(stderr, "qvbackup: stopped\n");
+        std::fprintf(stderr, "qvbackup: %s\n",
+                     StopReason.empty() ? "stopped" : Printable(StopReason).c_str());
         return ExitStopped;
     }
 };
 
+// The text of a title file without its line ends.
+std::string TitleFrom(const std::string& Name) {
+    TFileStream File(Name, fmOpenRead | fmShareDenyWrite);
+    std::string Text(static_cast<std::size_t>(File.Size()), '\0');
+    File.ReadBuffer(Text.data(), static_cast<std::int64_t>(Text.size()));
+    while (!Text.empty() && (Text.back() == '\n' || Text.back() == '\r'))
+        Text.pop_back();
+    return Text;
+}
+
+// --threads N, or one per processor.
+int Threads(const std::map<std::string, std::string>& Options) {
+    if (Options.count("--threads"))
+        return static_cast<int>(Number("--threads", Options.at("--threads"), 0, 256));
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+// Adds the masks of the command line in the component's form: a separate "/s" (or --recursive)
+// makes the mask before it search subfolders.
+void AddMasks(const std::vector<std::string>& Positional, bool Recursive, TStringList& Masks) {
+    for (std::size_t i = 1; i < Positional.size(); ++i) {
+        const std::string& Mask = Positional[i];
+        if (SameText(Mask, "/s")) {
+            if (i == 1) throw TUsageError("/s follows the mask it applies to");
+            if (!Recursive) Masks.SetStrings(Masks.Count() - 1, Masks[Masks.Count() - 1] + " /s");
+        } else {
+            Masks.Add(WindowsMask(Mask) + (Recursive ? " /s" : ""));
+        }
+    }
+}
+
 int Backup(int Argc, char** Argv) {
     const TArguments Args =
-        Parse(Argc, Argv, 2, {"--title", "--level", "--volume-size", "--threads"},
-              {"--incremental", "--file-id", "--strict"});
+        Parse(Argc, Argv, 2, {"--title", "--title-file", "--level", "--volume-size", "--threads"},
+              {"--incremental", "--file-id", "--strict", "--ask-for-disks", "--recursive"});
     if (Args.Positional.size() < 2) throw TUsageError("backup needs an archive and masks");
     TSession S;
     TBackupFile& B = S.Component;
     const auto& O = Args.Options;
+    if (O.count("--title") && O.count("--title-file"))
+        throw TUsageError("--title and --title-file exclude each other");
     if (O.count("--title")) B.SetBackupTitle(O.at("--title"));
+    if (O.count("--title-file")) B.SetBackupTitle(TitleFrom(WindowsPath(O.at("--title-file"))));
     if (O.count("--level"))
         B.SetCompressionLevel(Choice<TCompressionLevel>("--level", O.at("--level"),
                                                         {{"fastest", backup::clFastest},
@@ -177,35 +264,44 @@ int Backup(int Argc, char** Argv) {
                                                       std::numeric_limits<std::int32_t>::max())));
     if (O.count("--incremental")) B.SetBackupMode(bmIncremental);
     if (O.count("--file-id")) B.SetSaveFileID(true);
-    B.SetCompressionThreads(
-        O.count("--threads") ? static_cast<int>(Number("--threads", O.at("--threads"), 0, 256))
-                             : static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+    B.SetCompressionThreads(Threads(O));
 
     const std::string Archive = WindowsPath(Args.Positional[0]);
     TStringList Masks;
-    for (std::size_t i = 1; i < Args.Positional.size(); ++i) {
-        const std::string& Mask = Args.Positional[i];
-        if (SameText(Mask, "/s") && Masks.Count() > 0)
-            Masks.SetStrings(Masks.Count() - 1, Masks[Masks.Count() - 1] + " /s");
-        else
-            Masks.Add(WindowsMask(Mask));
-    }
+    AddMasks(Args.Positional, O.count("--recursive") != 0, Masks);
+    // Volumes go into the archive's folder one after the other, as nobody may be there to
+    // change disks; removable media want the prompt.
+    const bool AskForDisks = O.count("--ask-for-disks") != 0;
     B.OnNeedDisk = [&](TObject*, std::uint16_t Disk, bool& Continue) {
-        const std::string Volume = qv2::nextVolumeName(Archive, qv2::volumeDigits(Disk));
-        Continue = PromptForDisk(Disk, Volume, S.Bar);
+        if (AskForDisks)
+            Continue = S.AskForDisk(Disk, qv2::nextVolumeName(Archive, qv2::volumeDigits(Disk)));
     };
-    // Every selected file is checked before the run: what cannot be archived is named.
+    B.OnNoMatch = [&](TObject*, const std::string& Mask) { S.Warn(Mask, "matches no file"); };
+    // Every selected file is checked before the run: what cannot be archived is named. The
+    // names are checked here; whether a file opens, the run finds when it measures it.
     const bool Strict = O.count("--strict") != 0;
+    int Selected = 0;
     B.OnSelectFile = [&](TObject*, const std::string& Name, bool& Accept) {
-        const std::string Obstacle = TBackupFile::ArchiveObstacle(Name);
-        if (Obstacle.empty()) return;
-        if (Strict) throw std::runtime_error(Name + ": " + Obstacle + " (--strict)");
+        const std::string Obstacle = TBackupFile::NameObstacle(Name);
+        if (Obstacle.empty()) {
+            ++Selected;
+            return;
+        }
+        if (Strict) throw std::runtime_error(Printable(Name) + ": " + Obstacle + " (--strict)");
         S.LeaveOut(Name, Obstacle);
         Accept = false;
     };
     B.OnFileLeftOut = [&](TObject*, const std::string& Name, const std::string& Reason) {
-        if (Strict) throw std::runtime_error(Name + ": " + Reason + " (--strict)");
+        if (Strict) throw std::runtime_error(Printable(Name) + ": " + Reason + " (--strict)");
         S.LeaveOut(Name, Reason);
+    };
+    // The run's first progress comes after the selection and before the archive is created.
+    const auto ShowProgress = B.OnProgress;
+    B.OnProgress = [&](TObject* Sender, std::string Name, TPercentage Percent, bool& Continue) {
+        if (Selected == 0)
+            throw std::runtime_error("nothing to back up: the masks select no file, and " +
+                                     Printable(Archive) + " is not written");
+        ShowProgress(Sender, std::move(Name), Percent, Continue);
     };
     const bool Done = B.Backup(&Masks, Archive);
     const int Status =
@@ -221,7 +317,7 @@ int Backup(int Argc, char** Argv) {
 }
 
 int Restore(int Argc, char** Argv) {
-    const TArguments Args = Parse(Argc, Argv, 2, {"--mode"}, {"--full-path"});
+    const TArguments Args = Parse(Argc, Argv, 2, {"--mode", "--threads"}, {"--full-path"});
     if (Args.Positional.empty() || Args.Positional.size() > 2)
         throw TUsageError("restore needs an archive and at most one directory");
     TSession S;
@@ -234,6 +330,7 @@ int Restore(int Argc, char** Argv) {
                                                {"existing", rmExisting},
                                                {"existing-newer", rmExistingNewer}}));
     B.SetRestoreFullPath(Args.Options.count("--full-path") != 0);
+    B.SetCompressionThreads(Threads(Args.Options));
     const std::string Archive = WindowsPath(Args.Positional[0]);
     const std::string Directory = Args.Positional.size() > 1 ? WindowsPath(Args.Positional[1]) : "";
     if (!FileExists(Archive)) throw std::runtime_error(Archive + ": no such archive");
@@ -243,7 +340,7 @@ int Restore(int Argc, char** Argv) {
     // A volume that is already there needs no prompt.
     B.OnNeedDisk = [&](TObject*, std::uint16_t Disk, bool& Continue) {
         const std::string Volume = qv2::nextVolumeName(Archive, qv2::volumeDigits(Disk));
-        if (!FileExists(Volume)) Continue = PromptForDisk(Disk, Volume, S.Bar);
+        if (!FileExists(Volume)) Continue = S.AskForDisk(Disk, Volume);
     };
     bool Done;
     try {
@@ -266,17 +363,17 @@ int List(int Argc, char** Argv) {
     TStringList Ids;
     const std::string Title = S.Component.GetArchiveTitle(Archive, &Ids);
     if (!S.Error.empty()) throw std::runtime_error(Archive + ": " + S.Error);
-    std::printf("title: %s\ntotal size: %lld bytes\nfiles: %d\n", Title.c_str(),
+    std::printf("title: %s\ntotal size: %lld bytes\nfiles: %d\n", Printable(Title).c_str(),
                 static_cast<long long>(S.Component.TotalSize()), S.Component.FileCount());
     if (Ids.Count() > 0) {
         std::printf("file-ID list:\n");
         for (int i = 0; i < Ids.Count(); ++i)
-            std::printf("  %s\n", Ids[i].c_str());
+            std::printf("  %s\n", Printable(Ids[i]).c_str());
     }
     std::printf("entries:\n");
     const TWalkSummary Summary = WalkArchive(Archive, [](const TWalkEntry& E) {
-        std::printf("  %s %12lld  %s\n", StampText(E.Stamp).c_str(), static_cast<long long>(E.Size),
-                    E.Name.c_str());
+        const std::string Line = EntryLine(E);
+        std::fwrite(Line.data(), 1, Line.size(), stdout);
     });
     std::printf("%d entries, %lld bytes, %d volume%s\n", Summary.Entries,
                 static_cast<long long>(Summary.Bytes), Summary.Volumes,
@@ -310,6 +407,9 @@ int main(int Argc, char** Argv) {
             return ExitOk;
         }
     CatchInterrupt();
+    // Output in large pieces whatever it goes to: a write per line costs a round trip to the
+    // terminal or the pipe, and a list of many entries is lines by the thousand.
+    std::setvbuf(stdout, nullptr, _IOFBF, std::size_t{1} << 16);
     try {
         if (Command == "backup") return Backup(Argc, Argv);
         if (Command == "restore") return Restore(Argc, Argv);

@@ -6,6 +6,9 @@
 #include "../RawZlib.h"
 
 #include "backup.h"
+#include "backup/StreamIo.h"
+#include "qv2/ArchiveReader.h"
+#include "qv2/ArchiveWriter.h"
 #include "qv2/Format.h"
 
 #include <algorithm>
@@ -35,9 +38,27 @@ struct TOptions {
     unsigned Reps = 3;
     unsigned Threads = std::max(1u, std::thread::hardware_concurrency());
     std::map<int, double> Pigz; // MB/s by gzip level, measured natively
+    // The many-small-files tree (its files below SmallDir\src) and the seconds that tar with
+    // pigz took natively to pack and unpack it, by level.
+    std::string SmallDir;
+    std::map<int, double> TarPigz;
+    std::map<int, double> Untar;
 };
 
 // ---- the corpus as real files ----
+
+void RemoveTree(const std::string& Dir) {
+    TSearchRec F;
+    for (int S = FindFirst(Dir + "*", faAnyFile, F); S == 0; S = FindNext(F)) {
+        if (F.Name == "." || F.Name == "..") continue;
+        if (F.Attr & faDirectory)
+            RemoveTree(Dir + F.Name + "\\");
+        else
+            DeleteFile(Dir + F.Name);
+    }
+    FindClose(F);
+    RemoveDir(ExcludeTrailingBackslash(Dir));
+}
 
 class TCorpusFiles {
 public:
@@ -77,19 +98,6 @@ public:
     }
 
 private:
-    static void RemoveTree(const std::string& Dir) {
-        TSearchRec F;
-        for (int S = FindFirst(Dir + "*", faAnyFile, F); S == 0; S = FindNext(F)) {
-            if (F.Name == "." || F.Name == "..") continue;
-            if (F.Attr & faDirectory)
-                RemoveTree(Dir + F.Name + "\\");
-            else
-                DeleteFile(Dir + F.Name);
-        }
-        FindClose(F);
-        RemoveDir(ExcludeTrailingBackslash(Dir));
-    }
-
     const bench::Corpus& FCorpus;
     std::string FRoot;
     std::vector<std::string> FPaths;
@@ -311,23 +319,184 @@ void BenchLevel(const bench::Corpus& Corpus, const TCorpusFiles& Files, const TO
     }));
     Reading.push_back(Row("raw zlib inflate, in memory",
                           [&] { return Timed(Total, [&] { bench::rawInflate(Raw, Restored); }); }));
-    Reading.push_back(Row("TBackupFile restore, file to files", [&] {
+    const auto RunRestore = [&](int Threads, const std::string& Into) {
+        Backup.SetCompressionThreads(Threads);
         return Timed(Total, [&] {
-            if (!Backup.Restore(Serial, Out)) throw std::runtime_error("restore failed");
+            if (!Backup.Restore(Serial, Into)) throw std::runtime_error("restore failed");
         });
+    };
+    const std::string ThreadedOut = Files.Path("out-threaded");
+    Reading.push_back(
+        Row("TBackupFile restore, file to files", [&] { return RunRestore(0, Out); }));
+    Reading.push_back(Row("TBackupFile restore, " + ThreadsText + " threads", [&] {
+        return RunRestore(static_cast<int>(Options.Threads), ThreadedOut);
     }));
     // Reading is fast enough that one run is mostly noise: give it more.
     RunAll(Reading, Options.Reps * 3);
     Files.CheckRestored(Out);
+    Files.CheckRestored(ThreadedOut);
     Reading[2].Note = Verdict(Reading[2], Reading[0], Reading[1]) + ", restored bytes checked";
+    const double ThreadedRatio = Reading[0].Best->Seconds / Reading[3].Best->Seconds;
+    Reading[3].Note =
+        Format("%s 1.5 of raw, restored bytes checked", {ThreadedRatio >= 1.5 ? "meets" : "BELOW"});
     Print("  restore of that archive", Reading, Total, false);
+}
+
+// ---- many small files, through the component and the tool, against tar and pigz ----
+
+// Runs qvbackup (beside this program) with Args, its output dropped; its exit status.
+DWORD RunTool(const std::string& Args) {
+    char Self[MAX_PATH];
+    GetModuleFileNameA(nullptr, Self, sizeof Self);
+    std::string Command = "\"" + ExtractFilePath(Self) + "qvbackup.exe\" " + Args;
+    SECURITY_ATTRIBUTES Inherit{sizeof Inherit, nullptr, TRUE};
+    const HANDLE Null =
+        CreateFileA("NUL", GENERIC_READ | GENERIC_WRITE, 0, &Inherit, OPEN_EXISTING, 0, nullptr);
+    STARTUPINFOA Startup{};
+    Startup.cb = sizeof Startup;
+    Startup.dwFlags = STARTF_USESTDHANDLES;
+    Startup.hStdInput = Startup.hStdOutput = Startup.hStdError = Null;
+    PROCESS_INFORMATION Process{};
+    const BOOL Started = CreateProcessA(nullptr, Command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                        nullptr, &Startup, &Process);
+    CloseHandle(Null);
+    if (!Started) throw std::runtime_error("cannot start " + Command);
+    WaitForSingleObject(Process.hProcess, INFINITE);
+    DWORD Status = 1;
+    GetExitCodeProcess(Process.hProcess, &Status);
+    CloseHandle(Process.hProcess);
+    CloseHandle(Process.hThread);
+    return Status;
+}
+
+// One timed step against its native peer: the ratio and the time per file.
+void PrintAgainst(const char* Name, double Seconds, double PeerSeconds, int Files) {
+    std::printf("  %-44s %8.2f s %9.0f us/file %8.3f %s\n", Name, Seconds, Seconds * 1e6 / Files,
+                PeerSeconds / Seconds, PeerSeconds / Seconds >= 0.5 ? "" : "BELOW 0.5");
+}
+
+void BenchSmallFiles(const TOptions& Options) {
+    const std::string Root = IncludeTrailingBackslash(Options.SmallDir);
+    TStringList Masks;
+    Masks.Add(Root + "src\\*.* /s");
+    const std::string Threads = std::to_string(Options.Threads);
+    for (const auto& [Level, TarSeconds] : Options.TarPigz) {
+        TBackupFile Backup(nullptr);
+        Backup.SetCompressionLevel(Level == 1 ? backup::clFastest : backup::clDefault);
+        Backup.SetCompressionThreads(static_cast<int>(Options.Threads));
+        Backup.SetRestoreFullPath(true);
+        Backup.OnError = [](TObject*, std::int32_t, std::string Text) {
+            throw std::runtime_error("the component reports: " + Text);
+        };
+        const std::string Archive = Root + "small.qv", Out = Root + "out\\";
+        double Component = 1e9, Tool = 1e9, Restore = 1e9, ToolRestore = 1e9;
+        for (unsigned Rep = 0; Rep < Options.Reps; ++Rep) {
+            Component = std::min(Component, Timed(0, [&] {
+                                                if (!Backup.Backup(&Masks, Archive))
+                                                    throw std::runtime_error("backup failed");
+                                            }).Seconds);
+            const std::string Level_ = Level == 1 ? "fastest" : "default";
+            Tool = std::min(Tool, Timed(0, [&] {
+                                      if (RunTool("backup --level " + Level_ + " --threads " +
+                                                  Threads + " \"" + Root + "tool.qv\" \"" + Root +
+                                                  "src\\*.*\" /s") != 0)
+                                          throw std::runtime_error("qvbackup backup failed");
+                                  }).Seconds);
+            RemoveTree(Out);
+            Restore = std::min(Restore, Timed(0, [&] {
+                                            if (!Backup.Restore(Archive, Out))
+                                                throw std::runtime_error("restore failed");
+                                        }).Seconds);
+            RemoveTree(Out);
+            ToolRestore =
+                std::min(ToolRestore, Timed(0, [&] {
+                                          if (RunTool("restore --full-path --threads " + Threads +
+                                                      " \"" + Root + "tool.qv\" \"" +
+                                                      ExcludeTrailingBackslash(Out) + "\"") != 0)
+                                              throw std::runtime_error("qvbackup restore failed");
+                                      }).Seconds);
+            RemoveTree(Out);
+        }
+        const int Files = Backup.FilesDone();
+        const double Untar = Options.Untar.count(Level) ? Options.Untar.at(Level) : 0;
+        std::printf("\n%d small files, level %d, %s threads; ratio = tar|pigz time / ours\n", Files,
+                    Level, Threads.c_str());
+        std::printf("  %-44s %8.2f s\n",
+                    ("tar | pigz -" + std::to_string(Level) + " (native)").c_str(), TarSeconds);
+        PrintAgainst("TBackupFile backup", Component, TarSeconds, Files);
+        PrintAgainst("qvbackup backup", Tool, TarSeconds, Files);
+        std::printf("  %-44s %8.2f s\n", "pigz -dc | tar -x (native)", Untar);
+        PrintAgainst("TBackupFile restore", Restore, Untar, Files);
+        PrintAgainst("qvbackup restore", ToolRestore, Untar, Files);
+    }
+}
+
+// ---- list of many entries against reading them with the codec alone ----
+
+void BenchList(const TOptions& Options, const std::string& Dir) {
+    constexpr int Entries = 100000;
+    const std::string Archive = Dir + "list.qv";
+    {
+        TFileStream File(Archive, fmCreate);
+        backup::TStreamSink Sink(File);
+        qv2::BufferedSink Buffer(Sink);
+        qv2::ArchiveWriter Writer(Buffer);
+        qv2::BlockCompressor Compressor(qv2::CompressionLevel::Fastest);
+        qv2::EncodedBlock Block;
+        Writer.writeHeader({"list", Entries * 40, Entries});
+        for (int i = 0; i < Entries; ++i) {
+            const std::string Text = "contents of file number " + std::to_string(i) + "\n";
+            Compressor.compress({reinterpret_cast<const std::uint8_t*>(Text.data()), Text.size()},
+                                Block);
+            Writer.writeEntryName("c:\\data\\folder" + std::to_string(i / 100) + "\\file" +
+                                  std::to_string(i) + ".txt");
+            Writer.writeStamp(0x21000000);
+            Writer.beginSegment();
+            Writer.writeBlock(Block);
+            Writer.endSegment();
+        }
+        Writer.writeEndMarker();
+        Buffer.flush();
+    }
+    double Codec = 1e9, List = 1e9, Start = 1e9;
+    for (unsigned Rep = 0; Rep < Options.Reps; ++Rep) {
+        Codec = std::min(Codec, Timed(0, [&] {
+                                    TFileStream File(Archive, fmOpenRead | fmShareDenyNone);
+                                    backup::TStreamSource Source(File);
+                                    qv2::BufferedSource Ahead(Source);
+                                    qv2::ArchiveReader Reader(Ahead);
+                                    Reader.readHeader();
+                                    qv2::Chunk Chunk;
+                                    for (qv2::Entry E = Reader.readEntry();
+                                         E.kind != qv2::Entry::Kind::End; E = Reader.readEntry()) {
+                                        Reader.beginSegment();
+                                        while (Reader.readBlock(Chunk)) {
+                                        }
+                                    }
+                                }).Seconds);
+        Start = std::min(Start, Timed(0, [&] { RunTool("--help"); }).Seconds);
+        List = std::min(List, Timed(0, [&] {
+                                  if (RunTool("list \"" + Archive + "\"") != 0)
+                                      throw std::runtime_error("qvbackup list failed");
+                              }).Seconds);
+    }
+    DeleteFile(Archive);
+    std::printf("\nlist of %d entries, output to NUL; ratio = list / codec alone (goal <= 2)\n",
+                Entries);
+    std::printf("  %-44s %8.2f s\n", "codec reads and inflates the entries", Codec);
+    std::printf("  %-44s %8.2f s %8.3f\n", "qvbackup list", List, List / Codec);
+    std::printf("  %-44s %8.2f s\n", "of which a start of qvbackup alone (--help)", Start);
 }
 
 void Usage(std::FILE* Out) {
     std::fprintf(
         Out, "usage: backup-bench [--size MIB] [--reps N] [--threads N] [--pigz LEVEL=MBPS]...\n"
+             "                    [--small DIR [--tar-pigz LEVEL=SECONDS]... [--untar "
+             "LEVEL=SECONDS]...]\n"
              "  measures TBackupFile's backup and restore of real files against raw chunked\n"
-             "  zlib; --pigz passes pigz speeds measured natively on the same corpus\n");
+             "  zlib; --pigz passes pigz speeds measured natively on the same corpus; --small\n"
+             "  names a tree of many small files (below DIR\\src) and the times tar with pigz\n"
+             "  took natively to pack and unpack it\n");
 }
 
 TOptions ParseOptions(int Argc, char** Argv) {
@@ -343,6 +512,20 @@ TOptions ParseOptions(int Argc, char** Argv) {
             std::exit(2);
         }
         const std::string Value = Argv[++i];
+        if (Arg == "--small") {
+            O.SmallDir = Value;
+            continue;
+        }
+        if (Arg == "--tar-pigz" || Arg == "--untar") {
+            const std::size_t Eq = Value.find('=');
+            const double Seconds = Eq == std::string::npos ? 0 : std::atof(Value.c_str() + Eq + 1);
+            if (Seconds <= 0) {
+                Usage(stderr);
+                std::exit(2);
+            }
+            (Arg == "--untar" ? O.Untar : O.TarPigz)[std::atoi(Value.c_str())] = Seconds;
+            continue;
+        }
         if (Arg == "--pigz") {
             const std::size_t Eq = Value.find('=');
             const double Speed = Eq == std::string::npos ? 0 : std::atof(Value.c_str() + Eq + 1);
@@ -386,6 +569,8 @@ int main(int Argc, char** Argv) {
         BenchLevel(Corpus, Files, Options, backup::clFastest, 1, 1, "level 1 (clFastest)");
         BenchLevel(Corpus, Files, Options, backup::clDefault, -1, 6,
                    "zlib default level (clDefault)");
+        BenchList(Options, Files.Path(""));
+        if (!Options.SmallDir.empty()) BenchSmallFiles(Options);
     } catch (const std::exception& Error) {
         std::fprintf(stderr, "backup-bench: %s\n", Error.what());
         return 1;

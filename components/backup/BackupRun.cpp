@@ -6,6 +6,7 @@
 
 #include "qv2/ArchiveWriter.h"
 #include "qv2/ChunkCompressor.h"
+#include "vcl/GdiGuards.h"
 
 #include <limits>
 #include <optional>
@@ -85,15 +86,23 @@ private:
         try {
             Operation();
             return true;
-        } catch (const qv2::CompressionError&) {
-            F.RecordError(beCompression);
-        } catch (const std::exception&) {
-            F.RecordError(Code);
+        } catch (const qv2::CompressionError& Error) {
+            F.RecordError(beCompression, F.FCurrentFile + ": " + Error.what());
+        } catch (const std::exception& Error) {
+            F.RecordError(Code, FaultDetail(Error));
         }
         return false;
     }
+    // The file behind a fault and the system's reason: opening and creating name their file,
+    // reads are of the current source, writes of the volume.
+    std::string FaultDetail(const std::exception& Error) const;
 
+    // Sizes the selected files (and lists them for the file-ID list). A file that exists but
+    // cannot be opened leaves the run with the open error, before anything is written; with an
+    // OnFileLeftOut handler it is named there and left out, as is a device.
     void Measure();
+    // Adds one file; what keeps it out of the archive when OnFileLeftOut takes such files.
+    std::string MeasureFile(const backup::TSelectedFile& Selected);
     void WriteFileIdList();
     void OpenArchive();
     void ArchiveFiles();
@@ -143,6 +152,7 @@ bool TBackupRun::Execute(const TStrings* Files) {
         Rules.OnLeftOut = [this](const std::string& Source, const std::string& Reason) {
             F.OnFileLeftOut(&F, Source, Reason);
         };
+    if (F.OnNoMatch) Rules.OnNoMatch = [this](const std::string& Mask) { F.OnNoMatch(&F, Mask); };
     F.FVolumeClash.clear();
     FSelected = backup::SelectFiles(Files, FStreamForm ? std::string() : FVolumeName, Rules);
     F.FRunning = true;
@@ -163,18 +173,46 @@ bool TBackupRun::Execute(const TStrings* Files) {
     return CloseVolume() && Result;
 }
 
+std::string TBackupRun::FaultDetail(const std::exception& Error) const {
+    if (dynamic_cast<const EFOpenError*>(&Error) || dynamic_cast<const EFCreateError*>(&Error))
+        return Error.what();
+    const bool Reading = dynamic_cast<const EReadError*>(&Error) != nullptr;
+    const std::string Subject = Reading ? F.FCurrentFile : FStreamForm ? "the stream" : FVolumeName;
+    return Subject + ": " + Error.what();
+}
+
 void TBackupRun::Measure() {
-    // A file that exists but cannot be opened here leaves the run with the open error, before
-    // anything is written.
-    for (const backup::TSelectedFile& Selected : FSelected) {
-        const std::string Source = backup::ExtendedPath(Selected.Source);
-        if (!FileExists(Source)) continue;
-        TFileStream File(Source, fmOpenRead | fmShareDenyNone);
-        const std::int64_t Size = File.Size();
-        F.FTotalSize += Size;
-        if (F.FSaveFileID)
-            FIdList += qv2::fileIdLine(Selected.Path, FileGetDate(File.Handle()), Size);
+    std::vector<backup::TSelectedFile> Kept;
+    Kept.reserve(FSelected.size());
+    for (backup::TSelectedFile& Selected : FSelected) {
+        // A selected file that is gone by now stays in the count and is passed over later.
+        const std::string Obstacle =
+            FileExists(backup::ExtendedPath(Selected.Source)) ? MeasureFile(Selected) : "";
+        if (Obstacle.empty())
+            Kept.push_back(std::move(Selected));
+        else
+            F.OnFileLeftOut(&F, Selected.Source, Obstacle);
     }
+    FSelected = std::move(Kept);
+}
+
+std::string TBackupRun::MeasureFile(const backup::TSelectedFile& Selected) {
+    const std::string Source = backup::ExtendedPath(Selected.Source);
+    const THandle File = FileOpen(Source, fmOpenRead | fmShareDenyNone);
+    if (File == InvalidHandleValue) {
+        const DWORD Code = GetLastError();
+        if (F.OnFileLeftOut) return backup::UnreadableReason(Code);
+        throw EFOpenError(
+            Format(SErrorReason, {Format(SFOpenError, {Source}), SysErrorMessage(Code)}));
+    }
+    const TScopeExit Close([File] { FileClose(File); });
+    if (F.OnFileLeftOut)
+        if (std::string Obstacle = backup::HandleObstacle(File); !Obstacle.empty()) return Obstacle;
+    LARGE_INTEGER Size{};
+    GetFileSizeEx(File, &Size);
+    F.FTotalSize += Size.QuadPart;
+    if (F.FSaveFileID) FIdList += qv2::fileIdLine(Selected.Path, FileGetDate(File), Size.QuadPart);
+    return {};
 }
 
 void TBackupRun::WriteFileIdList() {
@@ -182,8 +220,8 @@ void TBackupRun::WriteFileIdList() {
         FTempFile.Name = CreateTempFileName("FID");
         TFileStream List(FTempFile.Name, fmCreate);
         List.WriteBuffer(FIdList.data(), static_cast<std::int64_t>(FIdList.size()));
-    } catch (const std::exception&) {
-        F.RecordError(beCannotCreateTempFile);
+    } catch (const std::exception& Error) {
+        F.RecordError(beCannotCreateTempFile, FaultDetail(Error));
         return;
     }
     FSelected.insert(FSelected.begin(), {FTempFile.Name, FTempFile.Name});
@@ -237,8 +275,8 @@ void TBackupRun::ArchiveFile(qv2::SelectionEncoder& Encoder, std::size_t Index) 
 
     try {
         Encoder.begin(Index);
-    } catch (const std::exception&) {
-        F.RecordError(beCannotReadFile);
+    } catch (const std::exception& Error) {
+        F.RecordError(beCannotReadFile, FaultDetail(Error));
         return;
     }
     const bool Complete = Io(beCannotWriteArchive, [&] { FWriter->writeStamp(Encoder.stamp()); }) &&
@@ -354,7 +392,7 @@ bool TBackupRun::CloseVolume() {
 }
 
 bool TBackupFile::Backup(const TStrings* Files, const std::string& ArchiveName) {
-    FErrorCode = 0;
+    ClearError();
     FBusy = true;
     // Cleared on every way out, the open error of the measuring pass included.
     struct TBusyGuard {

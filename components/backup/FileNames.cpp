@@ -63,9 +63,12 @@ bool SameFile(const std::string& A, const std::string& B) {
 
 std::string ResolvedPath(const std::string& Path) {
     const TOwnedHandle H = OpenForQuery(Path);
-    if (!H) return {};
+    return H ? ResolvedPathOf(H.get()) : std::string();
+}
+
+std::string ResolvedPathOf(void* Handle) {
     char Buffer[32768];
-    const DWORD Length = GetFinalPathNameByHandleA(H.get(), Buffer, sizeof Buffer, 0);
+    const DWORD Length = GetFinalPathNameByHandleA(Handle, Buffer, sizeof Buffer, 0);
     if (Length == 0 || Length >= sizeof Buffer) return {};
     return ExcludeTrailingBackslash(WithoutPrefix(std::string(Buffer, Length)));
 }
@@ -76,7 +79,7 @@ bool ResolvedInside(const std::string& Folder, const std::string& Path) {
     return Path.size() == Folder.size() || Path[Folder.size()] == '\\';
 }
 
-std::string ArchiveObstacle(const std::string& Source) {
+std::string NameObstacle(const std::string& Source) {
     // Past the drive's colon, a name holds none of these: the system refuses them, and a name
     // the code page cannot spell arrives here with question marks in it.
     if (Source.empty()) return "has no name";
@@ -91,13 +94,25 @@ std::string ArchiveObstacle(const std::string& Source) {
     }
     if (Source.back() == ' ')
         return "its name ends in a space, which the archive drops from the names it stores";
+    return {};
+}
+
+std::string ArchiveObstacle(const std::string& Source) {
+    if (std::string Obstacle = NameObstacle(Source); !Obstacle.empty()) return Obstacle;
     HANDLE H = CreateFileA(ExtendedPath(Source).c_str(), GENERIC_READ,
                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                            OPEN_EXISTING, 0, nullptr);
-    if (H == INVALID_HANDLE_VALUE) return "cannot be read: " + SysErrorMessage(GetLastError());
+    if (H == INVALID_HANDLE_VALUE) return UnreadableReason(GetLastError());
     const TOwnedHandle File(H);
-    if (GetFileType(H) != FILE_TYPE_DISK) return "is a device, not a file";
-    return {};
+    return HandleObstacle(H);
+}
+
+std::string UnreadableReason(unsigned long Code) {
+    return "cannot be read: " + SysErrorMessage(Code);
+}
+
+std::string HandleObstacle(void* Handle) {
+    return GetFileType(Handle) == FILE_TYPE_DISK ? std::string() : "is a device, not a file";
 }
 
 std::string LinkedFolder(const std::string& Base, const std::string& Folder) {

@@ -18,11 +18,19 @@ bool SameFile(const std::string& A, const std::string& B);
 // Where an existing file or folder is once every link on its way is followed, in a form that
 // compares: "\\?\" dropped, no trailing backslash; empty when it cannot be opened.
 std::string ResolvedPath(const std::string& Path);
+// The same for a file open in Handle.
+std::string ResolvedPathOf(void* Handle);
 // Whether Path, a resolved path, is Folder (resolved) or lies below it.
 bool ResolvedInside(const std::string& Folder, const std::string& Path);
 // Why the file at Source cannot go into an archive and come back from it under its name (a
 // name Windows does not take, a device, a file that cannot be read); empty when it can.
 std::string ArchiveObstacle(const std::string& Source);
+// The part of it that the name alone tells, without a look at the file.
+std::string NameObstacle(const std::string& Source);
+// The part that a file open for reading in Handle tells: a device is no file.
+std::string HandleObstacle(void* Handle);
+// Why a file cannot be archived when opening it failed with the system's Code.
+std::string UnreadableReason(unsigned long Code);
 // The first existing folder from Base (excluded) down to Folder that is a link or junction, or
 // empty when there is none.
 std::string LinkedFolder(const std::string& Base, const std::string& Folder);

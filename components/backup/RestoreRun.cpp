@@ -7,6 +7,7 @@
 
 #include "qv2/ArchiveReader.h"
 
+#include <map>
 #include <optional>
 #include <set>
 
@@ -30,11 +31,34 @@ qv2::OverwriteRule RuleOf(TRestoreMode Mode) {
     return qv2::OverwriteRule::All;
 }
 
-std::optional<std::int32_t> ExistingStamp(const std::string& Path) {
-    const std::string Extended = backup::ExtendedPath(Path);
-    if (!FileExists(Extended)) return std::nullopt;
-    return FileAge(Extended);
-}
+// The files that stand in the folders targets go to, listed once per folder and run: where the
+// file system ignores case, looking for a name that is not there searches its whole folder, and
+// most targets of a restore are not there yet.
+class TTargetFolders {
+public:
+    std::optional<std::int32_t> ExistingStamp(const std::string& Target) {
+        const std::string Full = backup::FullPath(Target);
+        const auto& Files = Listed(ExtractFilePath(Full));
+        const auto Found = Files.find(LowerCase(ExtractFileName(Full)));
+        if (Found == Files.end()) return std::nullopt;
+        return Found->second;
+    }
+
+private:
+    const std::map<std::string, std::int32_t>& Listed(const std::string& Folder) {
+        const auto [Place, Added] = FFolders.try_emplace(LowerCase(Folder));
+        if (!Added) return Place->second;
+        TSearchRec Rec;
+        for (int Status = FindFirst(backup::ExtendedPath(Folder) + "*", faAnyFile, Rec);
+             Status == 0; Status = FindNext(Rec))
+            if (!(Rec.Attr & faDirectory)) Place->second.try_emplace(LowerCase(Rec.Name), Rec.Time);
+        FindClose(Rec);
+        return Place->second;
+    }
+
+    // Lowercased folders (with their backslash) and names.
+    std::map<std::string, std::map<std::string, std::int32_t>> FFolders;
+};
 
 // Whatever the stored name holds (drive letters, a share, device names), the target must
 // resolve to a path below Base (the directory expanded, with its backslash) the way the system
@@ -49,21 +73,26 @@ bool NamesDevice(const std::string& Target) {
     return ExpandFileName(Target).starts_with("\\\\.\\");
 }
 
-bool DirectoryReady(const std::string& Dir) {
+// Empty when Dir stands or could be made, else the system's reason.
+std::string DirectoryFault(const std::string& Dir) {
     try {
-        return Dir.empty() || ForceDirectories(Dir);
-    } catch (const std::exception&) {
-        return false;
+        if (Dir.empty() || ForceDirectories(Dir)) return {};
+    } catch (const std::exception& Error) {
+        return Error.what();
     }
+    return SysErrorMessage(GetLastError());
 }
 
 // A file's data goes to a temporary beside its target, which takes the target's place only once
 // the data is all in: a damaged archive, a stop or a full disk leave an existing file as it was,
-// and a link standing at the target is replaced rather than written through.
+// and a link standing at the target is replaced rather than written through. Where nothing
+// stands, the target is its own temporary: created new, it is removed again unless its data is
+// all in, and no rename is paid for each of many small files.
 class TTemporaryTarget {
 public:
     TTemporaryTarget(std::string Target, std::string Temporary)
         : FTarget(std::move(Target)), FTemporary(std::move(Temporary)) {}
+    explicit TTemporaryTarget(const std::string& Target) : FTarget(Target), FTemporary(Target) {}
     ~TTemporaryTarget() {
         if (!FPlaced) DeleteFile(backup::ExtendedPath(FTemporary));
     }
@@ -73,7 +102,8 @@ public:
     const std::string& Temporary() const { return FTemporary; }
     // Replaces whatever stands at the target; the error code of the system when it cannot.
     DWORD PutInPlace() {
-        if (!MoveFileExA(backup::ExtendedPath(FTemporary).c_str(),
+        if (FTemporary != FTarget &&
+            !MoveFileExA(backup::ExtendedPath(FTemporary).c_str(),
                          backup::ExtendedPath(FTarget).c_str(), MOVEFILE_REPLACE_EXISTING))
             return GetLastError();
         FPlaced = true;
@@ -85,6 +115,22 @@ private:
     const std::string FTemporary;
     bool FPlaced = false;
 };
+
+// Creates Name where nothing stands and opens it for writing; null when something stands there
+// (a link as well: it is not followed).
+std::unique_ptr<TFileStream> CreateNewFile(const std::string& Name) {
+    const std::string Extended = backup::ExtendedPath(Name);
+    const HANDLE Created = CreateFileA(Extended.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (Created == INVALID_HANDLE_VALUE) {
+        const DWORD Code = GetLastError();
+        if (Code == ERROR_FILE_EXISTS || Code == ERROR_ALREADY_EXISTS) return nullptr;
+        throw EFCreateError(
+            Format(SErrorReason, {Format(SFCreateError, {Name}), SysErrorMessage(Code)}));
+    }
+    CloseHandle(Created);
+    return std::make_unique<TFileStream>(Extended, fmOpenReadWrite | fmShareExclusive);
+}
 
 // A name in Folder that nothing holds yet.
 std::string FreeTemporaryName(const std::string& Folder) {
@@ -118,7 +164,9 @@ public:
     qv2::ByteSource* nextVolume(const qv2::Entry& Continuation) override;
     std::unique_ptr<qv2::RestoreSink> reopenFile() override;
     void fileDone() override;
-    void dataFault() override { F.RecordError(beCannotReadFile); }
+    void dataFault(const std::string& Reason) override {
+        F.RecordError(beCannotReadFile, FTarget + ": " + Reason);
+    }
 
 private:
     class TTargetFile;
@@ -157,7 +205,9 @@ private:
     // Targets restored in this run, lowercased: stored names are, so two names differing in case
     // come to one target.
     std::set<std::string> FRestored;
-    std::string FResolvedDirectory; // the destination with its links followed, once it exists
+    std::string FResolvedDirectory;      // the destination with its links followed, once it exists
+    std::set<std::string> FReadyFolders; // lowercased
+    TTargetFolders FTargetFolders;
 };
 
 // A target file being written; closed however the run goes on.
@@ -194,7 +244,7 @@ void TRestoreRun::Execute() {
         ~TDiscard() { Pending.reset(); }
     } Discard{FPending};
     try {
-        qv2::restoreEntries(*FReader, *this);
+        qv2::restoreEntries(*FReader, *this, static_cast<unsigned>(F.FCompressionThreads));
     } catch (const qv2::FormatError& Error) {
         backup::RaiseArchiveFault(Error);
     }
@@ -232,8 +282,8 @@ std::unique_ptr<qv2::RestoreSink> TRestoreRun::beginFile(const qv2::Entry& Entry
                          (FDirectory.empty() || StaysInside(FExpandedDirectory, Target.path));
     FTarget = Target.path;
     F.FCurrentFile = FTarget;
-    bool Restore =
-        Allowed && qv2::shouldRestore(RuleOf(F.FRestoreMode), ExistingStamp(FTarget), FStamp);
+    bool Restore = Allowed && qv2::shouldRestore(RuleOf(F.FRestoreMode),
+                                                 FTargetFolders.ExistingStamp(FTarget), FStamp);
     if (Allowed && F.OnRestoreFile) F.OnRestoreFile(&F, FTarget, FStamp, Restore);
     if (!Allowed && Entry.name != qv2::kFileListName)
         Refuse(Device ? "its name is a device's in Windows"
@@ -256,27 +306,36 @@ void TRestoreRun::Refuse(const std::string& Reason) {
 std::unique_ptr<TFileStream> TRestoreRun::CreateTemporary() {
     const std::string Target = backup::FullPath(FTarget);
     const std::string Folder = ExtractFileDir(Target);
-    if (InDestination(Target)) {
-        const std::string Linked = backup::LinkedFolder(FExpandedDirectory, Folder);
+    // A folder is looked at once per run, not for each of its files; a link swapped in later is
+    // still caught when the file's own path is resolved.
+    if (!FReadyFolders.count(LowerCase(Folder))) {
+        const std::string Linked =
+            InDestination(Target) ? backup::LinkedFolder(FExpandedDirectory, Folder) : "";
         if (!Linked.empty()) {
             Refuse("the folder " + Linked + " on its way is a link; nothing is written through it");
             return nullptr;
         }
-    }
-    if (!DirectoryReady(Folder)) {
-        Refuse("its folder cannot be created");
-        return nullptr;
+        if (const std::string Fault = DirectoryFault(Folder); !Fault.empty()) {
+            Refuse("its folder cannot be created: " + Fault);
+            return nullptr;
+        }
+        FReadyFolders.insert(LowerCase(Folder));
     }
     std::unique_ptr<TFileStream> Stream;
-    const std::string Temporary = FreeTemporaryName(Folder);
     try {
-        Stream = std::make_unique<TFileStream>(backup::ExtendedPath(Temporary), fmCreate);
+        Stream = CreateNewFile(Target);
+        if (Stream) {
+            FPending.emplace(Target);
+        } else {
+            const std::string Temporary = FreeTemporaryName(Folder);
+            Stream = std::make_unique<TFileStream>(backup::ExtendedPath(Temporary), fmCreate);
+            FPending.emplace(Target, Temporary);
+        }
     } catch (const std::exception& Error) {
         Refuse(std::string("cannot be created: ") + Error.what());
-        F.RecordError(beCannotReadFile);
+        F.RecordError(beCannotReadFile, FTarget + ": " + Error.what());
         return nullptr;
     }
-    FPending.emplace(Target, Temporary);
     if (!TemporaryInside(Stream)) return nullptr;
     return Stream;
 }
@@ -289,7 +348,8 @@ bool TRestoreRun::TemporaryInside(std::unique_ptr<TFileStream>& Stream) {
     const std::string& Temporary = FPending->Temporary();
     if (!InDestination(Temporary)) return true;
     if (FResolvedDirectory.empty()) FResolvedDirectory = backup::ResolvedPath(FExpandedDirectory);
-    if (backup::ResolvedInside(FResolvedDirectory, backup::ResolvedPath(Temporary))) return true;
+    if (backup::ResolvedInside(FResolvedDirectory, backup::ResolvedPathOf(Stream->Handle())))
+        return true;
     Stream.reset();
     FPending.reset();
     Refuse("it would be written outside the directory through a link");
@@ -300,7 +360,7 @@ void TRestoreRun::fileDone() {
     if (!FPending) return;
     if (const DWORD Failure = FPending->PutInPlace(); Failure != 0) {
         Refuse("cannot replace what stands there: " + SysErrorMessage(Failure));
-        F.RecordError(beOverwriteFailed);
+        F.RecordError(beOverwriteFailed, FTarget + ": " + SysErrorMessage(Failure));
     } else {
         ++F.FFilesDone;
         FRestored.insert(LowerCase(backup::FullPath(FTarget)));
@@ -349,7 +409,7 @@ void TRestoreRun::PartRestored(TFileStream*& Stream) {
 bool TBackupFile::Restore(const std::string& ArchiveName, const std::string& Directory) {
     const std::string Dir =
         Directory.empty() || Directory.back() == '\\' ? Directory : Directory + "\\";
-    FErrorCode = 0;
+    ClearError();
     FFilesDone = 0;
     FRunning = true;
     FMessagesProcessed = {};

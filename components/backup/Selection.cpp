@@ -20,9 +20,11 @@ struct TListing {
     TListing(const TListing&) = delete;
     TListing& operator=(const TListing&) = delete;
     bool Found() const { return Status == 0; }
-    // The listing failed for another reason than finding nothing.
+    // The listing failed for another reason than finding nothing (a folder that is not there
+    // holds nothing).
     bool Failed() const {
-        return Status != 0 && Status != ERROR_FILE_NOT_FOUND && Status != ERROR_NO_MORE_FILES;
+        return Status != 0 && Status != ERROR_FILE_NOT_FOUND && Status != ERROR_NO_MORE_FILES &&
+               Status != ERROR_PATH_NOT_FOUND;
     }
     void Next() { Status = FindNext(Rec); }
 };
@@ -57,6 +59,8 @@ public:
     }
 
     std::vector<TSelectedFile> Take() { return std::move(FFiles); }
+    // Files the masks have found so far, taken or not.
+    std::size_t Matched() const { return FMatched; }
 
 private:
     void AddFiles(const std::string& Mask) {
@@ -65,6 +69,7 @@ private:
         if (L.Failed()) LeaveOutFolder(Folder, L.Status);
         for (; L.Found(); L.Next()) {
             if (L.Rec.Attr & faDirectory) continue;
+            ++FMatched;
             const std::string Source = Folder + L.Rec.Name;
             std::string Path = LowerCase(Source);
             if (Path == FArchive || Path == FArchiveExpanded) continue;
@@ -98,6 +103,7 @@ private:
     std::string FArchiveExpanded;
     std::vector<TSelectedFile> FFiles;
     std::unordered_map<std::string, std::size_t> FTaken;
+    std::size_t FMatched = 0;
 };
 
 } // namespace
@@ -106,8 +112,11 @@ std::vector<TSelectedFile> SelectFiles(const TStrings* Files, const std::string&
                                        const TSelectionRules& Rules) {
     TSelector Selector(ArchiveName, Rules);
     if (Files)
-        for (int i = 0; i < Files->Count(); ++i)
+        for (int i = 0; i < Files->Count(); ++i) {
+            const std::size_t Before = Selector.Matched();
             Selector.AddEntry(Files->Strings(i));
+            if (Selector.Matched() == Before && Rules.OnNoMatch) Rules.OnNoMatch(Files->Strings(i));
+        }
     return Selector.Take();
 }
 

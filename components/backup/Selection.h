@@ -20,6 +20,8 @@ struct TSelectionRules {
     // A file or folder passed over: a name that differs only in case from one taken before
     // (both would have one lowercased path), a folder that cannot be searched.
     std::function<void(const std::string& Source, const std::string& Reason)> OnLeftOut;
+    // An entry of the list that found no file at all.
+    std::function<void(const std::string& Mask)> OnNoMatch;
 };
 
 // Entries are masks, matched without regard to case; one holding "/s" also searches the

@@ -4,9 +4,22 @@
 
 namespace backup {
 
+TStreamSink::TStreamSink(TStream& Stream)
+    : FStream(Stream), FHandleStream(dynamic_cast<THandleStream*>(&Stream)) {}
+
 void TStreamSink::write(const void* Data, std::size_t Size) {
-    FStream.WriteBuffer(Data, static_cast<std::int64_t>(Size));
-    FWritten += static_cast<std::int64_t>(Size);
+    const auto Count = static_cast<std::int64_t>(Size);
+    if (!FHandleStream) {
+        FStream.WriteBuffer(Data, Count);
+    } else {
+        SetLastError(ERROR_SUCCESS);
+        if (FileWrite(FHandleStream->Handle(), Data, Count) != Count) {
+            // A write that stops short without an error has met the end of the disk.
+            const DWORD Code = GetLastError();
+            throw EWriteError(SysErrorMessage(Code == ERROR_SUCCESS ? ERROR_DISK_FULL : Code));
+        }
+    }
+    FWritten += Count;
 }
 
 TStreamSource::TStreamSource(TStream& Stream)

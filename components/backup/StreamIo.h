@@ -6,14 +6,17 @@
 namespace backup {
 
 // Writes through to Stream; position() counts the bytes written, which is what a volume holds.
+// A file stream is written through its handle, so that a failing write raises EWriteError with
+// the system's reason (a full disk, a lost share).
 class TStreamSink final : public qv2::ByteSink {
 public:
-    explicit TStreamSink(TStream& Stream) : FStream(Stream) {}
+    explicit TStreamSink(TStream& Stream);
     void write(const void* Data, std::size_t Size) override;
     std::int64_t position() const override { return FWritten; }
 
 private:
     TStream& FStream;
+    THandleStream* FHandleStream;
     std::int64_t FWritten = 0;
 };
 

@@ -56,11 +56,15 @@ using TSelectFileEvent =
     std::function<void(TObject* Sender, const std::string& FileName, bool& Accept)>;
 // A file or folder that the run passes over (or restore an entry it refuses), with the reason:
 // for backup a name that differs only in case from one selected before it (stored names are
-// lowercased, so the two cannot both be in one archive), or a folder that cannot be searched;
+// lowercased, so the two cannot both be in one archive), a folder that cannot be searched, or a
+// selected file that cannot be opened or is a device when it is measured (with this handler the
+// file is left out, where without it the open error ends the run before the archive is made);
 // for restore a target that would leave the directory, runs through a link, cannot be created,
 // or was restored already in this run.
 using TFileSkippedEvent =
     std::function<void(TObject* Sender, const std::string& FileName, const std::string& Reason)>;
+// Ours alone. An entry of the backup's list whose mask found no file at all.
+using TNoMatchEvent = std::function<void(TObject* Sender, const std::string& Mask)>;
 
 class TBackupFile : public TComponent {
 public:
@@ -88,8 +92,10 @@ public:
     void SetRestoreFullPath(bool Value);
     bool SaveFileID() const { return FSaveFileID; }
     void SetSaveFileID(bool Value);
-    // Worker threads that compress chunks ahead while the caller's thread writes them in order;
-    // 0 compresses on the caller's thread. The archive's bytes are the same either way.
+    // Worker threads that compress chunks ahead while the caller's thread writes them in order,
+    // and in a restore inflate a file's blocks ahead while it writes them; 0 does all on the
+    // caller's thread. The archive's bytes, the restored bytes and the events are the same
+    // either way.
     int CompressionThreads() const { return FCompressionThreads; }
     void SetCompressionThreads(int Value);
 
@@ -101,6 +107,7 @@ public:
     TSelectFileEvent OnSelectFile;
     TFileSkippedEvent OnFileLeftOut;
     TFileSkippedEvent OnFileRefused;
+    TNoMatchEvent OnNoMatch;
 
     // ---- runs ----
     // Files holds masks ("c:\data\*.txt", "c:\data\*.* /s"); ArchiveName ":STREAM" writes to the
@@ -132,6 +139,9 @@ public:
     std::int64_t Processed() const { return FProcessed; }
     std::int64_t Written() const { return FWritten; }
     std::int32_t ErrorCode() const { return FErrorCode; }
+    // What lies behind ErrorCode when the run knows it: the file and the system's reason
+    // ("d:\out\a.txt: There is not enough space on the disk."). Empty otherwise.
+    const std::string& ErrorDetail() const { return FErrorDetail; }
     const std::string& CurrentFile() const { return FCurrentFile; }
 
     // The volume that the last backup stopped before overwriting: past volume 999 the digits of
@@ -142,6 +152,9 @@ public:
     // Why FileName cannot be archived and restored under its name (characters Windows names or
     // the code page cannot take, a device, a file that cannot be read); empty when it can.
     static std::string ArchiveObstacle(const std::string& FileName);
+    // The part of it that the name alone tells: no look at the file, which a backup run with
+    // an OnFileLeftOut handler takes itself when it measures the file.
+    static std::string NameObstacle(const std::string& FileName);
 
     static const TPropertyTable& ClassProperties();
     const TPropertyTable& Properties() const override { return ClassProperties(); }
@@ -151,7 +164,9 @@ private:
     friend class TRestoreRun;
     friend class backup::TSegmentFollower;
 
-    void RecordError(std::int32_t Code);
+    void RecordError(std::int32_t Code, const std::string& Detail = {});
+    // A run starts with no error recorded.
+    void ClearError();
     void Progress(const std::string& Filename, TPercentage Percent);
     TPercentage PercentDone() const;
     // Lets the application process its pending messages after a block: at most every 25 ms,
@@ -178,6 +193,7 @@ private:
     bool FBusy = false;
     bool FRunning = false;
     std::int32_t FErrorCode = 0;
+    std::string FErrorDetail;
     TStream* FSourceStream = nullptr;
     TStream* FTargetStream = nullptr;
     std::chrono::steady_clock::time_point FMessagesProcessed;

@@ -724,3 +724,67 @@ TEST_F(RestoreFixture, DeviceNamesAreArchivedAndNamedAtRestore) {
     EXPECT_EQ(Refused.size(), 4u);
     EXPECT_TRUE(Errors.Reports.empty());
 }
+
+// Restoring with inflating threads gives the same files and raises the same events, in the same
+// order, as on the caller's thread alone: also when a block in the middle of a file is damaged.
+TEST_F(RestoreFixture, ThreadedRestoreMatchesTheSerialRunEventForEvent) {
+    MakeTree("src\\");
+    Backup.SetSaveFileID(true);
+    ASSERT_TRUE(BackupTree("src\\", Archive()));
+    // A file whose second block of three is damaged, between two intact files.
+    Bytes Damaged = qv2test::zlibStream(textData(16384, 6));
+    Damaged[Damaged.size() / 2] ^= 0x55;
+    const int Stamp = StampOf(2019, 3, 4, 5, 6, 8);
+    WriteArchive(Archive("damaged.arc"), Builder()
+                                             .header("", 150000, 3)
+                                             .file("c:\\d\\a.txt", Stamp, textData(50000, 5))
+                                             .str("c:\\d\\b.txt")
+                                             .i32(Stamp)
+                                             .signature()
+                                             .blocks(textData(16384, 7), 6)
+                                             .i32(static_cast<std::int32_t>(Damaged.size()))
+                                             .bytes(Damaged)
+                                             .blocks(textData(16384, 8), 6)
+                                             .i32(0)
+                                             .file("c:\\d\\c.txt", Stamp, textData(30000, 9))
+                                             .i32(0)
+                                             .build());
+
+    struct TRun {
+        std::vector<std::string> Events;
+        TSnapshot Files;
+        bool Result = false;
+    };
+    const auto Run = [&](const std::string& Name, int Threads, const std::string& Out) {
+        TRun R;
+        TBackupFile B(nullptr);
+        B.SetCompressionThreads(Threads);
+        B.SetRestoreFullPath(true);
+        const auto Log = [&](std::string Event) { R.Events.push_back(std::move(Event)); };
+        B.OnProgress = [&](TObject*, std::string File, TPercentage Percent, bool&) {
+            Log("progress " + ExtractFileName(File) + " " + IntToStr(Percent));
+        };
+        B.OnRestoreFile = [&](TObject*, std::string& File, std::int32_t, bool&) {
+            Log("restore " + ExtractFileName(File));
+        };
+        B.OnFileRestored = [&](TObject*, std::string& File, TFileStream*& Stream) {
+            Log("restored " + ExtractFileName(File) + " " + IntToStr(Stream->Size()));
+        };
+        B.OnError = [&](TObject*, std::int32_t Code, std::string Text) {
+            Log("error " + IntToStr(Code) + " " + Text);
+        };
+        R.Result = B.Restore(Archive(Name), Box.Path(Out));
+        Log("files " + IntToStr(B.FilesDone()) + " processed " + IntToStr(B.Processed()));
+        R.Files = Snapshot(Box.Path(Out));
+        return R;
+    };
+    for (const char* Name : {"a.arc", "damaged.arc"}) {
+        SCOPED_TRACE(Name);
+        const TRun Serial = Run(Name, 0, std::string("serial-") + Name);
+        const TRun Threaded = Run(Name, 3, std::string("threaded-") + Name);
+        EXPECT_EQ(Threaded.Result, Serial.Result);
+        EXPECT_EQ(Threaded.Events, Serial.Events);
+        EXPECT_EQ(Threaded.Files, Serial.Files);
+        EXPECT_EQ(Serial.Result, std::string(Name) == "a.arc");
+    }
+}

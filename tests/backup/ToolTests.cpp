@@ -25,9 +25,10 @@ std::string Quoted(const std::string& Arg) {
     return Arg.find_first_of(" \t") == std::string::npos ? Arg : "\"" + Arg + "\"";
 }
 
-// Runs qvbackup with Args, Input on its standard input, and collects its output and status.
+// Runs qvbackup with Args, Input on its standard input (empty: at its end at once, as from
+// /dev/null) in Folder (empty: this program's), and collects its output and status.
 TRun RunTool(const TSandbox& Box, const std::vector<std::string>& Args,
-             const std::string& Input = {}) {
+             const std::string& Input = {}, const std::string& Folder = {}) {
     std::string Command = Quoted(ToolPath());
     for (const std::string& Arg : Args)
         Command += " " + Quoted(Arg);
@@ -46,8 +47,9 @@ TRun RunTool(const TSandbox& Box, const std::vector<std::string>& Args,
     Startup.hStdOutput = Open(Out, true);
     Startup.hStdError = Open(Err, true);
     PROCESS_INFORMATION Process{};
-    const BOOL Started = CreateProcessA(nullptr, Command.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                        nullptr, &Startup, &Process);
+    const BOOL Started =
+        CreateProcessA(nullptr, Command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                       Folder.empty() ? nullptr : Folder.c_str(), &Startup, &Process);
     CloseHandle(Startup.hStdInput);
     CloseHandle(Startup.hStdOutput);
     CloseHandle(Startup.hStdError);
@@ -63,6 +65,18 @@ TRun RunTool(const TSandbox& Box, const std::vector<std::string>& Args,
     Result.Out = StringOf(ReadFileBytes(Out));
     Result.Err = StringOf(ReadFileBytes(Err));
     return Result;
+}
+
+// The lines of Text that contain Part.
+std::vector<std::string> LinesWith(const std::string& Text, const std::string& Part) {
+    std::vector<std::string> Out;
+    for (std::size_t Start = 0; Start < Text.size();) {
+        const std::size_t End = std::min(Text.find('\n', Start), Text.size());
+        const std::string Line = Text.substr(Start, End - Start);
+        if (Line.find(Part) != std::string::npos) Out.push_back(Line);
+        Start = End + 1;
+    }
+    return Out;
 }
 
 } // namespace
@@ -110,13 +124,47 @@ TEST(Qvbackup, BacksUpListsTestsAndRestoresATree) {
     }
 }
 
-TEST(Qvbackup, VolumesPromptOnStandardInput) {
+// From a script, with nothing on standard input: the volumes go into the archive's folder and
+// come back from it without a prompt.
+TEST(Qvbackup, VolumesWithNobodyAtTheTerminal) {
+    TSandbox Box;
+    WriteFileBytes(Box.Path("src\\noise.bin"), randomData(70000, 3));
+    const std::string Archive = Box.Path("vol.arc");
+    TRun R = RunTool(Box, {"backup", "--volume-size", "20000", Archive, Box.Path("src\\*.*")});
+    ASSERT_EQ(R.Status, 0u) << R.Err;
+    EXPECT_EQ(R.Err.find("Insert disk"), std::string::npos) << R.Err;
+    EXPECT_TRUE(FileExists(Box.Path("vol.005")));
+
+    for (const std::string Threads : {"0", "3"}) {
+        const std::string Out = Box.Path("out" + Threads);
+        R = RunTool(Box, {"restore", "--threads", Threads, Archive, Out});
+        ASSERT_EQ(R.Status, 0u) << R.Err;
+        EXPECT_EQ(R.Err.find("Insert disk"), std::string::npos) << R.Err;
+        EXPECT_EQ(ReadFileBytes(Out + "\\noise.bin"), randomData(70000, 3));
+    }
+
+    // A prompt that standard input cannot answer ends the run with one line that says so.
+    R = RunTool(Box, {"backup", "--ask-for-disks", "--volume-size", "20000", Box.Path("ask.arc"),
+                      Box.Path("src\\*.*")});
+    EXPECT_EQ(R.Status, 3u) << R.Err;
+    const std::vector<std::string> NoAnswer = LinesWith(R.Err, "standard input gives no answer");
+    ASSERT_EQ(NoAnswer.size(), 1u) << R.Err;
+    EXPECT_NE(NoAnswer[0].find("disk 2 (" + Box.Path("ask.002") + ")"), std::string::npos);
+    // A missing volume is the one thing restore asks for: the same rule.
+    DeleteFile(Box.Path("vol.003"));
+    R = RunTool(Box, {"restore", Archive, Box.Path("out2")});
+    EXPECT_EQ(R.Status, 3u) << R.Err;
+    EXPECT_EQ(LinesWith(R.Err, "standard input gives no answer").size(), 1u) << R.Err;
+}
+
+TEST(Qvbackup, VolumesPromptOnStandardInputWhenAsked) {
     TSandbox Box;
     WriteFileBytes(Box.Path("src\\noise.bin"), randomData(70000, 3));
     const std::string Archive = Box.Path("vol.arc");
     // Every disk prompt is answered with Enter.
-    TRun R = RunTool(Box, {"backup", "--volume-size", "20000", Archive, Box.Path("src\\*.*")},
-                     std::string(10, '\n'));
+    TRun R = RunTool(
+        Box, {"backup", "--ask-for-disks", "--volume-size", "20000", Archive, Box.Path("src\\*.*")},
+        std::string(10, '\n'));
     ASSERT_EQ(R.Status, 0u) << R.Err;
     EXPECT_NE(R.Err.find("Insert disk 2"), std::string::npos) << R.Err;
     EXPECT_TRUE(FileExists(Box.Path("vol.005")));
@@ -129,7 +177,8 @@ TEST(Qvbackup, VolumesPromptOnStandardInput) {
 
     // q at a prompt stops the run.
     R = RunTool(Box,
-                {"backup", "--volume-size", "20000", Box.Path("stop.arc"), Box.Path("src\\*.*")},
+                {"backup", "--ask-for-disks", "--volume-size", "20000", Box.Path("stop.arc"),
+                 Box.Path("src\\*.*")},
                 "q\n");
     EXPECT_EQ(R.Status, 3u) << R.Err;
     // A missing volume, with no answer on the terminal, also stops.
@@ -139,6 +188,101 @@ TEST(Qvbackup, VolumesPromptOnStandardInput) {
     R = RunTool(Box, {"test", Archive});
     EXPECT_EQ(R.Status, 1u);
     EXPECT_NE(R.Err.find("vol.003 is missing"), std::string::npos) << R.Err;
+}
+
+// Masks as a shell user writes them: forward slashes are folders, recursion comes from a
+// separate /s or --recursive; a mask that finds nothing is named, and with nothing selected no
+// archive is written.
+TEST(Qvbackup, MasksAsAShellUserWritesThem) {
+    TSandbox Box;
+    WriteFileBytes(Box.Path("lib\\src\\a.c"), bytesOf("a"));
+    WriteFileBytes(Box.Path("lib\\src\\b.h"), bytesOf("b"));
+    WriteFileBytes(Box.Path("lib\\src\\sub\\c.c"), bytesOf("c"));
+    const auto Stored = [&](const std::string& Archive) {
+        std::vector<std::string> Names;
+        for (const TEntry& E : Parse(ReadFileBytes(Box.Path(Archive))).Entries)
+            Names.push_back(E.Name.substr(LowerCase(Box.Path("")).size()));
+        return Names;
+    };
+    const std::vector<std::string> Flat{"lib\\src\\a.c"};
+    const std::vector<std::string> Deep{"lib\\src\\sub\\c.c", "lib\\src\\a.c"};
+    struct Case {
+        std::vector<std::string> Options;
+        std::vector<std::string> Masks;
+        std::vector<std::string> Names;
+    };
+    const Case Cases[] = {
+        {{}, {"lib/src/*.c"}, Flat},
+        {{}, {"lib/src/*.c", "/s"}, Deep},
+        {{"--recursive"}, {"lib/src/*.c"}, Deep},
+    };
+    for (const Case& C : Cases) {
+        std::vector<std::string> Args{"backup"};
+        Args.insert(Args.end(), C.Options.begin(), C.Options.end());
+        Args.push_back("masks.qv");
+        Args.insert(Args.end(), C.Masks.begin(), C.Masks.end());
+        const TRun R = RunTool(Box, Args, {}, Box.Path(""));
+        ASSERT_EQ(R.Status, 0u) << R.Err;
+        EXPECT_EQ(Stored("masks.qv"), C.Names) << C.Masks.size();
+    }
+
+    TRun R = RunTool(Box, {"backup", "some.qv", "lib/src/*.c", "nowhere/*.x"}, {}, Box.Path(""));
+    EXPECT_EQ(R.Status, 0u) << R.Err;
+    EXPECT_EQ(LinesWith(R.Err, "nowhere\\*.x: matches no file").size(), 1u) << R.Err;
+    // Nothing selected: an archive standing there stays as it was.
+    WriteFileBytes(Box.Path("none.qv"), bytesOf("old"));
+    R = RunTool(Box, {"backup", "none.qv", "nowhere/*.x", "lib/*.y"}, {}, Box.Path(""));
+    EXPECT_EQ(R.Status, 1u) << R.Err;
+    EXPECT_EQ(LinesWith(R.Err, "matches no file").size(), 2u) << R.Err;
+    EXPECT_EQ(LinesWith(R.Err, "nothing to back up").size(), 1u) << R.Err;
+    EXPECT_EQ(ReadFileBytes(Box.Path("none.qv")), bytesOf("old"));
+    EXPECT_EQ(RunTool(Box, {"backup", "x.qv", "/s", "lib/*.c"}, {}, Box.Path("")).Status, 2u);
+}
+
+// A title past what a command line takes comes from a file.
+TEST(Qvbackup, ALongTitleComesFromAFile) {
+    TSandbox Box;
+    WriteFileBytes(Box.Path("a.txt"), bytesOf("a"));
+    const std::string Title(40000, 't');
+    WriteFileBytes(Box.Path("title.txt"), bytesOf(Title + "\r\n"));
+    TRun R = RunTool(Box, {"backup", "--title-file", Box.Path("title.txt"), Box.Path("t.qv"),
+                           Box.Path("a.txt")});
+    ASSERT_EQ(R.Status, 0u) << R.Err;
+    EXPECT_EQ(Parse(ReadFileBytes(Box.Path("t.qv"))).Title, Title);
+    R = RunTool(
+        Box, {"backup", "--title-file", Box.Path("none.txt"), Box.Path("u.qv"), Box.Path("a.txt")});
+    EXPECT_EQ(R.Status, 1u);
+    EXPECT_EQ(LinesWith(R.Err, "none.txt").size(), 1u) << R.Err;
+    EXPECT_FALSE(FileExists(Box.Path("u.qv")));
+}
+
+// Stored names cannot drive the terminal, and a failing restore names the file and the reason.
+TEST(Qvbackup, OutputNamesCausesAndEscapesControlCharacters) {
+    TSandbox Box;
+    const std::string Archive = Box.Path("odd.qv");
+    WriteFileBytes(Archive, Builder()
+                                .header("title\x1b]0;x\x07", 1, 1)
+                                .file("c:\\a\x1b[2Jb.txt", 0, bytesOf("x"))
+                                .i32(0)
+                                .build());
+    TRun R = RunTool(Box, {"list", Archive});
+    ASSERT_EQ(R.Status, 0u) << R.Err;
+    EXPECT_EQ(R.Out.find_first_of("\x1b\x07"), std::string::npos) << R.Out;
+    EXPECT_EQ(LinesWith(R.Out, "c:\\a\\x1B[2Jb.txt").size(), 1u) << R.Out;
+    EXPECT_EQ(LinesWith(R.Out, "title\\x1B]0;x\\x07").size(), 1u) << R.Out;
+
+    // A name longer than the file system takes: the component's text, then the file and the
+    // system's reason.
+    const std::string Long = std::string(300, 'n') + ".txt";
+    WriteFileBytes(Archive,
+                   Builder().header("", 1, 1).file("c:\\" + Long, 0, bytesOf("x")).i32(0).build());
+    R = RunTool(Box, {"restore", Archive, Box.Path("out")});
+    EXPECT_EQ(R.Status, 1u) << R.Err;
+    const std::vector<std::string> Lines = LinesWith(R.Err, Archive + ": ");
+    ASSERT_EQ(Lines.size(), 1u) << R.Err;
+    const std::size_t Cause = Lines[0].find(" (" + Box.Path("out\\" + Long) + ": ");
+    ASSERT_NE(Cause, std::string::npos) << Lines[0];
+    EXPECT_GT(Lines[0].size(), Cause + Long.size() + 10) << "a reason follows the name";
 }
 
 TEST(Qvbackup, FaultsAndUsage) {
@@ -167,6 +311,7 @@ TEST(Qvbackup, FaultsAndUsage) {
         {"backup", "--level", "extreme", Archive, "x"},
         {"backup", "--volume-size", "100", Archive, "x"},
         {"restore", "--mode", "sometimes", Archive},
+        {"backup", "--title", "t", "--title-file", Archive, Archive, "x"},
         {"list"},
         {"test", Archive, Archive}};
     for (const auto& Args : BadUsage)
@@ -180,18 +325,6 @@ TEST(Qvbackup, FaultsAndUsage) {
 }
 
 namespace {
-
-// The lines of Text that contain Part.
-std::vector<std::string> LinesWith(const std::string& Text, const std::string& Part) {
-    std::vector<std::string> Out;
-    for (std::size_t Start = 0; Start < Text.size();) {
-        const std::size_t End = std::min(Text.find('\n', Start), Text.size());
-        const std::string Line = Text.substr(Start, End - Start);
-        if (Line.find(Part) != std::string::npos) Out.push_back(Line);
-        Start = End + 1;
-    }
-    return Out;
-}
 
 // A UTF-8 name, as the tool spells names, opened through the wide interface.
 Bytes ReadUtf8Named(const std::string& Name) {
@@ -245,7 +378,8 @@ TEST(Qvbackup, EveryFileLeftOutIsNamed) {
     EXPECT_NE(R.Out.find("8 files"), std::string::npos) << R.Out;
     for (const std::string& Name :
          {std::string("a*b.txt"), std::string("q?.txt"), std::string("quo\"te.txt"),
-          std::string("pi|pe.txt"), std::string("lt<gt>.txt"), std::string("ctl\x01.txt"),
+          std::string("pi|pe.txt"), std::string("lt<gt>.txt"),
+          std::string("ctl\\x01.txt"), // control characters are shown escaped
           std::string("space "), std::string("locked.txt")})
         EXPECT_EQ(LinesWith(R.Err, "\\" + Name + ": ").size(), 1u) << Name << "\n" << R.Err;
     const auto Cased = LinesWith(R.Err, "differs only in case");

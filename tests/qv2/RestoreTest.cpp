@@ -171,3 +171,58 @@ TEST(Restore, SkippedDataMustBeWellFormedToo) {
     const Bytes truncated = Builder().header().str("c:\\x").i32(0).signature().i32(-3).build();
     EXPECT_THROW(restoreArchive({truncated}, keep), FormatError);
 }
+
+// Blocks inflated on workers reach the targets and the host exactly as on one thread: the same
+// bytes, the same calls in the same order, the same fault at the same block.
+TEST(Restore, ThreadedInflatingChangesNothingTheHostSees) {
+    const Bytes a = textData(kChunkSize, 1), c = textData(kChunkSize, 3);
+    Bytes damaged = zlibStream(textData(kChunkSize, 2));
+    damaged[damaged.size() / 2] ^= 0x55;
+    // A file of three compressed blocks and a stored one, with the block in the middle given.
+    const auto withMiddle = [&](const Bytes& middle, bool cutShort) {
+        Builder b;
+        b.header().str("c:\\x").i32(5).signature();
+        b.i32(static_cast<std::int32_t>(zlibStream(a).size())).bytes(zlibStream(a));
+        if (cutShort) return b.i32(static_cast<std::int32_t>(kChunkSize)).build();
+        b.i32(static_cast<std::int32_t>(middle.size())).bytes(middle);
+        b.i32(static_cast<std::int32_t>(zlibStream(c).size())).bytes(zlibStream(c));
+        return b.i32(-3)
+            .text("end")
+            .i32(0)
+            .str("c:\\after")
+            .i32(6)
+            .signature()
+            .i32(0)
+            .i32(0)
+            .build();
+    };
+    RestoreOptions stop, full;
+    stop.stopAfterBlocks = 4;
+    full.failWritesBeyond = 3 * kChunkSize;
+    struct Case {
+        const char* name;
+        std::vector<Bytes> volumes;
+        RestoreOptions options;
+    };
+    const Case cases[] = {
+        {"whole files over volumes", spanningArchive(), {}},
+        {"a stop", writeArchive(spanningFiles(), {}), stop},
+        {"a target that fills up", writeArchive(spanningFiles(), {}), full},
+        {"intact", {withMiddle(zlibStream(textData(kChunkSize, 2)), false)}, {}},
+        {"a damaged block in the middle", {withMiddle(damaged, false)}, {}},
+        {"a block cut short", {withMiddle({}, true)}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RestoreResult serial = restoreArchive(c.volumes, c.options);
+        ASSERT_FALSE(serial.events.empty());
+        for (const unsigned threads : {1u, 3u}) {
+            RestoreOptions threaded = c.options;
+            threaded.threads = threads;
+            EXPECT_EQ(restoreArchive(c.volumes, threaded), serial) << threads << " threads";
+        }
+    }
+    // The table holds each kind of ending.
+    EXPECT_TRUE(restoreArchive({withMiddle(damaged, false)}, {}).inflateFault);
+    EXPECT_TRUE(restoreArchive({withMiddle({}, true)}, {}).dataFault);
+}

@@ -79,13 +79,16 @@ public:
 
     bool running() const override { return !stopped_; }
     void inflateFailed() override {
+        log("inflate failed");
         result_.inflateFault = true;
         stopped_ = true;
     }
-    void blockDone(std::size_t) override {
+    void blockDone(std::size_t written) override {
+        log("block " + std::to_string(written));
         if (++result_.blocks >= options_.stopAfterBlocks) stopped_ = true;
     }
     std::unique_ptr<qv2::RestoreSink> beginFile(const qv2::Entry& entry) override {
+        log("file " + entry.name);
         const qv2::TargetName target =
             qv2::targetName(options_.directory, entry.name, options_.fullPath);
         const auto existing = result_.files.find(target.path);
@@ -99,6 +102,7 @@ public:
         return reopenFile();
     }
     qv2::ByteSource* nextVolume(const qv2::Entry& continuation) override {
+        log("volume " + continuation.digits);
         const auto volume = static_cast<std::size_t>(std::stoi(continuation.digits));
         if (volume == 0 || volume > sources_.size()) {
             stopped_ = true;
@@ -107,10 +111,15 @@ public:
         return &sources_[volume - 1];
     }
     std::unique_ptr<qv2::RestoreSink> reopenFile() override {
+        log("open " + target_);
         return std::make_unique<Target>(*this, result_.files[target_].data);
     }
-    void fileDone() override { ++result_.filesDone; }
-    void dataFault() override {
+    void fileDone() override {
+        log("done");
+        ++result_.filesDone;
+    }
+    void dataFault(const std::string& reason) override {
+        log("data fault: " + reason);
         result_.dataFault = true;
         stopped_ = true;
     }
@@ -120,18 +129,24 @@ private:
     public:
         Target(MemoryRestoreHost& host, Bytes& data) : host_(host), data_(data) {}
         void write(const void* data, std::size_t size) override {
+            host_.log("write " + std::to_string(size));
             if (data_.size() + size > host_.options_.failWritesBeyond)
                 throw std::runtime_error("the target is full");
             const auto* bytes = static_cast<const std::uint8_t*>(data);
             data_.insert(data_.end(), bytes, bytes + size);
         }
         std::int64_t position() const override { return static_cast<std::int64_t>(data_.size()); }
-        void finish() override { host_.result_.finished.push_back(host_.target_); }
+        void finish() override {
+            host_.log("finish");
+            host_.result_.finished.push_back(host_.target_);
+        }
 
     private:
         MemoryRestoreHost& host_;
         Bytes& data_;
     };
+
+    void log(std::string event) { result_.events.push_back(std::move(event)); }
 
     std::vector<qv2::MemorySource> sources_;
     const RestoreOptions& options_;
@@ -148,7 +163,7 @@ RestoreResult restoreArchive(const std::vector<Bytes>& volumes, const RestoreOpt
     MemoryRestoreHost host(volumes, options, result);
     qv2::ArchiveReader reader(host.firstVolume(), mode);
     reader.readHeader();
-    qv2::restoreEntries(reader, host);
+    qv2::restoreEntries(reader, host, options.threads);
     return result;
 }
 

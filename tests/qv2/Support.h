@@ -53,6 +53,8 @@ struct RestoreOptions {
     std::size_t stopAfterBlocks = std::numeric_limits<std::size_t>::max();
     // Writing a target fails once it would hold more than this.
     std::size_t failWritesBeyond = std::numeric_limits<std::size_t>::max();
+    // Inflating workers; 0 inflates on the walk's thread.
+    unsigned threads = 0;
 };
 
 struct RestoreResult {
@@ -62,6 +64,9 @@ struct RestoreResult {
     bool dataFault = false;
     bool inflateFault = false;
     std::size_t blocks = 0; // restored or skipped
+    // Every call the walk made on the host and its targets, in order, with what it passed.
+    std::vector<std::string> events;
+    bool operator==(const RestoreResult&) const = default;
 };
 
 // Restores through the codec's restore walk into memory; volume n is volumes[n - 1], and a

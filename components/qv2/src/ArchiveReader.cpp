@@ -110,18 +110,17 @@ std::int32_t ArchiveReader::readBlockLength(bool& stored, std::int64_t& offset) 
 }
 
 bool ArchiveReader::readBlock(Chunk& out) {
-    bool stored = false;
-    std::int64_t offset = 0;
-    const std::int32_t size = readBlockLength(stored, offset);
+    if (!readRawBlock(raw_)) return false;
+    inflater_.decode(raw_, out);
+    return true;
+}
+
+bool ArchiveReader::readRawBlock(RawBlock& out) {
+    const std::int32_t size = readBlockLength(out.stored, out.offset);
     if (size == 0) return false;
-    const auto count = static_cast<std::size_t>(size);
-    if (stored) {
-        readExactly(out.bytes.data(), count, offset, "a stored block");
-        out.size = count;
-        return true;
-    }
-    readExactly(input_.data(), count, offset, "a compressed block");
-    inflater_.inflate({input_.data(), count}, out, offset);
+    out.size = static_cast<std::size_t>(size);
+    readExactly(out.bytes.data(), out.size, out.offset,
+                out.stored ? "a stored block" : "a compressed block");
     return true;
 }
 

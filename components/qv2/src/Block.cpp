@@ -108,4 +108,13 @@ void BlockInflater::inflate(std::span<const std::uint8_t> block, Chunk& out, std
                            offset);
 }
 
+void BlockInflater::decode(const RawBlock& block, Chunk& out) {
+    if (!block.stored) {
+        inflate({block.bytes.data(), block.size}, out, block.offset);
+        return;
+    }
+    std::memcpy(out.bytes.data(), block.bytes.data(), block.size);
+    out.size = block.size;
+}
+
 } // namespace qv2

@@ -1,13 +1,16 @@
 #include "qv2/Restore.h"
 
+#include "qv2/ThreadedInflater.h"
+
 #include <algorithm>
 
 namespace qv2 {
 
 namespace {
 
-// Runs one step on the archive or the sink; false when it failed and faults are reported.
-template <class Step> bool guarded(FaultHandling faults, Step&& step) {
+// Runs one step on the archive or the sink; false when it failed and faults are reported, with
+// the fault's text in failure when it is given.
+template <class Step> bool guarded(FaultHandling faults, std::string* failure, Step&& step) {
     if (faults == FaultHandling::Throw) {
         step();
         return true;
@@ -15,7 +18,8 @@ template <class Step> bool guarded(FaultHandling faults, Step&& step) {
     try {
         step();
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        if (failure) *failure = error.what();
         return false;
     }
 }
@@ -47,39 +51,47 @@ void skipSegment(ArchiveReader& reader, RestoreHost& host) {
     readSegment(reader, nullptr, host, FaultHandling::Throw);
 }
 
-SegmentEnd restoreInto(ArchiveReader& reader, RestoreSink& sink, RestoreHost& host) {
-    const SegmentEnd end = readSegment(reader, &sink, host, FaultHandling::Report);
-    if (end == SegmentEnd::Failed) host.dataFault();
+SegmentEnd restoreInto(ArchiveReader& reader, RestoreSink& sink, RestoreHost& host,
+                       ThreadedInflater* inflater) {
+    std::string failure;
+    const SegmentEnd end =
+        readSegment(reader, &sink, host, FaultHandling::Report, &failure, inflater);
+    if (end == SegmentEnd::Failed) host.dataFault(failure);
     sink.finish();
     return end;
 }
 
 SegmentEnd readBlocks(ArchiveReader& reader, ByteSink* sink, SegmentObserver& observer,
-                      FaultHandling faults) {
+                      FaultHandling faults, std::string* failure, ThreadedInflater* inflater) {
     Chunk chunk;
-    if (!guarded(faults, [&] { reader.beginSegment(); })) return SegmentEnd::Failed;
+    if (!guarded(faults, failure, [&] {
+            reader.beginSegment();
+            if (inflater && sink) inflater->begin(reader);
+        }))
+        return SegmentEnd::Failed;
     for (;;) {
         if (!observer.running()) return SegmentEnd::Stopped;
         bool more = false;
         bool inflated = true;
         chunk.size = 0;
-        if (!guarded(faults, [&] {
+        const Chunk* block = &chunk;
+        if (!guarded(faults, failure, [&] {
                 if (!sink) {
                     more = reader.skipBlock();
                     return;
                 }
                 try {
-                    more = reader.readBlock(chunk);
+                    more = inflater ? inflater->readBlock(block) : reader.readBlock(chunk);
                 } catch (const CompressionError&) {
                     more = true;
                     inflated = false;
                 }
-                if (chunk.size != 0) sink->write(chunk.bytes.data(), chunk.size);
+                if (block->size != 0) sink->write(block->bytes.data(), block->size);
             }))
             return SegmentEnd::Failed;
         if (!more) return SegmentEnd::Complete;
         if (!inflated) observer.inflateFailed();
-        observer.blockDone(chunk.size);
+        observer.blockDone(block->size);
         if (!inflated) return SegmentEnd::InflateFailed;
     }
 }
@@ -87,10 +99,10 @@ SegmentEnd readBlocks(ArchiveReader& reader, ByteSink* sink, SegmentObserver& ob
 } // namespace
 
 SegmentEnd readSegment(ArchiveReader& reader, ByteSink* sink, SegmentObserver& observer,
-                       FaultHandling faults) {
-    const SegmentEnd end = readBlocks(reader, sink, observer, faults);
+                       FaultHandling faults, std::string* failure, ThreadedInflater* inflater) {
+    const SegmentEnd end = readBlocks(reader, sink, observer, faults, failure, inflater);
     // What a stopped or failed inflate left is kept as well.
-    if (sink && end != SegmentEnd::Failed && !guarded(faults, [&] { sink->flush(); }))
+    if (sink && end != SegmentEnd::Failed && !guarded(faults, failure, [&] { sink->flush(); }))
         return SegmentEnd::Failed;
     return end;
 }
@@ -130,7 +142,9 @@ bool shouldRestore(OverwriteRule rule, std::optional<std::int32_t> existingStamp
     return false;
 }
 
-void restoreEntries(ArchiveReader& reader, RestoreHost& host) {
+void restoreEntries(ArchiveReader& reader, RestoreHost& host, unsigned threads) {
+    std::unique_ptr<ThreadedInflater> inflater;
+    if (threads != 0) inflater = std::make_unique<ThreadedInflater>(threads);
     // Whether the data of the last file entry is restored: its continuations follow it.
     bool restoring = false;
     // A restored file whose segments so far are complete: it is done unless a continuation
@@ -157,7 +171,7 @@ void restoreEntries(ArchiveReader& reader, RestoreHost& host) {
         if (!sink)
             skipSegment(reader, host);
         else
-            complete = restoreInto(reader, *sink, host) == SegmentEnd::Complete;
+            complete = restoreInto(reader, *sink, host, inflater.get()) == SegmentEnd::Complete;
     }
 }
 

@@ -39,6 +39,8 @@ public:
     void beginSegment();
     // False at the segment terminator. On CompressionError out holds what inflate produced.
     bool readBlock(Chunk& out);
+    // The same without inflating: the block as it stands, for inflating elsewhere.
+    bool readRawBlock(RawBlock& out);
     bool skipBlock();
     void continueOn(ByteSource& nextVolume);
 
@@ -55,7 +57,7 @@ private:
     Volumes volumes_;
     bool fileSeen_ = false;
     int volume_ = 1; // the number of the volume being read
-    std::array<std::uint8_t, kChunkSize> input_;
+    RawBlock raw_;
     BlockInflater inflater_;
 };
 

@@ -19,6 +19,14 @@ struct Chunk {
     std::span<const std::uint8_t> data() const { return {bytes.data(), size}; }
 };
 
+// A block as it stands in the archive, before it is inflated.
+struct RawBlock {
+    std::array<std::uint8_t, kChunkSize> bytes;
+    std::size_t size = 0;
+    bool stored = false;
+    std::int64_t offset = 0; // of its length field, for errors
+};
+
 class EncodedBlock {
 public:
     // The block length field: positive for a zlib stream, negated chunk size for stored bytes.
@@ -69,6 +77,10 @@ public:
     // Inflates one compressed block into out. On CompressionError out holds what inflate
     // produced before it failed (at most one chunk); offset only goes into the error.
     void inflate(std::span<const std::uint8_t> block, Chunk& out, std::int64_t offset);
+
+    // The chunk a raw block holds: stored bytes as they are, a zlib stream inflated (as
+    // inflate() does, errors included).
+    void decode(const RawBlock& block, Chunk& out);
 
 private:
     struct Stream;

@@ -4,9 +4,8 @@
 
 #include "qv2/Block.h"
 #include "qv2/Io.h"
-#include "qv2/Parking.h"
+#include "qv2/OrderedWorkers.h"
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -14,7 +13,6 @@
 #include <functional>
 #include <memory>
 #include <span>
-#include <thread>
 #include <vector>
 
 namespace qv2 {
@@ -56,47 +54,22 @@ class ThreadedChunkCompressor final : public ChunkCompressor {
 public:
     // threads >= 1 workers; capacity() is a few chunks per worker.
     ThreadedChunkCompressor(CompressionLevel level, unsigned threads);
-    ~ThreadedChunkCompressor() override;
-    ThreadedChunkCompressor(const ThreadedChunkCompressor&) = delete;
-    ThreadedChunkCompressor& operator=(const ThreadedChunkCompressor&) = delete;
 
-    std::size_t capacity() const override { return slots_.size(); }
-    std::size_t pending() const override;
+    std::size_t capacity() const override { return workers_.capacity(); }
+    std::size_t pending() const override { return workers_.pending(); }
     std::span<std::uint8_t> chunkBuffer() override;
     void submit(std::size_t size) override;
     const EncodedBlock& take() override;
-    void clear() override;
+    void clear() override { workers_.clear(); }
 
 private:
     struct Slot {
         Chunk chunk;
         EncodedBlock block;
-        std::exception_ptr error;
-        std::atomic<bool> done{false};
     };
-    Slot& slot(std::uint64_t sequence) { return *slots_[sequence % slots_.size()]; }
-    void releaseTaken();
-    // Takes the next queued chunk, counted as running; false when none is queued.
-    bool claim(std::uint64_t& sequence);
-    void work();
-
-    CompressionLevel level_;
-    std::vector<std::unique_ptr<Slot>> slots_;
-    // Sequence numbers of chunks: handed out below taken_, claimed by workers below started_,
-    // queued below submitted_. Handing out and queueing happen on the caller's thread only.
-    // Waits for a chunk or for work yield a little before they sleep, and only sleepers are
-    // woken: a wait and a wake per chunk would cost more than the chunk where they are slow.
-    std::uint64_t taken_ = 0;
-    bool holding_ = false; // the block at taken_ is out with the caller
-    std::atomic<std::uint64_t> submitted_{0};
-    std::atomic<std::uint64_t> started_{0};
-    std::atomic<unsigned> running_{0};
-    std::atomic<unsigned> sleepers_{0};     // workers asleep in queued_
-    std::atomic<bool> callerAsleep_{false}; // the caller asleep in finished_
-    std::atomic<bool> stopping_{false};
-    Parking queued_;
-    Parking finished_;
-    std::vector<std::thread> workers_;
+    // Before the workers, which use them until they stop.
+    std::vector<Slot> slots_;
+    OrderedWorkers workers_;
 };
 
 // threads 0: the serial form on the caller's thread; otherwise that many workers.

@@ -16,6 +16,8 @@
 
 namespace qv2 {
 
+class ThreadedInflater;
+
 // Follows a segment being read: asked before every block whether to go on, told after every one.
 class SegmentObserver {
 public:
@@ -40,9 +42,12 @@ enum class FaultHandling {
 };
 
 // Reads the segment at the reader's position into sink, or skips its blocks when sink is null,
-// and flushes the sink at its end. Exceptions of the observer always pass through.
+// and flushes the sink at its end. Exceptions of the observer always pass through. A reported
+// fault leaves its text in failure, when given. With an inflater, the blocks written to sink are
+// inflated on its workers; what the sink and the observer see stays the same.
 SegmentEnd readSegment(ArchiveReader& reader, ByteSink* sink, SegmentObserver& observer,
-                       FaultHandling faults);
+                       FaultHandling faults, std::string* failure = nullptr,
+                       ThreadedInflater* inflater = nullptr);
 
 // Where a stored name is restored under directory (empty, or ending in a backslash): with fullPath
 // the whole name without its drive ("c:\"), otherwise only the file name. An empty directory
@@ -83,13 +88,15 @@ public:
     // next entry is not a continuation. A file the walk leaves without it (a stop, a fault) is
     // incomplete.
     virtual void fileDone() = 0;
-    // The file's data or its target failed: ends the run (running() false from now on).
-    virtual void dataFault() = 0;
+    // The file's data or its target failed, for reason: ends the run (running() false from now
+    // on).
+    virtual void dataFault(const std::string& reason) = 0;
 };
 
 // Reads entries from the reader, past its header, until the end marker, a stop or a fault.
 // Faults in a restored file's data go to the host; the archive's own FormatError outside them and
-// the host's exceptions pass through.
-void restoreEntries(ArchiveReader& reader, RestoreHost& host);
+// the host's exceptions pass through. threads > 0 inflates restored data on that many workers,
+// with the same bytes and host calls as on the caller's thread alone.
+void restoreEntries(ArchiveReader& reader, RestoreHost& host, unsigned threads = 0);
 
 } // namespace qv2
