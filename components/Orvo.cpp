@@ -5,20 +5,37 @@
 
 namespace Orvo {
 
-void Register() {
-    RegisterVeskCap();
-    RegisterComponents("QV", {ComponentClass<TBackupFile>()});
+namespace {
+
+#if VCL_EDITION >= 4
+constexpr const char* OwnUnit = "Orvo";
+const TPackageDescription Description{"Orvo40", "Orvo components", true, {"Vclx40", "vcl40"}};
+#else
+constexpr const char* OwnUnit = "Orvo30";
+const TPackageDescription Description{"Orvo30", "Orvo components", true, {"vclx30", "vcl30"}};
+#endif
+
+} // namespace
+
+const TPackageInfo& PackageInfo() {
+    static const TPackageInfo Info{Description,
+                                   {
+                                       {.Name = OwnUnit, .Uses = {"SysInit", "backup", "veskCap"}},
+                                       {.Name = "backup", .Register = RegisterBackup},
+                                       {.Name = "SysInit"},
+                                       {.Name = "veskCap", .Register = RegisterVeskCap},
+                                   }};
+    return Info;
 }
 
 const TPackageDescription& Package() {
-#if VCL_EDITION >= 4
-    static const TPackageDescription Description{
-        "Orvo40", "Orvo components", true, {"Vclx40", "vcl40"}};
-#else
-    static const TPackageDescription Description{
-        "Orvo30", "Orvo components", true, {"vclx30", "vcl30"}};
-#endif
-    return Description;
+    return PackageInfo().Package;
+}
+
+void Register() {
+    RegisterPackageUnits(PackageInfo());
 }
 
 } // namespace Orvo
+
+VCL_PACKAGE_ENTRY_POINTS(Orvo::PackageInfo)

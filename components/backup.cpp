@@ -3,6 +3,7 @@
 #include "backup.h"
 #include "backup/FileNames.h"
 
+#include "vcl/Design.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
 
@@ -21,6 +22,10 @@ const bool Registered = (RegisterClass<TBackupFile>(), true);
 
 TBackupFile::TBackupFile(TComponent* AOwner) : TComponent(AOwner) {
     (void)Registered;
+}
+
+void RegisterBackup() {
+    RegisterComponents("QV", {ComponentClass<TBackupFile>()});
 }
 
 const TPropertyTable& TBackupFile::ClassProperties() {

@@ -203,3 +203,6 @@ private:
     bool FSaveFileID = false;
     int FCompressionThreads = 0;
 };
+
+// Puts TBackupFile on the palette page "QV".
+void RegisterBackup();

@@ -4,6 +4,8 @@
 #include "vcl/ControlConsts.h"
 #include "vcl/Forms.h"
 
+#include <commctrl.h>
+
 #include <algorithm>
 
 TApplication* Application = nullptr;
@@ -38,6 +40,14 @@ std::string ModuleTitle() {
 
 } // namespace
 
+void InitCommonControlClasses() {
+    static const bool Done = [] {
+        INITCOMMONCONTROLSEX Init{sizeof(Init), ICC_WIN95_CLASSES};
+        return InitCommonControlsEx(&Init);
+    }();
+    (void)Done;
+}
+
 TApplication::TApplication(TComponent* AOwner)
     : TComponent(AOwner), FTitle(ModuleTitle()), FIcon(std::make_unique<TIcon>()) {
     // A program's own icon, when it has one by the usual name.
@@ -56,6 +66,10 @@ TApplication::~TApplication() {
         FHandle = nullptr;
         DestroyWindow(Wnd);
     }
+}
+
+void TApplication::Initialize() {
+    InitCommonControlClasses();
 }
 
 HWND TApplication::Handle() {

@@ -269,10 +269,37 @@ std::map<std::string, TComponentClass, std::less<>>& ClassRegistry() {
     static std::map<std::string, TComponentClass, std::less<>> Registry;
     return Registry;
 }
+std::vector<TRegisteredClass>* Recording = nullptr;
 } // namespace
 
 void RegisterClass(const std::string& ClassName, TComponentClass Factory) {
-    ClassRegistry()[UpperCase(ClassName)] = std::move(Factory);
+    auto& Registry = ClassRegistry();
+    const std::string Key = UpperCase(ClassName);
+    if (Recording) {
+        auto It = Registry.find(Key);
+        Recording->push_back({Key, It == Registry.end() ? std::nullopt
+                                                        : std::optional(It->second)});
+    }
+    Registry[Key] = std::move(Factory);
+}
+
+TClassRegistrations::TClassRegistrations(std::vector<TRegisteredClass>& Into)
+    : FPrevious(Recording) {
+    Recording = &Into;
+}
+
+TClassRegistrations::~TClassRegistrations() {
+    Recording = FPrevious;
+}
+
+void RevertClassRegistrations(const std::vector<TRegisteredClass>& Registered) {
+    auto& Registry = ClassRegistry();
+    for (auto It = Registered.rbegin(); It != Registered.rend(); ++It) {
+        if (It->Replaced)
+            Registry[It->ClassName] = *It->Replaced;
+        else
+            Registry.erase(It->ClassName);
+    }
 }
 
 void UnRegisterClass(std::string_view ClassName) {

@@ -6,6 +6,8 @@
 
 // The module of this build of the library; its window classes are registered for it.
 HINSTANCE VclInstance();
+// Registers the system's common control classes (image lists among them), once.
+void InitCommonControlClasses();
 // Registers (once) a window class for Params and stores its name in Params.WinClassName.
 // Classes that differ in anything but their name get names of their own.
 void RegisterControlClass(TCreateParams& Params, WNDPROC Proc);

@@ -1,5 +1,6 @@
 #include "vcl/ImgList.h"
 
+#include "ControlsPrivate.h"
 #include "vcl/GdiGuards.h"
 #include "vcl/WidgetConsts.h"
 
@@ -7,14 +8,6 @@
 #include <memory>
 
 namespace {
-
-void InitImageLists() {
-    static const bool Done = [] {
-        INITCOMMONCONTROLSEX Init{sizeof(Init), ICC_WIN95_CLASSES};
-        return InitCommonControlsEx(&Init);
-    }();
-    (void)Done;
-}
 
 COLORREF ListColor(TColor Color) {
     if (Color == clNone) return CLR_NONE;
@@ -80,7 +73,7 @@ const TPropertyTable& TCustomImageList::ClassProperties() {
 }
 
 void TCustomImageList::CreateImageList() {
-    InitImageLists();
+    InitCommonControlClasses();
     // 24-bit cells keep every colour exactly, whatever the screen's depth.
     FHandle = ImageList_Create(FWidth, FHeight, ILC_COLOR24 | (FMasked ? ILC_MASK : 0), FAllocBy,
                                FAllocBy);

@@ -392,6 +392,26 @@ void UnRegisterClass(std::string_view ClassName);
 const TComponentClass* GetClass(std::string_view ClassName); // nullptr when unknown
 const TComponentClass& FindClass(std::string_view ClassName); // EClassNotFound when unknown
 
+// A class set by RegisterClass while a TClassRegistrations recorder ran, with the factory it
+// replaced; the factory's code may go away with a package, so the registry is put back before.
+struct TRegisteredClass {
+    std::string ClassName;
+    std::optional<TComponentClass> Replaced;
+};
+// While it lives, what RegisterClass does is noted in Into (recorders nest).
+class TClassRegistrations {
+public:
+    explicit TClassRegistrations(std::vector<TRegisteredClass>& Into);
+    ~TClassRegistrations();
+    TClassRegistrations(const TClassRegistrations&) = delete;
+    TClassRegistrations& operator=(const TClassRegistrations&) = delete;
+
+private:
+    std::vector<TRegisteredClass>* FPrevious;
+};
+// Puts the registry back as it was before the noted registrations, latest first.
+void RevertClassRegistrations(const std::vector<TRegisteredClass>& Registered);
+
 // Binary compatibility of names with identifiers: letters, digits and '_', not starting with a digit.
 bool IsValidIdent(std::string_view Ident);
 

@@ -49,3 +49,9 @@ inline constexpr const char* SEmptyPalettePage = "A palette page needs a name";
 inline constexpr const char* SInvalidPaletteClass = "'%s' is not a valid component class";
 inline constexpr const char* SPaletteClassExists =
     "Class %s is already registered on palette page %s";
+inline constexpr const char* SCannotLoadPackage = "Cannot load package '%s': %s";
+inline constexpr const char* SNotAPackage = "'%s' is not a package: it has no package information";
+inline constexpr const char* SPackageLoaded = "Package '%s' is already loaded";
+inline constexpr const char* SPackageNotLoaded = "No package is loaded from that module";
+inline constexpr const char* SPackageEdition =
+    "Package '%s' needs the class library %s; this program runs %s";

@@ -289,6 +289,10 @@ public:
     explicit TApplication(TComponent* AOwner);
     ~TApplication() override;
 
+    // Programs begin with it, before their first form: it readies the system's common controls.
+    // Calling it again does nothing more.
+    void Initialize();
+
     // The hidden main window that owns every form; made on first use.
     HWND Handle();
     bool HandleAllocated() const { return FHandle != nullptr; }

@@ -1,0 +1,39 @@
+#include "PaletteImages.h"
+
+namespace {
+
+constexpr int DefaultSize = 24;
+
+// A raised box with the class's first letter after its T: what a component without a picture
+// of its own shows.
+std::unique_ptr<TBitmap> DefaultImage(const std::string& ClassName) {
+    auto Image = std::make_unique<TBitmap>(DefaultSize, DefaultSize);
+    TCanvas* C = Image->Canvas();
+    C->Brush()->SetColor(clBtnFace);
+    C->FillRect(Rect(0, 0, DefaultSize, DefaultSize));
+    const TRect Box = Rect(3, 3, DefaultSize - 3, DefaultSize - 3);
+    C->Brush()->SetColor(clWhite);
+    C->FillRect(Box);
+    C->Brush()->SetColor(clGray);
+    C->FrameRect(Box);
+    const std::string Letter = ClassName.substr(ClassName.size() > 1 && ClassName[0] == 'T', 1);
+    C->Brush()->SetStyle(bsClear);
+    C->Font()->SetColor(clNavy);
+    C->Font()->SetStyle({fsBold});
+    const TSize Extent = C->TextExtent(Letter);
+    C->TextOut((DefaultSize - Extent.cx) / 2, (DefaultSize - Extent.cy) / 2, Letter);
+    return Image;
+}
+
+} // namespace
+
+std::unique_ptr<TBitmap> PaletteImage(const TPaletteEntry& Entry) {
+    // A copy of the package's picture: it stays valid after the package is unloaded.
+    if (HANDLE Loaded = LoadImageA(Entry.Module, Entry.ImageName.c_str(), IMAGE_BITMAP, 0, 0,
+                                   LR_CREATEDIBSECTION)) {
+        auto Image = std::make_unique<TBitmap>();
+        Image->SetHandle(static_cast<HBITMAP>(Loaded));
+        return Image;
+    }
+    return DefaultImage(Entry.Class.ClassName);
+}

@@ -1,0 +1,9 @@
+#pragma once
+// The picture on a component's palette button: the package's bitmap resource named after the
+// class, or the palette's default image for a class that brings none.
+#include "vcl/Design.h"
+#include "vcl/Graphics.h"
+
+#include <memory>
+
+std::unique_ptr<TBitmap> PaletteImage(const TPaletteEntry& Entry);
