@@ -4,6 +4,7 @@
 // saved layout of 60 bars through an INI file against as many bare profile-string calls.
 #include "Kel/MoveLoop.h"
 #include "KelTlbr.h"
+#include "Timing.h"
 
 #include "vcl/Buttons.h"
 #include "vcl/Draw.h"
@@ -22,17 +23,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// Seconds per call of Work (which runs Calls calls), the best of Reps runs.
-double Best(int Reps, int Calls, const std::function<void()>& Work) {
-    double Best = 1e30;
-    for (int R = 0; R < Reps; ++R) {
-        const auto Start = Clock::now();
-        Work();
-        Best = std::min(Best, std::chrono::duration<double>(Clock::now() - Start).count());
-    }
-    return Best / Calls;
+// Seconds per call of Work, which makes Calls calls itself.
+double PerCall(int Calls, const std::function<void()>& Work) {
+    return BestSecondsPerCall(1, 1, Work) / Calls;
 }
 
 void Report(const char* What, double Ours, const char* Peer, double Theirs, const char* Goal) {
@@ -132,7 +125,7 @@ void MeasureDragStep(TBench& B) {
         {
             TMoveLoop Move(*Bar, 5, 10);
             const bool Record = Drawn.empty();
-            Loop = std::min(Loop, Best(1, static_cast<int>(Path.size()), [&] {
+            Loop = std::min(Loop, PerCall(static_cast<int>(Path.size()), [&] {
                                 for (TPoint P : Path)
                                     Move.MovedTo(P);
                             }));
@@ -153,7 +146,7 @@ void MeasureDragStep(TBench& B) {
             return Docking ? TPoint{1, 1} : TPoint{Border, Border};
         };
         Xor = std::min(
-            Xor, Best(1, static_cast<int>(Drawn.size()), [&] {
+            Xor, PerCall(static_cast<int>(Drawn.size()), [&] {
                 const TDrawn* Old = nullptr;
                 for (const TDrawn& New : Drawn) {
                     XorFrameRects(DC, &New.Rect, Old ? &Old->Rect : nullptr, Size(New.Docking),
@@ -195,9 +188,9 @@ void MeasureArrangement(TBench& B) {
     for (int R = 0; R < Reps; ++R) {
         B.Top->BeginUpdate();
         SetPositions(0);
-        Arrange = std::min(Arrange, Best(1, 1, [&] { B.Top->EndUpdate(); }));
+        Arrange = std::min(Arrange, PerCall(1, [&] { B.Top->EndUpdate(); }));
         B.Top->BeginUpdate();
-        Place = std::min(Place, Best(1, 1, [&] {
+        Place = std::min(Place, PerCall(1, [&] {
                              for (const TBenchBar::TCall& C : Calls[1])
                                  C.Bar->PlaceAs(C.Bounds);
                          }));
@@ -258,11 +251,11 @@ void MeasureLayoutFile(TBench& B) {
     // file as the other left it; the two interleaved.
     double Ours = 1e30, Bare = 1e30;
     for (int R = 0; R < 9; ++R) {
-        Ours = std::min(Ours, Best(1, 1, [&] {
+        Ours = std::min(Ours, PerCall(1, [&] {
                             IniSaveToolbarPositions(B.Form, File, "");
                             IniLoadToolbarPositions(B.Form, File, "");
                         }));
-        Bare = std::min(Bare, Best(1, 1, [&] {
+        Bare = std::min(Bare, PerCall(1, [&] {
                             char Buffer[256];
                             for (const TRecordingStore::TCall& W : Calls.Writes)
                                 WritePrivateProfileStringA(W.Section.c_str(), W.Key.c_str(),

@@ -3,6 +3,7 @@
 // mouse move over a toolbar of buttons, whose hover changes as it goes, against the same moves
 // over a bare strip.
 #include "KelCtls.h"
+#include "Timing.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 
@@ -17,7 +18,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 constexpr int ButtonCount = 40;
 
 struct TOptions {
@@ -45,18 +45,6 @@ TOptions ParseOptions(int Argc, char** Argv) {
         }
     }
     return Options;
-}
-
-// Seconds per run of Body, the best of three rounds of Count runs.
-double BestSeconds(int Count, const std::function<void()>& Body) {
-    double Best = 1e30;
-    for (int Round = 0; Round < 3; ++Round) {
-        const Clock::time_point Start = Clock::now();
-        for (int I = 0; I < Count; ++I)
-            Body();
-        Best = std::min(Best, std::chrono::duration<double>(Clock::now() - Start).count() / Count);
-    }
-    return Best;
 }
 
 std::unique_ptr<TBitmap> MakeGlyph(int Index) {
@@ -114,10 +102,10 @@ int main(int Argc, char** Argv) {
         PumpMessages();
 
         // The buttons' share of a repaint: the strip's own background is the same for both.
-        const double Repaint = BestSeconds(Options.Reps, [Bar] { Bar->Repaint(); });
-        const double BareRepaint = BestSeconds(Options.Reps, [Bare] { Bare->Repaint(); });
+        const double Repaint = BestSecondsPerCall(3, Options.Reps, [Bar] { Bar->Repaint(); });
+        const double BareRepaint = BestSecondsPerCall(3, Options.Reps, [Bare] { Bare->Repaint(); });
         TBitmap Cells(ButtonCount * 23, 22);
-        const double Blits = BestSeconds(Options.Reps, [Bar, &Cells] {
+        const double Blits = BestSecondsPerCall(3, Options.Reps, [Bar, &Cells] {
             HDC DC = GetDC(Bar->Handle());
             for (int I = 0; I < ButtonCount; ++I)
                 BitBlt(DC, I * 23, 3, 23, 22, Cells.Canvas()->Handle(), I * 23, 0, SRCCOPY);
@@ -140,8 +128,8 @@ int main(int Argc, char** Argv) {
                 MoveOver(Strip, Cell * 23 / 2 + 5);
             };
         };
-        const double OverButtons = BestSeconds(Options.Moves, Sweep(Bar));
-        const double OverBare = BestSeconds(Options.Moves, Sweep(Bare));
+        const double OverButtons = BestSecondsPerCall(3, Options.Moves, Sweep(Bar));
+        const double OverBare = BestSecondsPerCall(3, Options.Moves, Sweep(Bare));
         std::printf("mouse move over buttons %9.1f us   over a bare strip %9.1f us   ratio %.2f\n",
                     OverButtons * 1e6, OverBare * 1e6, OverButtons / OverBare);
         return 0;

@@ -1,4 +1,5 @@
 #include "CaptionBench.h"
+#include "Timing.h"
 
 #include "veskCap.h"
 
@@ -13,22 +14,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr int CallsPerRun = 500;
-
-// Seconds per call of Step, the best of Runs runs.
-double SecondsPerCall(int Runs, const std::function<void()>& Step) {
-    double Best = 1e30;
-    for (int Run = 0; Run < Runs; ++Run) {
-        GdiFlush();
-        const Clock::time_point Start = Clock::now();
-        for (int I = 0; I < CallsPerRun; ++I) Step();
-        GdiFlush();
-        Best = std::min(Best, std::chrono::duration<double>(Clock::now() - Start).count());
-    }
-    return Best / CallsPerRun;
-}
 
 std::unique_ptr<TForm> ShownForm(int X, const char* Caption) {
     auto Form = std::make_unique<TForm>(nullptr);
@@ -59,14 +45,15 @@ void BenchCaption(int Runs) {
     TMemoryDC Picture(Window.DC());
     TSelectedBitmap Bitmap(Picture.DC(), CreateCompatibleBitmap(Window.DC(), R.Right, R.Bottom));
     BitBlt(Picture.DC(), 0, 0, R.Right, R.Bottom, Window.DC(), 0, 0, SRCCOPY);
-    const double Copy = SecondsPerCall(Runs, [&] {
+    const double Copy = BestSecondsPerCall(Runs, CallsPerRun, [&] {
         BitBlt(Window.DC(), R.Left, R.Top, R.Width(), R.Height(), Picture.DC(), R.Left, R.Top,
                SRCCOPY);
     });
-    const double Repaint = SecondsPerCall(Runs, [&] { Caption->Paint(true); });
-    const double Fetch = SecondsPerCall(Runs, [&] { TWindowDC Fetched(Form->Handle()); });
+    const double Repaint = BestSecondsPerCall(Runs, CallsPerRun, [&] { Caption->Paint(true); });
+    const double Fetch =
+        BestSecondsPerCall(Runs, CallsPerRun, [&] { TWindowDC Fetched(Form->Handle()); });
     // The metrics are read anew at every paint, so that a change takes effect unannounced.
-    const double Metrics = SecondsPerCall(Runs, [] { SystemCaptionMetrics(); });
+    const double Metrics = BestSecondsPerCall(Runs, CallsPerRun, [] { SystemCaptionMetrics(); });
     std::printf("caption bar (%d x %d, %d bands); best of %d runs of %d calls\n", R.Width(),
                 R.Height(), Caption->NumColors(), Runs, CallsPerRun);
     std::printf("  repaint               %8.1f us\n", Repaint * 1e6);

@@ -2,6 +2,7 @@
 // against 40 bare layout passes over the same controls, and one sizing step (choosing the
 // snapped outline) against the XOR drawing of that outline, each pair measured in the same run.
 #include "KelTlbr.h"
+#include "Timing.h"
 #include "vcl/Buttons.h"
 #include "vcl/Forms.h"
 
@@ -12,20 +13,6 @@
 #include <vector>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-// The best of Rounds timings of Reps calls, in seconds per call: the least disturbed one.
-double SecondsPerCall(int Rounds, int Reps, const std::function<void()>& Call) {
-    double Best = 1e30;
-    for (int R = 0; R < Rounds; ++R) {
-        const auto Start = Clock::now();
-        for (int I = 0; I < Reps; ++I)
-            Call();
-        Best = std::min(Best, std::chrono::duration<double>(Clock::now() - Start).count() / Reps);
-    }
-    return Best;
-}
 
 // Goal 0: a ratio to watch, without a target.
 void Report(const char* What, double Ours, const char* PeerName, double Peer, double Goal = 0) {
@@ -58,13 +45,13 @@ int main() {
         Application->ProcessMessages();
 
         TValueList<TSmallPoint> Sizes;
-        const double Build = SecondsPerCall(7, 200, [&] {
+        const double Build = BestSecondsPerCall(7, 200, [&] {
             Sizes.Clear();
             Bar->BuildPotentialSizesList(Sizes);
         });
         TToolbarLayoutInput Input = Bar->LayoutInput(true, dtNotDocked, nullptr);
         const int Unwrapped = 40 * 23 + 8;
-        const double Passes = SecondsPerCall(7, 200, [&] {
+        const double Passes = BestSecondsPerCall(7, 200, [&] {
             for (int I = 0; I < 40; ++I) {
                 Input.Params.WrapWidth = Unwrapped - I * 23;
                 ToolbarLayout::Layout(Input.Items, Input.Params);
@@ -80,7 +67,7 @@ int main() {
         const TRect Orig{W.left, W.top, W.right, W.bottom};
         Bar->ResizeBegin(twshRight);
         TRect Outline = Orig;
-        const double Step = SecondsPerCall(7, 500, [&] {
+        const double Step = BestSecondsPerCall(7, 500, [&] {
             Outline = Orig;
             Bar->ResizeTrack(Outline, Orig);
         });
@@ -89,7 +76,7 @@ int main() {
         // even number of calls leaves the screen as it was.
         HDC Screen = GetDCEx(GetDesktopWindow(), nullptr, DCX_CACHE | DCX_WINDOW);
         bool Flip = false;
-        const double Xor = SecondsPerCall(7, 500, [&] {
+        const double Xor = BestSecondsPerCall(7, 500, [&] {
             Bar->DrawDraggingOutline(Screen, Flip ? &Orig : &Outline, Flip ? &Outline : &Orig,
                                      false, false);
             Flip = !Flip;
