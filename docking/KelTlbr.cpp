@@ -1,6 +1,7 @@
 // The toolbar's layout of its children and the separator control.
 #include "KelTlbr.h"
 #include "KelCnst.h"
+#include "vcl/Draw.h"
 
 #include <algorithm>
 
@@ -376,30 +377,14 @@ void TToolbarSepKel::Paint() {
     TGraphicControl::Paint();
     auto* Toolbar = dynamic_cast<TCustomToolbarKel*>(Parent());
     if (!Toolbar) return;
-    TCanvas* C = Canvas();
-    if (ComponentState().Contains(csDesigning)) {
-        // Visible in the designer even when blank.
-        C->Pen()->SetStyle(psDot);
-        C->Pen()->SetColor(clBtnShadow);
-        C->Brush()->SetStyle(bsClear);
-        C->Rectangle(ClientRect());
-        C->Pen()->SetStyle(psSolid);
-    }
+    // Visible in the designer even when blank.
+    if (ComponentState().Contains(csDesigning)) DrawDottedOutline(Canvas(), ClientRect());
     if (FBlank) return;
-    auto Line = [C](TColor Color, int X1, int Y1, int X2, int Y2) {
-        C->Pen()->SetColor(Color);
-        C->MoveTo(X1, Y1);
-        C->LineTo(X2, Y2);
-    };
-    if (GetDockTypeOf(Toolbar->DockedTo()) == dtLeftRight) {
-        const int M = Height() / 2;
-        Line(clBtnShadow, 0, M - 1, Width(), M - 1);
-        Line(clBtnHighlight, 0, M, Width(), M);
-    } else {
-        const int M = Width() / 2;
-        Line(clBtnShadow, M - 1, 0, M - 1, Height());
-        Line(clBtnHighlight, M, 0, M, Height());
-    }
+    // An etched line across the middle: horizontal on a vertical row, else vertical.
+    if (GetDockTypeOf(Toolbar->DockedTo()) == dtLeftRight)
+        DrawEtchedLine(Canvas()->Handle(), Height() / 2 - 1, 0, Width(), false);
+    else
+        DrawEtchedLine(Canvas()->Handle(), Width() / 2 - 1, 0, Height(), true);
 }
 
 void TToolbarSepKel::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
