@@ -117,17 +117,14 @@ void Expect(bool Holds, const std::string& What) {
 
 // The docking window with every floating bar of it.
 void SaveWindow(TDockingForm& Form, const TSaveScreenshot& Save, const std::string& Name) {
-    RECT Area;
-    GetWindowRect(Form.Handle(), &Area);
+    std::vector<HWND> Windows{Form.Handle()};
     for (int I = 0; I < Form.ComponentCount(); ++I) {
         auto* Bar = dynamic_cast<TToolbarKel*>(Form.Components(I));
-        if (!Bar || Bar->DockedTo() || !IsWindowVisible(Bar->Handle())) continue;
-        RECT R;
-        GetWindowRect(Bar->Handle(), &R);
-        UnionRect(&Area, &Area, &R);
+        if (Bar && !Bar->DockedTo() && IsWindowVisible(Bar->Handle()))
+            Windows.push_back(Bar->Handle());
     }
     TBitmap Shot;
-    CaptureScreen(Area, Shot);
+    CaptureWindows(Windows, Shot);
     Save(Shot, Name);
 }
 

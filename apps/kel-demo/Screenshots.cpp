@@ -33,6 +33,15 @@ void CaptureScreen(const RECT& R, TBitmap& Bitmap) {
     ReleaseDC(nullptr, Screen);
 }
 
+void CaptureWindows(const std::vector<HWND>& Windows, TBitmap& Bitmap) {
+    RECT Area{}, Window;
+    for (HWND W : Windows) {
+        GetWindowRect(W, &Window);
+        UnionRect(&Area, &Area, &Window);
+    }
+    CaptureScreen(Area, Bitmap);
+}
+
 namespace {
 
 // Runs Step once from a thread timer, inside the modal loop that is running by then; an
@@ -121,26 +130,20 @@ void SizeWithMouse(TCustomToolWindowKel& Bar, int HitCode, TPoint From, TPoint T
     TScriptedSizing Sizing(Bar, HitCode, From, To);
 }
 
-using TSaveShot = std::function<void(const TBitmap&, const std::string&)>;
-
 // The docking window and the given bars, as the screen shows them.
 void ShootDocking(TDockingForm& Docking, std::initializer_list<TWinControl*> Bars,
-                  const std::string& Name, const TSaveShot& Save) {
+                  const std::string& Name, const TSaveScreenshot& Save) {
     PumpFor(300);
-    RECT Area, Bar;
-    GetWindowRect(Docking.Handle(), &Area);
-    for (TWinControl* B : Bars) {
-        GetWindowRect(B->Handle(), &Bar);
-        UnionRect(&Area, &Area, &Bar);
-    }
+    std::vector<HWND> Windows{Docking.Handle()};
+    for (TWinControl* B : Bars) Windows.push_back(B->Handle());
     TBitmap Shot;
-    CaptureScreen(Area, Shot);
+    CaptureWindows(Windows, Shot);
     Save(Shot, Name);
 }
 
 // The floating toolbar sized by its right edge to one row and then to one control per row;
 // the notes window floated, sized by its bottom-right corner and docked again at that size.
-void ShootSizing(TDockingForm& Docking, const TSaveShot& Save) {
+void ShootSizing(TDockingForm& Docking, const TSaveScreenshot& Save) {
     TToolbarKel* Tools = Docking.GetFloatingBar();
     auto RightEdge = [Tools] {
         RECT W;
@@ -181,13 +184,8 @@ std::vector<std::string> TakeScreenshots(TDemoForm& Form, const std::string& Fol
 
     // The screen over the windows given, which together make the picture.
     auto Shoot = [&](std::initializer_list<HWND> Windows, const std::string& Name) {
-        RECT Area{}, Window;
-        for (HWND W : Windows) {
-            GetWindowRect(W, &Window);
-            UnionRect(&Area, &Area, &Window);
-        }
         TBitmap Picture;
-        CaptureScreen(Area, Picture);
+        CaptureWindows(Windows, Picture);
         Save(Picture, Name);
     };
 
@@ -207,14 +205,10 @@ std::vector<std::string> TakeScreenshots(TDemoForm& Form, const std::string& Fol
                          MAKELPARAM(At.X, At.Y));
         };
         auto ShootStrip = [&](const std::string& Name, HWND Menu) {
-            RECT Area, MenuRect;
-            GetWindowRect(Strip->Handle(), &Area);
-            if (Menu) {
-                GetWindowRect(Menu, &MenuRect);
-                UnionRect(&Area, &Area, &MenuRect);
-            }
+            std::vector<HWND> Windows{Strip->Handle()};
+            if (Menu) Windows.push_back(Menu);
             TBitmap Shot;
-            CaptureScreen(Area, Shot);
+            CaptureWindows(Windows, Shot);
             Save(Shot, Name);
         };
         MouseOn(WM_MOUSEMOVE, Form.GetSaveButton());

@@ -15,3 +15,5 @@ std::vector<std::string> TakeScreenshots(TDemoForm& Form, const std::string& Fol
 void PumpFor(DWORD Ms);
 // What the screen shows in R: window frames, menus and message boxes as a person sees them.
 void CaptureScreen(const RECT& R, TBitmap& Bitmap);
+// What the screen shows over the windows together: the rectangle that holds them all.
+void CaptureWindows(const std::vector<HWND>& Windows, TBitmap& Bitmap);
