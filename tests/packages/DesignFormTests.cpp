@@ -1,6 +1,8 @@
 // The palette host's design form with the real packages' components: placing them where they
 // belong, and saving the form as form text and reading it back.
 #include "DesignForm.h"
+#include "PaletteForm.h"
+#include "VclTestSupport.h"
 #include "PaletteListing.h"
 
 #include "vcl/Packages.h"
@@ -8,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -140,6 +143,41 @@ TEST_F(DesignFormTest, SavedFormReadsBackWithTheSameComponentsAndProperties) {
     Copy.Place("TDockKel", Point(8, 8));
     Copy.LoadFromText(Saved);
     EXPECT_EQ(Outline(Copy), Outline(*Form));
+}
+
+// The palette window's button for ClassName on the page shown.
+TControl* PaletteButton(TPaletteForm& Palette, const std::string& ClassName) {
+    for (int i = 0; i < Palette.ControlCount(); ++i)
+        if (Palette.Controls(i)->Hint() == ClassName) return Palette.Controls(i);
+    throw std::runtime_error("no palette button " + ClassName);
+}
+
+// With real clicks: a palette button chooses, the next click on the design form places there.
+TEST(PaletteWindow, AChosenComponentGoesWhereTheDesignFormIsClicked) {
+    TPaletteForm Palette(nullptr);
+    Palette.LoadPackageFile("Kel_d4.dll");
+    Palette.Show();
+    PumpMessages();
+    TDesignForm* Form = Palette.DesignForm();
+    ClickControl(PaletteButton(Palette, "TDockKel"));
+    EXPECT_EQ(Palette.ChosenClass(), "TDockKel");
+    ClickControl(Form, Point(60, 20));
+    ASSERT_EQ(Form->ComponentCount(), 1);
+    EXPECT_EQ(Palette.ChosenClass(), "");
+    auto* Dock = static_cast<TControl*>(Form->Components(0));
+    ClickControl(PaletteButton(Palette, "TToolbarKel"));
+    ClickControl(Dock, Point(6, 2));
+    ASSERT_EQ(Form->ComponentCount(), 2);
+    EXPECT_EQ(static_cast<TControl*>(Form->Components(1))->Parent(), Dock);
+    // Escape, or the same button again, chooses none: a click then places nothing.
+    ClickControl(PaletteButton(Palette, "TEditKel"));
+    PressKey(VK_ESCAPE);
+    EXPECT_EQ(Palette.ChosenClass(), "");
+    ClickControl(PaletteButton(Palette, "TEditKel"));
+    ClickControl(PaletteButton(Palette, "TEditKel"));
+    EXPECT_EQ(Palette.ChosenClass(), "");
+    ClickControl(Form, Point(60, 120));
+    EXPECT_EQ(Form->ComponentCount(), 2);
 }
 
 TEST_F(DesignFormTest, ListingGivesEachPageWithItsClassesThenTheDescriptions) {
