@@ -346,17 +346,18 @@ bool TBackupRun::WriteData(qv2::SelectionEncoder& Encoder) {
 
 void TBackupRun::NextVolume() {
     ++FDisk;
-    if (!Io(beCannotWriteArchive, [&] { FWriter->writeContinuation(FDisk); }) || !CloseVolume())
-        return;
-    if (!F.AskForDisk(FDisk, IntToStr(FDisk))) return;
     const std::string Name = qv2::nextVolumeName(FVolumeName, qv2::volumeDigits(FDisk));
     // Past volume 999 the digits come round again. A volume of this run still standing under
-    // that name (the same disk, or one folder) stays as it is, and the run ends here.
+    // that name (the same disk, or one folder) stays as it is, and the run ends here, before
+    // the continuation record: a reader must find the set's end, not a way back into it.
     if (!FVolumeNames.insert(LowerCase(ExpandFileName(Name))).second && FileExists(Name)) {
         F.FVolumeClash = Name;
         F.RecordError(beCannotWriteArchive);
         return;
     }
+    if (!Io(beCannotWriteArchive, [&] { FWriter->writeContinuation(FDisk); }) || !CloseVolume())
+        return;
+    if (!F.AskForDisk(FDisk, IntToStr(FDisk))) return;
     Io(beCannotWriteArchive, [&] {
         FVolumeName = Name;
         FVolume = std::make_unique<TFileStream>(FVolumeName, fmCreate);

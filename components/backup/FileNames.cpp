@@ -52,13 +52,20 @@ std::string ExtendedPath(const std::string& Path) {
     return ExtendedPrefix + Full;
 }
 
+std::optional<TFileIdentity> IdentityOfHandle(void* Handle) {
+    BY_HANDLE_FILE_INFORMATION Info;
+    if (!GetFileInformationByHandle(Handle, &Info)) return std::nullopt;
+    return TFileIdentity{Info.dwVolumeSerialNumber, Info.nFileIndexHigh, Info.nFileIndexLow};
+}
+
+std::optional<TFileIdentity> IdentityOfPath(const std::string& Path) {
+    const TOwnedHandle H = OpenForQuery(Path);
+    return H ? IdentityOfHandle(H.get()) : std::nullopt;
+}
+
 bool SameFile(const std::string& A, const std::string& B) {
-    const TOwnedHandle HA = OpenForQuery(A), HB = OpenForQuery(B);
-    BY_HANDLE_FILE_INFORMATION IA, IB;
-    return HA && HB && GetFileInformationByHandle(HA.get(), &IA) &&
-           GetFileInformationByHandle(HB.get(), &IB) &&
-           IA.dwVolumeSerialNumber == IB.dwVolumeSerialNumber &&
-           IA.nFileIndexHigh == IB.nFileIndexHigh && IA.nFileIndexLow == IB.nFileIndexLow;
+    const std::optional<TFileIdentity> IA = IdentityOfPath(A);
+    return IA && IA == IdentityOfPath(B);
 }
 
 std::string ResolvedPath(const std::string& Path) {

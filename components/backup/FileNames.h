@@ -2,9 +2,23 @@
 // File names as the system takes them when the component opens or creates a file: every name a
 // Windows file system holds (device names, trailing dots and spaces, paths past MAX_PATH), and
 // where a name resolves to once links are followed.
+#include <optional>
 #include <string>
 
 namespace backup {
+
+// What tells a file or folder from every other one the machine can reach, whatever its name.
+struct TFileIdentity {
+    unsigned long Volume = 0;
+    unsigned long IndexHigh = 0;
+    unsigned long IndexLow = 0;
+    bool operator==(const TFileIdentity&) const = default;
+    auto operator<=>(const TFileIdentity&) const = default;
+};
+// Of the file or folder open in Handle; nullopt when the system does not tell.
+std::optional<TFileIdentity> IdentityOfHandle(void* Handle);
+// Of the file or folder at Path, links followed; nullopt when it cannot be opened.
+std::optional<TFileIdentity> IdentityOfPath(const std::string& Path);
 
 // Path with its folder expanded and its last part kept as it is: expanding a whole path would
 // drop a trailing dot or space from it.

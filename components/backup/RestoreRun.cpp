@@ -4,6 +4,7 @@
 #include "backup/FileNames.h"
 #include "backup/Segments.h"
 #include "backup/StreamIo.h"
+#include "backup/VolumeChain.h"
 
 #include "qv2/ArchiveReader.h"
 #include "vcl/GdiGuards.h"
@@ -193,6 +194,7 @@ private:
     std::string FVolumeName;
     const std::string FDirectory;
     const std::string FExpandedDirectory; // what targets must stay below
+    backup::TVolumeChain FVolumes;
     std::unique_ptr<TFileStream> FVolume;
     std::optional<backup::TStreamSource> FSource;
     // Volumes the run opened itself are read ahead; a caller's stream is left where the archive
@@ -256,7 +258,7 @@ void TRestoreRun::OpenArchive() {
     try {
         TStream* Archive = F.FSourceStream;
         if (!FStreamForm) {
-            FVolume = std::make_unique<TFileStream>(FVolumeName, fmOpenRead | fmShareDenyNone);
+            FVolume = FVolumes.Open(FVolumeName, 1);
             Archive = FVolume.get();
         }
         if (!Archive) throw std::invalid_argument("no stream to read");
@@ -382,7 +384,7 @@ qv2::ByteSource* TRestoreRun::nextVolume(const qv2::Entry& Continuation) {
     if (!F.FRunning) return nullptr;
 
     // Open errors of the volume or of the continued target leave the run.
-    FVolume = std::make_unique<TFileStream>(Name, fmOpenRead | fmShareDenyNone);
+    FVolume = FVolumes.Open(Name, Continuation.volume);
     FVolumeName = Name;
     return &FVolumeAhead.emplace(FSource.emplace(*FVolume));
 }

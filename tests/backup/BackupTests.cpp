@@ -732,4 +732,24 @@ TEST_F(BackupFixture, ARunNeverOverwritesItsOwnEarlierVolume) {
     ASSERT_EQ(Read.Entries.size(), 1u);
     // Volume 1 holds no block, volume 2 the first chunk.
     EXPECT_EQ(Read.Entries[0].Data, Bytes(Data.begin(), Data.begin() + 16384));
+    // The last volume written (1001) ends with its segment: no record leads back to volume 2.
+    Bytes Last = ReadFileBytes(Box.Path("v.001"));
+    ASSERT_GE(Last.size(), 4u);
+    EXPECT_EQ(Bytes(Last.end() - 4, Last.end()), Bytes(4, 0));
+
+    // A set that does lead back (left so by an earlier version) ends the restore with an error
+    // that says so, instead of restoring without end.
+    const Bytes Record = Builder().str("NEXT:DISK002").build();
+    Last.insert(Last.end(), Record.begin(), Record.end());
+    WriteFileBytes(Box.Path("v.001"), Last);
+    try {
+        Backup.Restore(Box.Path("v.arc"), Box.Path("out"));
+        ADD_FAILURE() << "the restore went round the set";
+    } catch (const Exception& Error) {
+        EXPECT_NE(std::string(Error.what()).find("goes back to " + Box.Path("v.002") +
+                                                 ", its volume 2, where volume 1002 should"),
+                  std::string::npos)
+            << Error.what();
+    }
+    EXPECT_FALSE(Backup.Busy());
 }

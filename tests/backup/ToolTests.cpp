@@ -449,4 +449,25 @@ TEST(Qvbackup, AChainThatWouldOverwriteItsOwnVolumeStops) {
     const TParsed Read = Parse({ReadFileBytes(Archive), ReadFileBytes(Box.Path("v.002"))});
     ASSERT_EQ(Read.Entries.size(), 1u);
     EXPECT_EQ(Read.Entries[0].Data, randomData(16384, 5));
+
+    // Such a set, whether it ends at volume 1001 or leads back to volume 2 from there (as
+    // earlier versions left it), ends test, list and restore with one clear error.
+    for (const bool LeadsBack : {false, true}) {
+        if (LeadsBack) {
+            Bytes Last = ReadFileBytes(Box.Path("v.001"));
+            const Bytes Record = Builder().str("NEXT:DISK002").build();
+            Last.insert(Last.end(), Record.begin(), Record.end());
+            WriteFileBytes(Box.Path("v.001"), Last);
+        }
+        const std::string Expected =
+            LeadsBack ? "goes back to " + Box.Path("v.002") + ", its volume 2" : "cut short";
+        for (const std::string Command : {"test", "list", "restore"}) {
+            std::vector<std::string> Args{Command, Archive};
+            if (Command == "restore") Args.push_back(Box.Path("out"));
+            const TRun Left = RunTool(Box, Args);
+            EXPECT_EQ(Left.Status, 1u) << Command << LeadsBack;
+            EXPECT_EQ(LinesWith(Left.Err, Expected).size(), 1u) << Command << "\n" << Left.Err;
+        }
+    }
+    EXPECT_FALSE(FileExists(Box.Path("out\\big.bin")));
 }
