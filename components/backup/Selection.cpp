@@ -52,9 +52,18 @@ public:
         const std::string Name = ExtractFileName(Mask);
         TListing L(ExtendedPath(Folder + "*.*"), faDirectory);
         if (L.Failed()) LeaveOutFolder(Folder, L.Status);
-        for (; L.Found(); L.Next())
-            if ((L.Rec.Attr & faDirectory) && L.Rec.Name != "." && L.Rec.Name != "..")
-                AddEntry(Folder + L.Rec.Name + "\\" + Name + " /s");
+        for (; L.Found(); L.Next()) {
+            if (!(L.Rec.Attr & faDirectory) || L.Rec.Name == "." || L.Rec.Name == "..") continue;
+            // A link can lead back up the tree, and the search would never end.
+            if (L.Rec.FindData.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+                if (FRules.OnLeftOut)
+                    FRules.OnLeftOut(Folder + L.Rec.Name,
+                                     "is a link to a folder (or a junction), which the search "
+                                     "of subfolders does not follow");
+                continue;
+            }
+            AddEntry(Folder + L.Rec.Name + "\\" + Name + " /s");
+        }
         AddFiles(Mask);
     }
 

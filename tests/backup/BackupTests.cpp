@@ -753,3 +753,29 @@ TEST_F(BackupFixture, ARunNeverOverwritesItsOwnEarlierVolume) {
     }
     EXPECT_FALSE(Backup.Busy());
 }
+
+// Folder links that lead back up the tree (d\up -> .., d\self -> ..\d) are not followed by the
+// search of subfolders: the run ends, each link is named, and every real file is in once.
+TEST_F(BackupFixture, FolderLinksThatLoopAreNamedAndNotFollowed) {
+    WriteFileBytes(Box.Path("src\\d\\a.txt"), bytesOf("a"));
+    WriteFileBytes(Box.Path("src\\d\\deep\\b.txt"), bytesOf("b"));
+    if (!MakeSymbolicLink("..", Box.Path("src\\d\\up")) ||
+        !MakeSymbolicLink("../d", Box.Path("src\\d\\self")))
+        GTEST_SKIP() << "links are made through Wine";
+    std::vector<std::string> LeftOut;
+    Backup.OnFileLeftOut = [&](TObject*, const std::string& Name, const std::string& Reason) {
+        LeftOut.push_back(ExtractFileName(Name) + ": " + Reason);
+    };
+    const TParsed P = Parse(ToStream({Box.Path("src\\*.* /s")}));
+    EXPECT_TRUE(P.Terminated);
+    EXPECT_EQ(Names(P), (std::vector<std::string>{Stored("src\\d\\deep\\b.txt"),
+                                                  Stored("src\\d\\a.txt")}));
+    EXPECT_EQ(P.Count, 2);
+    const std::string Reason =
+        "is a link to a folder (or a junction), which the search of subfolders does not follow";
+    std::sort(LeftOut.begin(), LeftOut.end());
+    EXPECT_EQ(LeftOut, (std::vector<std::string>{"self: " + Reason, "up: " + Reason}));
+    // Without a handler the run ends just the same.
+    Backup.OnFileLeftOut = nullptr;
+    EXPECT_EQ(Parse(ToStream({Box.Path("src\\*.* /s")})).Entries.size(), 2u);
+}
