@@ -63,7 +63,8 @@ const char* const UsageText =
     "  test ARCHIVE     reads and inflates every block; reports the first fault\n"
     "\n"
     "Paths starting with '/' are taken as Linux paths and mapped as Wine maps them. Control\n"
-    "characters in stored names are shown as \\xNN.\n"
+    "characters in names and messages are shown as \\xNN (C1 ones as \\u0080 to \\u009F), as are\n"
+    "bytes that are not UTF-8.\n"
     "Exit status: 0 done, 1 failed or some files were left out (each is named on stderr),\n"
     "2 bad usage, 3 stopped (Ctrl+C, q at a disk prompt, or a prompt that standard input\n"
     "cannot answer).\n";
@@ -196,11 +197,11 @@ public:
             return ExitFailed;
         }
         if (!Error.empty()) {
-            // The component's text, and what lies behind it when the run knows.
+            // What went wrong, and what lies behind it when the run knows.
             const std::string& Detail = Component.ErrorDetail();
             const std::string Cause = Detail.empty() ? std::string() : " (" + Detail + ")";
             std::fprintf(stderr, "qvbackup: %s: %s\n", Printable(Subject).c_str(),
-                         Printable(Error + Cause).c_str());
+                         Printable(Component.ErrorHeadline() + Cause).c_str());
             return ExitFailed;
         }
         std::fprintf(stderr, "qvbackup: %s\n",
@@ -304,10 +305,12 @@ int Backup(int Argc, char** Argv) {
         ShowProgress(Sender, std::move(Name), Percent, Continue);
     };
     const bool Done = B.Backup(&Masks, Archive);
-    const int Status =
-        S.Finish(Done, Archive,
-                 Format("%d files, %s bytes into %s (%d%% smaller)",
-                        {B.FilesDone(), IntToStr(B.Processed()), Archive, B.CompressionRate()}));
+    // Small files come out larger: their framing outweighs what deflate saves.
+    const int Rate = B.CompressionRate();
+    const int Status = S.Finish(Done, Archive,
+                                Format("%d files, %s bytes into %s (%d%% %s)",
+                                       {B.FilesDone(), IntToStr(B.Processed()), Archive,
+                                        std::abs(Rate), Rate < 0 ? "larger" : "smaller"}));
     if (!B.VolumeClash().empty())
         std::fprintf(stderr,
                      "qvbackup: %s is a volume of this run: volume names repeat after volume "
@@ -417,10 +420,10 @@ int main(int Argc, char** Argv) {
         if (Command == "test") return Test(Argc, Argv);
         throw TUsageError(Command.empty() ? "no command" : "unknown command " + Command);
     } catch (const TUsageError& Error) {
-        std::fprintf(stderr, "qvbackup: %s (see qvbackup --help)\n", Error.what());
+        std::fprintf(stderr, "qvbackup: %s (see qvbackup --help)\n", Printable(Error.what()).c_str());
         return ExitUsage;
     } catch (const std::exception& Error) {
-        std::fprintf(stderr, "qvbackup: %s\n", Error.what());
+        std::fprintf(stderr, "qvbackup: %s\n", Printable(Error.what()).c_str());
         return ExitFailed;
     }
 }

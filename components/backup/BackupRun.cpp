@@ -88,6 +88,8 @@ private:
             return true;
         } catch (const qv2::CompressionError& Error) {
             F.RecordError(beCompression, F.FCurrentFile + ": " + Error.what());
+        } catch (const EReadError& Error) {
+            F.RecordError(Code, FaultDetail(Error), TBackupFile::ErrorText(beCannotReadFile));
         } catch (const std::exception& Error) {
             F.RecordError(Code, FaultDetail(Error));
         }
@@ -102,11 +104,16 @@ private:
     // OnFileLeftOut handler it is named there and left out, as is a device.
     void Measure();
     // Adds one file; what keeps it out of the archive when OnFileLeftOut takes such files.
-    std::string MeasureFile(const backup::TSelectedFile& Selected);
+    std::string MeasureFile(backup::TSelectedFile& Selected);
     void WriteFileIdList();
     void OpenArchive();
     void ArchiveFiles();
     void ArchiveFile(qv2::SelectionEncoder& Encoder, std::size_t Index);
+    // A file gone by its turn: named, and taken out of the header's count and total.
+    void PassOver(const backup::TSelectedFile& Selected);
+    // Writes the header again over the one at the archive's start, once files were passed over
+    // after it was written.
+    void CorrectHeader();
     // Makes the volume take an entry with a name of NameLength bytes: when it would grow past
     // its maximum size, the file before goes on in the next volume with an empty segment, and
     // the entry follows there. False when that fails.
@@ -137,6 +144,9 @@ private:
     // The volume names of this run, lowercased: the digits repeat after volume 999.
     std::set<std::string> FVolumeNames;
     bool FSegmentWritten = false;
+    std::string FFirstVolumeName;
+    std::int64_t FHeaderStart = 0; // where the header stands in volume 1 or the stream
+    bool FHeaderStale = false;
 };
 
 bool TBackupRun::Execute(const TStrings* Files) {
@@ -168,6 +178,7 @@ bool TBackupRun::Execute(const TStrings* Files) {
     if (FWriter) {
         ArchiveFiles();
         if (F.FRunning) Result = Io(beCannotWriteArchive, [&] { FWriter->writeEndMarker(); });
+        if (FHeaderStale) CorrectHeader();
     }
     FWriter.reset();
     return CloseVolume() && Result;
@@ -184,20 +195,19 @@ std::string TBackupRun::FaultDetail(const std::exception& Error) const {
 void TBackupRun::Measure() {
     std::vector<backup::TSelectedFile> Kept;
     Kept.reserve(FSelected.size());
-    for (backup::TSelectedFile& Selected : FSelected) {
-        // A selected file that is gone by now stays in the count and is passed over later.
-        const std::string Obstacle =
-            FileExists(backup::ExtendedPath(Selected.Source)) ? MeasureFile(Selected) : "";
-        if (Obstacle.empty())
+    // What is left out is not in the header's count either.
+    for (backup::TSelectedFile& Selected : FSelected)
+        if (const std::string Obstacle = MeasureFile(Selected); Obstacle.empty())
             Kept.push_back(std::move(Selected));
-        else
+        else if (F.OnFileLeftOut)
             F.OnFileLeftOut(&F, Selected.Source, Obstacle);
-    }
     FSelected = std::move(Kept);
 }
 
-std::string TBackupRun::MeasureFile(const backup::TSelectedFile& Selected) {
+std::string TBackupRun::MeasureFile(backup::TSelectedFile& Selected) {
     const std::string Source = backup::ExtendedPath(Selected.Source);
+    // A pipe is not opened for reading, which would wait for a writer; nor is a device read.
+    if (std::string Obstacle = backup::KindObstacle(Source); !Obstacle.empty()) return Obstacle;
     const THandle File = FileOpen(Source, fmOpenRead | fmShareDenyNone);
     if (File == InvalidHandleValue) {
         const DWORD Code = GetLastError();
@@ -206,10 +216,9 @@ std::string TBackupRun::MeasureFile(const backup::TSelectedFile& Selected) {
             Format(SErrorReason, {Format(SFOpenError, {Source}), SysErrorMessage(Code)}));
     }
     const TScopeExit Close([File] { FileClose(File); });
-    if (F.OnFileLeftOut)
-        if (std::string Obstacle = backup::HandleObstacle(File); !Obstacle.empty()) return Obstacle;
     LARGE_INTEGER Size{};
     GetFileSizeEx(File, &Size);
+    Selected.Size = Size.QuadPart;
     F.FTotalSize += Size.QuadPart;
     if (F.FSaveFileID) FIdList += qv2::fileIdLine(Selected.Path, FileGetDate(File), Size.QuadPart);
     return {};
@@ -244,6 +253,8 @@ void TBackupRun::OpenArchive() {
             FVolumeNames.insert(LowerCase(ExpandFileName(FVolumeName)));
         }
         if (!Archive) throw std::invalid_argument("no stream to write to");
+        FFirstVolumeName = FVolumeName;
+        FHeaderStart = Archive->Position();
         FSink.emplace(*Archive);
         FWriter.emplace(VolumeSink(), MaxSize);
         FWriter->writeHeader({F.FBackupTitle, Saturated(F.FTotalSize), F.FFileCount});
@@ -260,7 +271,42 @@ void TBackupRun::ArchiveFiles() {
         return OpenSource(FSelected[Index].Source);
     });
     for (std::size_t i = 0; i < FSelected.size() && F.FRunning; ++i)
-        if (FileExists(backup::ExtendedPath(FSelected[i].Source))) ArchiveFile(Encoder, i);
+        if (FileExists(backup::ExtendedPath(FSelected[i].Source)))
+            ArchiveFile(Encoder, i);
+        else
+            PassOver(FSelected[i]);
+}
+
+void TBackupRun::PassOver(const backup::TSelectedFile& Selected) {
+    if (F.OnFileLeftOut) F.OnFileLeftOut(&F, Selected.Source, "was deleted during the run");
+    --F.FFileCount;
+    F.FTotalSize -= Selected.Size;
+    FHeaderStale = true;
+}
+
+void TBackupRun::CorrectHeader() {
+    qv2::MemorySink Header;
+    qv2::ArchiveWriter(Header).writeHeader(
+        {F.FBackupTitle, Saturated(F.FTotalSize), F.FFileCount});
+    try {
+        if (FVolumeBuffer) FVolumeBuffer->flush();
+        // Volume 1 is open still, or is opened again where the run left it.
+        std::unique_ptr<TFileStream> First;
+        TStream* Archive = FStreamForm ? F.FTargetStream : FVolume.get();
+        if (!FStreamForm && FDisk > 1)
+            Archive = (First = std::make_unique<TFileStream>(FFirstVolumeName,
+                                                             fmOpenWrite | fmShareDenyNone))
+                          .get();
+        if (!Archive) return;
+        const std::int64_t End = Archive->Position();
+        Archive->Seek(FHeaderStart, soFromBeginning);
+        Archive->WriteBuffer(Header.bytes().data(),
+                             static_cast<std::int64_t>(Header.bytes().size()));
+        Archive->Seek(End, soFromBeginning);
+    } catch (const std::exception&) {
+        // A first volume that is gone (another disk) keeps the count it had; the files that
+        // are missing were named.
+    }
 }
 
 void TBackupRun::ArchiveFile(qv2::SelectionEncoder& Encoder, std::size_t Index) {

@@ -20,9 +20,9 @@ using TOwnedHandle = std::unique_ptr<void, THandleCloser>;
 
 // Opens a file or a folder without reading or writing it; null when it cannot be opened.
 TOwnedHandle OpenForQuery(const std::string& Path) {
-    HANDLE H = CreateFileA(ExtendedPath(Path).c_str(), 0,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE H = CreateFileAnyLength(ExtendedPath(Path), 0,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
     return TOwnedHandle(H == INVALID_HANDLE_VALUE ? nullptr : H);
 }
 
@@ -104,11 +104,23 @@ std::string NameObstacle(const std::string& Source) {
     return {};
 }
 
+std::string ListedNameObstacle(const std::string& Name) {
+    if (Name.find_first_of("\\/") != std::string::npos)
+        return "its name holds a backslash or a slash, which Windows reads as a folder separator";
+    // Two such names list alike, and either would be restored under the changed name.
+    constexpr std::string_view Replacement = "\xEF\xBF\xBD"; // U+FFFD in UTF-8
+    if (Name.find(Replacement) != std::string::npos)
+        return "its name is not valid in the system's encoding (UTF-8) and lists with U+FFFD in "
+               "its place: it would come back under another name";
+    return {};
+}
+
 std::string ArchiveObstacle(const std::string& Source) {
     if (std::string Obstacle = NameObstacle(Source); !Obstacle.empty()) return Obstacle;
-    HANDLE H = CreateFileA(ExtendedPath(Source).c_str(), GENERIC_READ,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING, 0, nullptr);
+    if (std::string Obstacle = KindObstacle(Source); !Obstacle.empty()) return Obstacle;
+    HANDLE H = CreateFileAnyLength(ExtendedPath(Source), GENERIC_READ,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   OPEN_EXISTING, 0);
     if (H == INVALID_HANDLE_VALUE) return UnreadableReason(GetLastError());
     const TOwnedHandle File(H);
     return HandleObstacle(H);
@@ -119,7 +131,23 @@ std::string UnreadableReason(unsigned long Code) {
 }
 
 std::string HandleObstacle(void* Handle) {
-    return GetFileType(Handle) == FILE_TYPE_DISK ? std::string() : "is a device, not a file";
+    switch (GetFileType(Handle)) {
+    case FILE_TYPE_DISK:
+        return {};
+    case FILE_TYPE_PIPE:
+        return "is a pipe (FIFO) or a socket, not a file";
+    default:
+        return "is a device, not a file";
+    }
+}
+
+std::string KindObstacle(const std::string& Source) {
+    const TOwnedHandle H = OpenForQuery(Source);
+    if (H) return HandleObstacle(H.get());
+    const DWORD Code = GetLastError();
+    if (Code == ERROR_FILE_NOT_FOUND || Code == ERROR_PATH_NOT_FOUND)
+        return "is gone: it was deleted after the search found it";
+    return {};
 }
 
 std::string LinkedFolder(const std::string& Base, const std::string& Folder) {

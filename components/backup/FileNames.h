@@ -41,8 +41,16 @@ bool ResolvedInside(const std::string& Folder, const std::string& Path);
 std::string ArchiveObstacle(const std::string& Source);
 // The part of it that the name alone tells, without a look at the file.
 std::string NameObstacle(const std::string& Source);
-// The part that a file open for reading in Handle tells: a device is no file.
+// Why a file that a folder listing gave as Name cannot be archived under that name: a backslash
+// in it (Linux names may hold one), or bytes the system could not turn into characters (listed
+// as U+FFFD, so that two such names list as one). Empty when it can.
+std::string ListedNameObstacle(const std::string& Name);
+// The part that a file open in Handle tells: a device, a pipe or a socket is no file.
 std::string HandleObstacle(void* Handle);
+// What the file at Source is, told without opening it for reading (a pipe would wait for a
+// writer): gone since the search found it, or no file (HandleObstacle); empty for a file on disk,
+// and for one that cannot be looked at, whose opening tells why.
+std::string KindObstacle(const std::string& Source);
 // Why a file cannot be archived when opening it failed with the system's Code.
 std::string UnreadableReason(unsigned long Code);
 // The first existing folder from Base (excluded) down to Folder that is a link or junction, or

@@ -160,7 +160,9 @@ public:
     void Execute();
 
     bool running() const override { return FFollower.running(); }
-    void inflateFailed() override { FFollower.inflateFailed(); }
+    void inflateFailed(const qv2::CompressionError& Error) override {
+        FFollower.inflateFailed(Error);
+    }
     void blockDone(std::size_t Written) override { FFollower.blockDone(Written); }
     std::unique_ptr<qv2::RestoreSink> beginFile(const qv2::Entry& Entry) override;
     qv2::ByteSource* nextVolume(const qv2::Entry& Continuation) override;
@@ -168,6 +170,9 @@ public:
     void fileDone() override;
     void dataFault(const std::string& Reason) override {
         F.RecordError(beCannotReadFile, FTarget + ": " + Reason);
+    }
+    void targetFault(const std::string& Reason) override {
+        F.RecordError(beCannotReadFile, FTarget + ": " + Reason, "Cannot write file");
     }
 
 private:

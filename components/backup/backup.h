@@ -142,6 +142,11 @@ public:
     // What lies behind ErrorCode when the run knows it: the file and the system's reason
     // ("d:\out\a.txt: There is not enough space on the disk."). Empty otherwise.
     const std::string& ErrorDetail() const { return FErrorDetail; }
+    // What went wrong in a few words: the code's text, or where that text misleads, the fault's
+    // own ("Cannot write file" for a restored file that cannot be written, which is code 1,
+    // "Cannot read file"; "Cannot read file" for a source that fails while it is archived,
+    // which is code 4). Empty when no error was recorded.
+    std::string ErrorHeadline() const;
     const std::string& CurrentFile() const { return FCurrentFile; }
 
     // The volume that the last backup stopped before overwriting: past volume 999 the digits of
@@ -164,7 +169,8 @@ private:
     friend class TRestoreRun;
     friend class backup::TSegmentFollower;
 
-    void RecordError(std::int32_t Code, const std::string& Detail = {});
+    void RecordError(std::int32_t Code, const std::string& Detail = {},
+                     const std::string& Headline = {});
     // A run starts with no error recorded.
     void ClearError();
     void Progress(const std::string& Filename, TPercentage Percent);
@@ -194,6 +200,7 @@ private:
     bool FRunning = false;
     std::int32_t FErrorCode = 0;
     std::string FErrorDetail;
+    std::string FErrorHeadline;
     TStream* FSourceStream = nullptr;
     TStream* FTargetStream = nullptr;
     std::chrono::steady_clock::time_point FMessagesProcessed;

@@ -779,3 +779,45 @@ TEST_F(BackupFixture, FolderLinksThatLoopAreNamedAndNotFollowed) {
     Backup.OnFileLeftOut = nullptr;
     EXPECT_EQ(Parse(ToStream({Box.Path("src\\*.* /s")})).Entries.size(), 2u);
 }
+
+// A file deleted after the header was written is named, and the header's count and total are
+// those of the files in the archive, whether it is a stream, one file or a chain of volumes.
+TEST_F(BackupFixture, AFileDeletedDuringTheRunIsNamedAndTheHeaderMatches) {
+    const std::string A = Box.Path("a.bin"), B = Box.Path("b.txt"), C = Box.Path("c.txt");
+    std::vector<std::string> LeftOut;
+    Backup.OnFileLeftOut = [&](TObject*, const std::string& Name, const std::string& Reason) {
+        LeftOut.push_back(Name + ": " + Reason);
+    };
+    Backup.OnProgress = [&](TObject*, std::string Name, TPercentage, bool&) {
+        if (Name == LowerCase(A) && FileExists(B)) {
+            EXPECT_TRUE(DeleteFile(B));
+        }
+    };
+    Backup.OnNeedDisk = [](TObject*, std::uint16_t, bool&) {};
+    const std::string Archive = Box.Path("out\\d.arc");
+    CreateDir(Box.Path("out"));
+    for (const std::int32_t MaxSize : {-1, 0, 20000}) {
+        WriteFileBytes(A, randomData(50000, 1));
+        WriteFileBytes(B, textData(777));
+        WriteFileBytes(C, textData(3000, 2));
+        LeftOut.clear();
+        TParsed P;
+        if (MaxSize < 0) {
+            P = Parse(ToStream({A, B, C}));
+        } else {
+            Backup.SetMaxSize(MaxSize);
+            ASSERT_TRUE(Backup.Backup(Masks({A, B, C}).get(), Archive));
+            std::vector<Bytes> Volumes{ReadFileBytes(Archive)};
+            for (int Disk = 2; FileExists(Box.Path("out\\d." + qv2::volumeDigits(Disk))); ++Disk)
+                Volumes.push_back(ReadFileBytes(Box.Path("out\\d." + qv2::volumeDigits(Disk))));
+            EXPECT_EQ(Volumes.size() > 1, MaxSize > 0);
+            P = Parse(Volumes);
+        }
+        EXPECT_TRUE(P.Terminated) << MaxSize;
+        EXPECT_EQ(Names(P), (std::vector<std::string>{LowerCase(A), LowerCase(C)})) << MaxSize;
+        EXPECT_EQ(P.Count, 2) << MaxSize;
+        EXPECT_EQ(P.Total, 53000) << MaxSize;
+        EXPECT_EQ(LeftOut, std::vector<std::string>{B + ": was deleted during the run"});
+    }
+    EXPECT_TRUE(Errors.Reports.empty());
+}

@@ -271,6 +271,17 @@ TEST(Qvbackup, OutputNamesCausesAndEscapesControlCharacters) {
     EXPECT_EQ(LinesWith(R.Out, "c:\\a\\x1B[2Jb.txt").size(), 1u) << R.Out;
     EXPECT_EQ(LinesWith(R.Out, "title\\x1B]0;x\\x07").size(), 1u) << R.Out;
 
+    // C1 controls: CSI in UTF-8 and as a lone byte (no UTF-8 at all); other characters stay.
+    WriteFileBytes(Archive, Builder()
+                                .header("", 1, 1)
+                                .file("c:\\\xC2\x9B" "2J\xC3\xA9\x9B" "2J.txt", 0, bytesOf("x"))
+                                .i32(0)
+                                .build());
+    R = RunTool(Box, {"list", Archive});
+    ASSERT_EQ(R.Status, 0u) << R.Err;
+    EXPECT_EQ(R.Out.find("\x9B"), std::string::npos) << R.Out;
+    EXPECT_EQ(LinesWith(R.Out, "c:\\\\u009B2J\xC3\xA9\\x9B2J.txt").size(), 1u) << R.Out;
+
     // A name longer than the file system takes: the component's text, then the file and the
     // system's reason.
     const std::string Long = std::string(300, 'n') + ".txt";
@@ -303,6 +314,16 @@ TEST(Qvbackup, FaultsAndUsage) {
     R = RunTool(Box, {"restore", Archive, Box.Path("out")});
     EXPECT_EQ(R.Status, 1u);
     EXPECT_NE(R.Err.find("Compression error"), std::string::npos) << R.Err;
+    // The file, and where in the archive its data goes wrong.
+    EXPECT_NE(R.Err.find(Box.Path("out\\a.txt") + ": the block at offset "), std::string::npos)
+        << R.Err;
+
+    // A small file comes out larger, and says so without a negative "smaller".
+    WriteFileBytes(Box.Path("ten.txt"), bytesOf("0123456789"));
+    R = RunTool(Box, {"backup", Box.Path("ten.qv"), Box.Path("ten.txt")});
+    EXPECT_EQ(R.Status, 0u) << R.Err;
+    EXPECT_NE(R.Out.find("% larger)"), std::string::npos) << R.Out;
+    EXPECT_EQ(R.Out.find("(-"), std::string::npos) << R.Out;
 
     const std::vector<std::vector<std::string>> BadUsage{
         {},
@@ -470,4 +491,58 @@ TEST(Qvbackup, AChainThatWouldOverwriteItsOwnVolumeStops) {
         }
     }
     EXPECT_FALSE(FileExists(Box.Path("out\\big.bin")));
+}
+
+// What Linux trees hold and Windows names cannot say: each such file is archived right (a name
+// that makes the path pass 260 characters) or named with its reason, the exit status is 1, and
+// the header's count is what the archive holds.
+TEST(Qvbackup, NothingIsDroppedSilently) {
+    TSandbox Box;
+    const std::string Long(240, 'l');
+    WriteFileBytes(Box.Path("make-tree.sh"),
+                   bytesOf("cd \"$1\"\n"
+                           "mkfifo fifo\n"
+                           "ln -s /dev/null device\n"
+                           "printf a > 'back\\slash.txt'\n"
+                           "printf b > \"$(printf 'x\\377.txt')\"\n"
+                           "printf c > \"$(printf 'x\\376.txt')\"\n"
+                           "mkdir 'dot.' 'space ' && printf d > dot./in.txt && "
+                           "printf e > 'space /in.txt'\n"
+                           "printf long > " +
+                           Long +
+                           ".txt\n"
+                           "printf plain > plain.txt\n"
+                           "printf done > ../made\n"));
+    ForceDirectories(Box.Path("src"));
+    if (!RunUnix({"/bin/sh", UnixPathOf(Box.Path("make-tree.sh")), UnixPathOf(Box.Path("src"))},
+                 [&] { return FileExists(Box.Path("made")); }))
+        GTEST_SKIP() << "the tree is made through Wine";
+    const std::string Archive = Box.Path("odd.qv");
+    const TRun R = RunTool(Box, {"backup", Archive, Box.Path("src\\*.*"), "/s"});
+    EXPECT_EQ(R.Status, 1u) << R.Err;
+    EXPECT_NE(R.Out.find("2 files"), std::string::npos) << R.Out;
+    const struct {
+        std::string Name, Reason;
+    } Named[] = {
+        {"fifo", "is a pipe (FIFO) or a socket, not a file"},
+        {"device", "is a device, not a file"},
+        {"back\\slash.txt", "its name holds a backslash"},
+        {"dot.", "its name ends in a dot or a space"},
+        {"space ", "its name ends in a dot or a space"},
+    };
+    for (const auto& N : Named)
+        EXPECT_EQ(LinesWith(R.Err, "\\" + N.Name + ": " + N.Reason).size(), 1u)
+            << N.Name << "\n"
+            << R.Err;
+    // The two names that are no UTF-8: both named, neither lost as the other.
+    EXPECT_EQ(LinesWith(R.Err, "not valid in the system's encoding").size(), 2u) << R.Err;
+
+    const TParsed Read = Parse(ReadFileBytes(Archive));
+    ASSERT_EQ(Read.Entries.size(), 2u);
+    EXPECT_EQ(Read.Count, 2);
+    std::map<std::string, std::string> Stored;
+    for (const TEntry& E : Read.Entries)
+        Stored[ExtractFileName(E.Name)] = StringOf(E.Data);
+    EXPECT_EQ(Stored[Long + ".txt"], "long");
+    EXPECT_EQ(Stored["plain.txt"], "plain");
 }
