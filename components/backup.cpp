@@ -132,6 +132,10 @@ std::string TBackupFile::NameObstacle(const std::string& FileName) {
     return backup::NameObstacle(FileName);
 }
 
+std::string TBackupFile::RestoreObstacle(const std::string& FileName) {
+    return backup::RestoreObstacle(FileName);
+}
+
 void TBackupFile::MessageError(std::int32_t Code) {
     const std::string Text = ErrorText(Code);
     if (OnError)

@@ -109,6 +109,9 @@ private:
     void OpenArchive();
     void ArchiveFiles();
     void ArchiveFile(qv2::SelectionEncoder& Encoder, std::size_t Index);
+    // Clears the file's archive attribute, keeping its others, and notes a file system where
+    // it does not stay cleared.
+    void ClearArchiveFlag(const std::string& Source);
     // A file gone by its turn: named, and taken out of the header's count and total.
     void PassOver(const backup::TSelectedFile& Selected);
     // Writes the header again over the one at the archive's start, once files were passed over
@@ -164,6 +167,7 @@ bool TBackupRun::Execute(const TStrings* Files) {
         };
     if (F.OnNoMatch) Rules.OnNoMatch = [this](const std::string& Mask) { F.OnNoMatch(&F, Mask); };
     F.FVolumeClash.clear();
+    F.FArchiveFlagKept.clear();
     FSelected = backup::SelectFiles(Files, FStreamForm ? std::string() : FVolumeName, Rules);
     F.FRunning = true;
     F.FMessagesProcessed = {};
@@ -330,10 +334,18 @@ void TBackupRun::ArchiveFile(qv2::SelectionEncoder& Encoder, std::size_t Index) 
     if (Complete && !IsFileList) ++F.FFilesDone;
     // Only a file whose data is all in the archive loses its archive attribute: an incremental
     // backup must still find one that failed or was stopped half way.
-    if (Complete && F.FSetArchiveFlag) {
-        const int Attr = FileGetAttr(Selected.Source);
-        if (Attr != -1 && (Attr & faArchive)) FileSetAttr(Selected.Source, Attr & ~faArchive);
-    }
+    if (Complete && F.FSetArchiveFlag) ClearArchiveFlag(Selected.Source);
+}
+
+void TBackupRun::ClearArchiveFlag(const std::string& Source) {
+    const int Attr = FileGetAttr(Source);
+    if (Attr == -1 || !(Attr & faArchive)) return;
+    FileSetAttr(Source, Attr & ~faArchive);
+    // Some file systems keep no such attribute (it reads as set whatever is written): the next
+    // incremental run would take every file again.
+    const int After = FileGetAttr(Source);
+    if (After != -1 && (After & faArchive) && F.FArchiveFlagKept.empty())
+        F.FArchiveFlagKept = Source;
 }
 
 bool TBackupRun::RoomForEntry(std::size_t NameLength) {

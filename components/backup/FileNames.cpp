@@ -104,6 +104,16 @@ std::string NameObstacle(const std::string& Source) {
     return {};
 }
 
+bool NamesDevice(const std::string& Path) {
+    return ExpandFileName(Path).starts_with("\\\\.\\");
+}
+
+std::string RestoreObstacle(const std::string& Source) {
+    return NamesDevice(Source) ? "archived, but its name is a device's in Windows, and restore "
+                                 "does not create a file under it"
+                               : std::string();
+}
+
 std::string ListedNameObstacle(const std::string& Name) {
     if (Name.find_first_of("\\/") != std::string::npos)
         return "its name holds a backslash or a slash, which Windows reads as a folder separator";

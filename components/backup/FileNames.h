@@ -36,6 +36,12 @@ std::string ResolvedPath(const std::string& Path);
 std::string ResolvedPathOf(void* Handle);
 // Whether Path, a resolved path, is Folder (resolved) or lies below it.
 bool ResolvedInside(const std::string& Folder, const std::string& Path);
+// Whether the system reads the last name of Path as a device ("con", "aux", "nul.txt",
+// "com1.log"), wherever it stands: restore will not create a file under such a name.
+bool NamesDevice(const std::string& Path);
+// Why restore will not create the file at Source under its name, though backup archives it
+// (through its "\\?\" form); empty when it will.
+std::string RestoreObstacle(const std::string& Source);
 // Why the file at Source cannot go into an archive and come back from it under its name (a
 // name Windows does not take, a device, a file that cannot be read); empty when it can.
 std::string ArchiveObstacle(const std::string& Source);

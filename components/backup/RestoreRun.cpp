@@ -70,11 +70,6 @@ bool StaysInside(const std::string& Base, const std::string& Target) {
     return Full.size() > Base.size() && SameText(Full.substr(0, Base.size()), Base);
 }
 
-// "con", "aux", "nul.txt": the system reads such a name as a device, wherever it stands.
-bool NamesDevice(const std::string& Target) {
-    return ExpandFileName(Target).starts_with("\\\\.\\");
-}
-
 // Empty when Dir stands or could be made, else the system's reason.
 std::string DirectoryFault(const std::string& Dir) {
     try {
@@ -285,7 +280,7 @@ void TRestoreRun::OpenArchive() {
 std::unique_ptr<qv2::RestoreSink> TRestoreRun::beginFile(const qv2::Entry& Entry) {
     FStamp = Entry.stamp;
     const qv2::TargetName Target = qv2::targetName(FDirectory, Entry.name, F.FRestoreFullPath);
-    const bool Device = NamesDevice(Target.path);
+    const bool Device = backup::NamesDevice(Target.path);
     const bool Allowed = Target.allowed && !Device &&
                          (FDirectory.empty() || StaysInside(FExpandedDirectory, Target.path));
     FTarget = Target.path;

@@ -152,6 +152,10 @@ public:
     // The volume that the last backup stopped before overwriting: past volume 999 the digits of
     // volume names repeat. Empty when it did not.
     const std::string& VolumeClash() const { return FVolumeClash; }
+    // The first file of the last backup whose archive attribute was still set after the run had
+    // cleared it: its file system keeps no such attribute, and incremental backups there take
+    // every file. Empty when every one stayed cleared.
+    const std::string& ArchiveFlagKept() const { return FArchiveFlagKept; }
 
     static std::string ErrorText(std::int32_t Code);
     // Why FileName cannot be archived and restored under its name (characters Windows names or
@@ -160,6 +164,9 @@ public:
     // The part of it that the name alone tells: no look at the file, which a backup run with
     // an OnFileLeftOut handler takes itself when it measures the file.
     static std::string NameObstacle(const std::string& FileName);
+    // Why restore will not create FileName under its name though backup archives it (a name
+    // that Windows reads as a device: "con", "nul.txt"); empty when it will.
+    static std::string RestoreObstacle(const std::string& FileName);
 
     static const TPropertyTable& ClassProperties();
     const TPropertyTable& Properties() const override { return ClassProperties(); }
@@ -205,6 +212,7 @@ private:
     TStream* FTargetStream = nullptr;
     std::chrono::steady_clock::time_point FMessagesProcessed;
     std::string FVolumeClash;
+    std::string FArchiveFlagKept;
 
     bool FRestoreFullPath = false;
     bool FSaveFileID = false;

@@ -422,6 +422,7 @@ TEST_F(BackupFixture, IncrementalSelectionThroughTheAttributeSeam) {
     ASSERT_TRUE(Backup.Backup(Masks({A, B, C}).get(), ArchiveName));
     EXPECT_EQ(Names(Parse(ReadFileBytes(ArchiveName))), std::vector<std::string>{LowerCase(C)});
     EXPECT_FALSE(Attributes.Archive(C));
+    EXPECT_TRUE(Backup.ArchiveFlagKept().empty());
     ASSERT_TRUE(Backup.Backup(Masks({A, B, C}).get(), ArchiveName));
     EXPECT_TRUE(Parse(ReadFileBytes(ArchiveName)).Entries.empty());
 
@@ -820,4 +821,18 @@ TEST_F(BackupFixture, AFileDeletedDuringTheRunIsNamedAndTheHeaderMatches) {
         EXPECT_EQ(LeftOut, std::vector<std::string>{B + ": was deleted during the run"});
     }
     EXPECT_TRUE(Errors.Reports.empty());
+}
+
+// On the real file system: where the archive attribute does not stay cleared (Wine keeps none),
+// the run says so with the first such file; where it does, it says nothing.
+TEST_F(BackupFixture, AnArchiveAttributeThatDoesNotStickIsReported) {
+    const std::string A = Box.Path("a.txt"), B = Box.Path("b.txt");
+    WriteFileBytes(A, bytesOf("a"));
+    WriteFileBytes(B, bytesOf("b"));
+    SetFileAttributesA(A.c_str(), FILE_ATTRIBUTE_ARCHIVE);
+    SetFileAttributesA(B.c_str(), FILE_ATTRIBUTE_ARCHIVE);
+    Backup.SetBackupMode(bmIncremental);
+    ASSERT_TRUE(Backup.Backup(Masks({A, B}).get(), Box.Path("inc.arc")));
+    const bool Sticks = (GetFileAttributesA(A.c_str()) & FILE_ATTRIBUTE_ARCHIVE) == 0;
+    EXPECT_EQ(Backup.ArchiveFlagKept(), Sticks ? std::string() : A);
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 using namespace backuptest;
 
 namespace {
@@ -545,4 +547,62 @@ TEST(Qvbackup, NothingIsDroppedSilently) {
         Stored[ExtractFileName(E.Name)] = StringOf(E.Data);
     EXPECT_EQ(Stored[Long + ".txt"], "long");
     EXPECT_EQ(Stored["plain.txt"], "plain");
+}
+
+// --incremental on a file system that keeps no archive attribute says so once, with status 4.
+TEST(Qvbackup, IncrementalWhereTheArchiveAttributeDoesNotStick) {
+    TSandbox Box;
+    for (const char* Name : {"a.txt", "b.txt", "c.txt"})
+        WriteFileBytes(Box.Path("src\\") + Name, bytesOf(Name));
+    const TRun R =
+        RunTool(Box, {"backup", "--incremental", Box.Path("inc.qv"), Box.Path("src\\*.txt")});
+    const bool Sticks =
+        (GetFileAttributesA(Box.Path("src\\a.txt").c_str()) & FILE_ATTRIBUTE_ARCHIVE) == 0;
+    EXPECT_EQ(R.Status, Sticks ? 0u : 4u) << R.Err;
+    EXPECT_EQ(LinesWith(R.Err, "--incremental takes every file").size(), Sticks ? 0u : 1u)
+        << R.Err;
+    EXPECT_NE(R.Out.find("3 files"), std::string::npos) << R.Out;
+}
+
+namespace {
+
+// The file names of the lines of Text that contain Part, before their ": ".
+std::set<std::string> NamesOnLinesWith(const std::string& Text, const std::string& Part) {
+    std::set<std::string> Names;
+    for (const std::string& Line : LinesWith(Text, Part))
+        Names.insert(ExtractFileName(Line.substr(0, Line.find(": ", Line.find(":\\") + 2))));
+    return Names;
+}
+
+} // namespace
+
+// Device names round the trip as backup tells: archived with their data, each named by backup
+// as one that restore will not create, and exactly those passed over by restore.
+TEST(Qvbackup, DeviceNamedFilesAreNamedByBackupAsRestoreRefusesThem) {
+    TSandbox Box;
+    WriteFileBytes(Box.Path("make-tree.sh"),
+                   bytesOf("cd \"$1\"\n"
+                           "for n in con aux nul.txt com1.log 'conin$' prn lpt1.txt plain.txt; do "
+                           "printf 'data of %s' \"$n\" > \"$n\"; done\n"
+                           "printf done > ../made\n"));
+    ForceDirectories(Box.Path("src"));
+    if (!RunUnix({"/bin/sh", UnixPathOf(Box.Path("make-tree.sh")), UnixPathOf(Box.Path("src"))},
+                 [&] { return FileExists(Box.Path("made")); }))
+        GTEST_SKIP() << "the tree is made through Wine";
+    const std::string Archive = Box.Path("dev.qv");
+    TRun R = RunTool(Box, {"backup", Archive, Box.Path("src\\*.*")});
+    EXPECT_EQ(R.Status, 1u) << R.Err;
+    const std::set<std::string> Warned = NamesOnLinesWith(R.Err, "name is a device's");
+    EXPECT_TRUE(Warned.count("con") && Warned.count("nul.txt") && Warned.count("com1.log"))
+        << R.Err;
+    EXPECT_FALSE(Warned.count("plain.txt"));
+    const TParsed Read = Parse(ReadFileBytes(Archive));
+    EXPECT_EQ(Read.Count, 8);
+    for (const TEntry& E : Read.Entries)
+        EXPECT_EQ(StringOf(E.Data), "data of " + ExtractFileName(E.Name)) << E.Name;
+
+    R = RunTool(Box, {"restore", Archive, Box.Path("out")});
+    EXPECT_EQ(R.Status, 1u) << R.Err;
+    EXPECT_EQ(NamesOnLinesWith(R.Err, "not restored: its name is a device's"), Warned) << R.Err;
+    EXPECT_EQ(StringOf(ReadFileBytes(Box.Path("out\\plain.txt"))), "data of plain.txt");
 }
