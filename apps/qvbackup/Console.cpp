@@ -87,7 +87,11 @@ namespace {
 // The length of the UTF-8 sequence that starts Text at Start, 0 when none does there.
 std::size_t SequenceLength(const std::string& Text, std::size_t Start) {
     const auto Lead = static_cast<unsigned char>(Text[Start]);
-    const std::size_t Length = Lead < 0xc2 ? 0 : Lead < 0xe0 ? 2 : Lead < 0xf0 ? 3 : Lead < 0xf5 ? 4 : 0;
+    const std::size_t Length = Lead < 0xc2   ? 0
+                               : Lead < 0xe0 ? 2
+                               : Lead < 0xf0 ? 3
+                               : Lead < 0xf5 ? 4
+                                             : 0;
     if (Length == 0 || Start + Length > Text.size()) return 0;
     for (std::size_t i = 1; i < Length; ++i)
         if ((static_cast<unsigned char>(Text[Start + i]) & 0xc0) != 0x80) return 0;
@@ -112,7 +116,8 @@ std::string Printable(const std::string& Text) {
         }
         const std::size_t Length = Byte < 0x80 ? 0 : SequenceLength(Text, i);
         // C1 controls (U+0080 to U+009F: CSI among them) drive a terminal as C0 ones do.
-        const bool Control = Length == 2 && Byte == 0xc2 && static_cast<unsigned char>(Text[i + 1]) < 0xa0;
+        const bool Control =
+            Length == 2 && Byte == 0xc2 && static_cast<unsigned char>(Text[i + 1]) < 0xa0;
         if (Length != 0 && !Control) {
             Out.append(Text, i, Length);
             i += Length;

@@ -437,7 +437,8 @@ int main(int Argc, char** Argv) {
         if (Command == "test") return Test(Argc, Argv);
         throw TUsageError(Command.empty() ? "no command" : "unknown command " + Command);
     } catch (const TUsageError& Error) {
-        std::fprintf(stderr, "qvbackup: %s (see qvbackup --help)\n", Printable(Error.what()).c_str());
+        std::fprintf(stderr, "qvbackup: %s (see qvbackup --help)\n",
+                     Printable(Error.what()).c_str());
         return ExitUsage;
     } catch (const std::exception& Error) {
         std::fprintf(stderr, "qvbackup: %s\n", Printable(Error.what()).c_str());

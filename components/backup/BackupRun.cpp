@@ -290,8 +290,7 @@ void TBackupRun::PassOver(const backup::TSelectedFile& Selected) {
 
 void TBackupRun::CorrectHeader() {
     qv2::MemorySink Header;
-    qv2::ArchiveWriter(Header).writeHeader(
-        {F.FBackupTitle, Saturated(F.FTotalSize), F.FFileCount});
+    qv2::ArchiveWriter(Header).writeHeader({F.FBackupTitle, Saturated(F.FTotalSize), F.FFileCount});
     try {
         if (FVolumeBuffer) FVolumeBuffer->flush();
         // Volume 1 is open still, or is opened again where the run left it.

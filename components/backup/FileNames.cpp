@@ -74,10 +74,17 @@ std::string ResolvedPath(const std::string& Path) {
 }
 
 std::string ResolvedPathOf(void* Handle) {
-    char Buffer[32768];
-    const DWORD Length = GetFinalPathNameByHandleA(Handle, Buffer, sizeof Buffer, 0);
-    if (Length == 0 || Length >= sizeof Buffer) return {};
-    return ExcludeTrailingBackslash(WithoutPrefix(std::string(Buffer, Length)));
+    // The wide call: the A one gives nothing for a path of MAX_PATH characters or more.
+    constexpr DWORD Room = 32768;
+    std::wstring Wide(Room, L'\0');
+    const DWORD Length = GetFinalPathNameByHandleW(Handle, Wide.data(), Room, 0);
+    if (Length == 0 || Length >= Room) return {};
+    const int Size = WideCharToMultiByte(CP_ACP, 0, Wide.data(), static_cast<int>(Length), nullptr,
+                                         0, nullptr, nullptr);
+    std::string Path(static_cast<std::size_t>(std::max(Size, 0)), '\0');
+    WideCharToMultiByte(CP_ACP, 0, Wide.data(), static_cast<int>(Length), Path.data(), Size,
+                        nullptr, nullptr);
+    return ExcludeTrailingBackslash(WithoutPrefix(Path));
 }
 
 bool ResolvedInside(const std::string& Folder, const std::string& Path) {

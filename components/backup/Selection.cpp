@@ -88,8 +88,7 @@ private:
             if (L.Rec.Attr & faDirectory) continue;
             ++FMatched;
             const std::string Source = Folder + L.Rec.Name;
-            if (const std::string Obstacle = ListedNameObstacle(L.Rec.Name);
-                !Obstacle.empty()) {
+            if (const std::string Obstacle = ListedNameObstacle(L.Rec.Name); !Obstacle.empty()) {
                 if (FRules.OnLeftOut) FRules.OnLeftOut(Source, Obstacle);
                 continue;
             }

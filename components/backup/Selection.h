@@ -10,8 +10,8 @@
 namespace backup {
 
 struct TSelectedFile {
-    std::string Path;   // lowercased: the stored name and the file-ID list take it
-    std::string Source; // as the file system spells it: what is opened
+    std::string Path;      // lowercased: the stored name and the file-ID list take it
+    std::string Source;    // as the file system spells it: what is opened
     std::int64_t Size = 0; // as measured
 };
 

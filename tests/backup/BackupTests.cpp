@@ -747,8 +747,9 @@ TEST_F(BackupFixture, ARunNeverOverwritesItsOwnEarlierVolume) {
         Backup.Restore(Box.Path("v.arc"), Box.Path("out"));
         ADD_FAILURE() << "the restore went round the set";
     } catch (const Exception& Error) {
-        EXPECT_NE(std::string(Error.what()).find("goes back to " + Box.Path("v.002") +
-                                                 ", its volume 2, where volume 1002 should"),
+        EXPECT_NE(std::string(Error.what())
+                      .find("goes back to " + Box.Path("v.002") +
+                            ", its volume 2, where volume 1002 should"),
                   std::string::npos)
             << Error.what();
     }
@@ -769,8 +770,8 @@ TEST_F(BackupFixture, FolderLinksThatLoopAreNamedAndNotFollowed) {
     };
     const TParsed P = Parse(ToStream({Box.Path("src\\*.* /s")}));
     EXPECT_TRUE(P.Terminated);
-    EXPECT_EQ(Names(P), (std::vector<std::string>{Stored("src\\d\\deep\\b.txt"),
-                                                  Stored("src\\d\\a.txt")}));
+    EXPECT_EQ(Names(P),
+              (std::vector<std::string>{Stored("src\\d\\deep\\b.txt"), Stored("src\\d\\a.txt")}));
     EXPECT_EQ(P.Count, 2);
     const std::string Reason =
         "is a link to a folder (or a junction), which the search of subfolders does not follow";

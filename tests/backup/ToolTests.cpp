@@ -276,7 +276,10 @@ TEST(Qvbackup, OutputNamesCausesAndEscapesControlCharacters) {
     // C1 controls: CSI in UTF-8 and as a lone byte (no UTF-8 at all); other characters stay.
     WriteFileBytes(Archive, Builder()
                                 .header("", 1, 1)
-                                .file("c:\\\xC2\x9B" "2J\xC3\xA9\x9B" "2J.txt", 0, bytesOf("x"))
+                                .file("c:\\\xC2\x9B"
+                                      "2J\xC3\xA9\x9B"
+                                      "2J.txt",
+                                      0, bytesOf("x"))
                                 .i32(0)
                                 .build());
     R = RunTool(Box, {"list", Archive});
@@ -533,9 +536,8 @@ TEST(Qvbackup, NothingIsDroppedSilently) {
         {"space ", "its name ends in a dot or a space"},
     };
     for (const auto& N : Named)
-        EXPECT_EQ(LinesWith(R.Err, "\\" + N.Name + ": " + N.Reason).size(), 1u)
-            << N.Name << "\n"
-            << R.Err;
+        EXPECT_EQ(LinesWith(R.Err, "\\" + N.Name + ": " + N.Reason).size(), 1u) << N.Name << "\n"
+                                                                                << R.Err;
     // The two names that are no UTF-8: both named, neither lost as the other.
     EXPECT_EQ(LinesWith(R.Err, "not valid in the system's encoding").size(), 2u) << R.Err;
 
@@ -559,8 +561,7 @@ TEST(Qvbackup, IncrementalWhereTheArchiveAttributeDoesNotStick) {
     const bool Sticks =
         (GetFileAttributesA(Box.Path("src\\a.txt").c_str()) & FILE_ATTRIBUTE_ARCHIVE) == 0;
     EXPECT_EQ(R.Status, Sticks ? 0u : 4u) << R.Err;
-    EXPECT_EQ(LinesWith(R.Err, "--incremental takes every file").size(), Sticks ? 0u : 1u)
-        << R.Err;
+    EXPECT_EQ(LinesWith(R.Err, "--incremental takes every file").size(), Sticks ? 0u : 1u) << R.Err;
     EXPECT_NE(R.Out.find("3 files"), std::string::npos) << R.Out;
 }
 
