@@ -101,7 +101,8 @@ private:
 
     // Sizes the selected files (and lists them for the file-ID list). A file that exists but
     // cannot be opened leaves the run with the open error, before anything is written; with an
-    // OnFileLeftOut handler it is named there and left out, as is a device.
+    // OnFileLeftOut handler it is named there and left out. Pipes, devices and files gone since
+    // the search are left out either way (and named to a handler).
     void Measure();
     // Adds one file; what keeps it out of the archive when OnFileLeftOut takes such files.
     std::string MeasureFile(backup::TSelectedFile& Selected);

@@ -56,9 +56,13 @@ using TSelectFileEvent =
     std::function<void(TObject* Sender, const std::string& FileName, bool& Accept)>;
 // A file or folder that the run passes over (or restore an entry it refuses), with the reason:
 // for backup a name that differs only in case from one selected before it (stored names are
-// lowercased, so the two cannot both be in one archive), a folder that cannot be searched, or a
-// selected file that cannot be opened or is a device when it is measured (with this handler the
-// file is left out, where without it the open error ends the run before the archive is made);
+// lowercased, so the two cannot both be in one archive), a name that Windows cannot open by (a
+// backslash in it, bytes that are no characters of the code page), a folder that cannot be
+// searched, a link to a folder or a junction, or a folder whose name ends in a dot or a space
+// (the search of subfolders goes into none of them), a selected file that is a pipe or a
+// device, is gone, or cannot be opened when it is measured (with this handler the file is left
+// out, where without it the open error ends the run before the archive is made), or one deleted
+// before its turn (the header is then rewritten to count what the archive holds);
 // for restore a target that would leave the directory, runs through a link, cannot be created,
 // or was restored already in this run.
 using TFileSkippedEvent =

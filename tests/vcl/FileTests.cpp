@@ -65,6 +65,21 @@ TEST(Files, FoldersAndFiles) {
     EXPECT_FALSE(CreateDir(Deep));
 }
 
+// A folder that cannot be made leaves the creation's error, not that of the look for the folder
+// that follows it (which finds nothing, and would say "not found" for every cause).
+TEST(Files, ForceDirectoriesLeavesTheReasonOfTheFailedCreation) {
+    TTempFolder Dir;
+    WriteTextFile(Dir / "f.txt", "x");
+    const std::pair<std::string, DWORD> Cases[] = {
+        {Dir / "f.txt\\sub", ERROR_ALREADY_EXISTS},
+        {Dir / std::string(300, 'd'), ERROR_FILENAME_EXCED_RANGE},
+    };
+    for (const auto& [Folder, Reason] : Cases) {
+        EXPECT_FALSE(ForceDirectories(Folder));
+        EXPECT_EQ(GetLastError(), Reason) << Folder.size();
+    }
+}
+
 TEST(Files, ForceDirectoriesRelativeAndOnAMissingDrive) {
     TTempFolder Dir;
     std::string Saved = GetCurrentDir();
