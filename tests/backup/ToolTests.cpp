@@ -607,3 +607,19 @@ TEST(Qvbackup, DeviceNamedFilesAreNamedByBackupAsRestoreRefusesThem) {
     EXPECT_EQ(NamesOnLinesWith(R.Err, "not restored: its name is a device's"), Warned) << R.Err;
     EXPECT_EQ(StringOf(ReadFileBytes(Box.Path("out\\plain.txt"))), "data of plain.txt");
 }
+
+// A destination on a file system where no folder can be made: the cause is access denied, not
+// a file that was not found.
+TEST(Qvbackup, AFolderThatCannotBeMadeGivesItsCause) {
+    if (!DirectoryExists("Z:\\sys\\kernel")) GTEST_SKIP() << "needs Linux's /sys through Wine";
+    TSandbox Box;
+    WriteFileBytes(Box.Path("a.txt"), bytesOf("a"));
+    ASSERT_EQ(RunTool(Box, {"backup", Box.Path("a.qv"), Box.Path("a.txt")}).Status, 0u);
+    const TRun R = RunTool(Box, {"restore", Box.Path("a.qv"), "Z:\\sys\\kel-out"});
+    EXPECT_EQ(R.Status, 1u) << R.Err;
+    EXPECT_EQ(
+        LinesWith(R.Err, "its folder cannot be created: " + SysErrorMessage(ERROR_ACCESS_DENIED))
+            .size(),
+        1u)
+        << R.Err;
+}
