@@ -141,9 +141,13 @@ void TBackupFile::MessageError(std::int32_t Code) {
 }
 
 void TBackupFile::RecordError(std::int32_t Code, const std::string& Detail) {
+    NoteError(Code, Detail);
+    FRunning = false;
+}
+
+void TBackupFile::NoteError(std::int32_t Code, const std::string& Detail) {
     FErrorCode = Code;
     FErrorDetail = Detail;
-    FRunning = false;
 }
 
 void TBackupFile::ClearError() {

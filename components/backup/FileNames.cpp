@@ -12,12 +12,6 @@ namespace {
 
 constexpr const char* ExtendedPrefix = "\\\\?\\";
 
-// Closes a handle on every path out.
-struct THandleCloser {
-    void operator()(void* Handle) const { CloseHandle(Handle); }
-};
-using TOwnedHandle = std::unique_ptr<void, THandleCloser>;
-
 // Opens a file or a folder without reading or writing it; null when it cannot be opened.
 TOwnedHandle OpenForQuery(const std::string& Path) {
     HANDLE H = CreateFileA(ExtendedPath(Path).c_str(), 0,
@@ -33,6 +27,10 @@ std::string WithoutPrefix(std::string Path) {
 }
 
 } // namespace
+
+void THandleCloser::operator()(void* Handle) const {
+    CloseHandle(Handle);
+}
 
 std::string FullPath(const std::string& Path) {
     std::string Slashed = Path;
@@ -53,10 +51,15 @@ std::string ExtendedPath(const std::string& Path) {
 }
 
 bool SameFile(const std::string& A, const std::string& B) {
-    const TOwnedHandle HA = OpenForQuery(A), HB = OpenForQuery(B);
+    const TOwnedHandle HA = OpenForQuery(A);
+    return HA && SameFileAs(HA.get(), B);
+}
+
+bool SameFileAs(void* Handle, const std::string& Path) {
+    const TOwnedHandle Other = OpenForQuery(Path);
     BY_HANDLE_FILE_INFORMATION IA, IB;
-    return HA && HB && GetFileInformationByHandle(HA.get(), &IA) &&
-           GetFileInformationByHandle(HB.get(), &IB) &&
+    return Other && GetFileInformationByHandle(Handle, &IA) &&
+           GetFileInformationByHandle(Other.get(), &IB) &&
            IA.dwVolumeSerialNumber == IB.dwVolumeSerialNumber &&
            IA.nFileIndexHigh == IB.nFileIndexHigh && IA.nFileIndexLow == IB.nFileIndexLow;
 }

@@ -2,9 +2,16 @@
 // File names as the system takes them when the component opens or creates a file: every name a
 // Windows file system holds (device names, trailing dots and spaces, paths past MAX_PATH), and
 // where a name resolves to once links are followed.
+#include <memory>
 #include <string>
 
 namespace backup {
+
+// Closes a handle on every path out.
+struct THandleCloser {
+    void operator()(void* Handle) const;
+};
+using TOwnedHandle = std::unique_ptr<void, THandleCloser>;
 
 // Path with its folder expanded and its last part kept as it is: expanding a whole path would
 // drop a trailing dot or space from it.
@@ -15,6 +22,8 @@ std::string ExtendedPath(const std::string& Path);
 // Whether two paths open the same file (two spellings of one file, not two files whose names
 // differ in case only).
 bool SameFile(const std::string& A, const std::string& B);
+// Whether Path opens the file open in Handle.
+bool SameFileAs(void* Handle, const std::string& Path);
 // Where an existing file or folder is once every link on its way is followed, in a form that
 // compares: "\\?\" dropped, no trailing backslash; empty when it cannot be opened.
 std::string ResolvedPath(const std::string& Path);

@@ -676,12 +676,12 @@ TEST_F(RestoreFixture, RestoreNeverWritesThroughALink) {
         EXPECT_NE(Line.find("is a link"), std::string::npos) << Line;
 }
 
-// Stored names are lowercased, so Index.html and index.html come to one target: the second
-// entry is named and the first one kept.
+// Index.html and index.html come to one target where case does not count: the second entry is
+// named and the first one kept.
 TEST_F(RestoreFixture, AFileRestoredInThisRunIsNeverReplacedByALaterEntry) {
     WriteArchive(Archive(), Builder()
                                 .header("case", 0, 2)
-                                .file("c:\\site\\index.html", 0, bytesOf("Index.html"))
+                                .file("c:\\site\\Index.html", 0, bytesOf("Index.html"))
                                 .file("c:\\site\\index.html", 0, bytesOf("index.html"))
                                 .i32(0)
                                 .build());

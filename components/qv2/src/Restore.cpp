@@ -150,7 +150,13 @@ void restoreEntries(ArchiveReader& reader, RestoreHost& host, unsigned threads) 
     // A restored file whose segments so far are complete: it is done unless a continuation
     // follows.
     bool complete = false;
-    while (host.running()) {
+    for (;;) {
+        if (!host.running()) {
+            // A file whose data ended with the block the stop came in is whole, unless a
+            // continuation follows it.
+            if (complete && reader.readEntry().kind != Entry::Kind::Continuation) host.fileDone();
+            return;
+        }
         const Entry entry = reader.readEntry();
         if (entry.kind != Entry::Kind::Continuation && complete) {
             complete = false;
