@@ -12,6 +12,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -101,14 +102,21 @@ bool NamesDevice(const std::string& Target) {
     return ExpandFileName(Target).starts_with("\\\\.\\");
 }
 
-// Empty when Dir stands or could be made, else the system's reason.
-std::string DirectoryFault(const std::string& Dir) {
-    try {
-        if (Dir.empty() || ForceDirectories(Dir)) return {};
-    } catch (const std::exception& Error) {
-        return Error.what();
+// Empty when Folder stands or could be made, else the system's reason. Each missing folder is
+// created by its name as it stands, so that one ending in a space or a dot keeps it.
+std::string DirectoryFault(const std::string& Folder) {
+    std::vector<std::string> Missing;
+    for (std::string Part = backup::ExtendedPath(Folder);
+         GetFileAttributesA(Part.c_str()) == INVALID_FILE_ATTRIBUTES;) {
+        Missing.push_back(Part);
+        const std::size_t Separator = Part.find_last_of('\\');
+        if (Separator == std::string::npos) break;
+        Part.resize(Separator);
     }
-    return SysErrorMessage(GetLastError());
+    for (auto Part = Missing.rbegin(); Part != Missing.rend(); ++Part)
+        if (!CreateDirectoryA(Part->c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+            return SysErrorMessage(GetLastError());
+    return {};
 }
 
 } // namespace

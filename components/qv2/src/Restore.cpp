@@ -61,6 +61,17 @@ SegmentEnd restoreInto(ArchiveReader& reader, RestoreSink& sink, RestoreHost& ho
     return end;
 }
 
+// A stop that comes with a segment's last block leaves a segment whose data is all in; whatever
+// else follows, the run ends there.
+SegmentEnd stoppedSegment(ArchiveReader& reader, ThreadedInflater* inflater) {
+    try {
+        const bool ends = inflater ? inflater->atTerminator() : reader.atTerminator();
+        return ends ? SegmentEnd::Complete : SegmentEnd::Stopped;
+    } catch (const std::exception&) {
+        return SegmentEnd::Stopped;
+    }
+}
+
 SegmentEnd readBlocks(ArchiveReader& reader, ByteSink* sink, SegmentObserver& observer,
                       FaultHandling faults, std::string* failure, ThreadedInflater* inflater) {
     Chunk chunk;
@@ -70,7 +81,7 @@ SegmentEnd readBlocks(ArchiveReader& reader, ByteSink* sink, SegmentObserver& ob
         }))
         return SegmentEnd::Failed;
     for (;;) {
-        if (!observer.running()) return SegmentEnd::Stopped;
+        if (!observer.running()) return stoppedSegment(reader, sink ? inflater : nullptr);
         bool more = false;
         bool inflated = true;
         chunk.size = 0;

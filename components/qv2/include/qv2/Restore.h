@@ -30,7 +30,7 @@ public:
 };
 
 enum class SegmentEnd {
-    Complete,     // the terminator was reached
+    Complete,     // the terminator was reached (also when a stop came with the last block)
     Stopped,      // running() said no
     Failed,       // the archive or the sink failed (with FaultHandling::Report)
     InflateFailed // a block did not inflate; what it gave was written
