@@ -22,35 +22,47 @@ namespace {
 constexpr int Folders = 4;
 constexpr int FilesPerFolder = 12;
 
-// What the racer does, over and over, until the stop file appears: only to paths that it finds
-// below the destination without following a link, so that it never touches the outside itself.
-constexpr const char* RacerScript = R"(#!/bin/bash
-dest=$1; outside=$2; stop=$3; count=$4
-n=0
-while [ ! -e "$stop" ]; do
-    while IFS= read -r -d '' p; do
-        [ -e "$stop" ] && break
-        name=${p##*/}
-        # Its folder may have become a link since find listed it: never act through one.
-        [ -L "${p%/*}" ] && continue
-        case $((RANDOM % 5)) in
-        0) if [ -d "$p" ] && [ ! -L "$p" ]; then
-               mv "$p" "$p.moved$RANDOM" 2>/dev/null && ln -s "$outside" "$p" 2>/dev/null
-           fi ;;
-        1) if [ -f "$p" ] && [ ! -L "$p" ]; then
-               rm -f "$p" && ln -s "$outside/$name" "$p" 2>/dev/null
-           fi ;;
-        2) if [ -L "$p" ]; then rm -f "$p" && mkdir "$p" 2>/dev/null; fi ;;
-        3) if [ -L "$p" ]; then rm -f "$p"; fi ;;
-        4) if [ -d "$p" ] && [ ! -L "$p" ]; then
-               ln -s "$outside/gone$RANDOM" "$p/f$((RANDOM % 12)).txt" 2>/dev/null
-           fi ;;
-        esac
-        n=$((n + 1))
-    done < <(find -P "$dest" -mindepth 1 -maxdepth 2 -print0 2>/dev/null)
-    sleep 0.001
-done
-echo $n > "$count"
+// What the racer does, over and over until the stop file appears, as fast as system calls go:
+// files and temporaries swapped for links to outside files of their names, folders for links to
+// the outside folder, links for folders, dangling links planted at targets. It acts only on
+// what it finds below the destination without following a link (only it makes links there), so
+// that it never touches the outside itself.
+constexpr const char* RacerScript = R"(
+my ($dest, $outside, $stop, $count) = @ARGV;
+my $n = 0;
+while (!-e $stop) {
+    opendir(my $top, $dest) or next;
+    my @folders = grep { !/^\./ } readdir($top);
+    closedir $top;
+    for my $name (@folders) {
+        my $folder = "$dest/$name";
+        if (-l $folder) {
+            unlink $folder;
+            mkdir $folder if rand(2) < 1;
+            next;
+        }
+        next unless -d _;
+        if (rand(30) < 1) {
+            rename($folder, "$folder.moved" . int(rand(1e9))) and symlink($outside, $folder);
+            $n++;
+            next;
+        }
+        opendir(my $in, $folder) or next;
+        my @files = grep { !/^\./ } readdir($in);
+        closedir $in;
+        for my $file (@files) {
+            my $path = "$folder/$file";
+            next if -l $path;
+            next unless -f _;
+            unlink($path) and symlink("$outside/$file", $path);
+            $n++;
+        }
+        symlink("$outside/gone" . int(rand(1e9)), "$folder/f" . int(rand(12)) . ".txt");
+    }
+}
+open(my $out, '>', $count);
+print $out $n;
+close $out;
 )";
 
 std::string FileName(int Folder, int File) {
@@ -127,12 +139,12 @@ std::string Differences(const TSnapshot& Before, const TSnapshot& After) {
 // The racer's rounds: restores in every mode while it runs. Returns the entries it raced.
 int RaceRounds(const TSandbox& Box, const std::string& Archive, int Seconds, std::string& Fault) {
     const std::string Dest = Box.Path("dest\\"), Outside = Box.Path("outside\\");
-    const std::string Script = Box.Path("racer.sh"), Stop = Box.Path("stop"),
+    const std::string Script = Box.Path("racer.pl"), Stop = Box.Path("stop"),
                       Count = Box.Path("count");
     WriteFileBytes(Script, bytesOf(RacerScript));
     ForceDirectories(Dest);
     const TSnapshot Before = Snapshot(Outside);
-    if (!RunUnix({"/bin/bash", UnixPathOf(Script), UnixPathOf(Dest), UnixPathOf(Outside),
+    if (!RunUnix({"/usr/bin/perl", UnixPathOf(Script), UnixPathOf(Dest), UnixPathOf(Outside),
                   UnixPathOf(Stop), UnixPathOf(Count)},
                  [] { return true; })) {
         Fault = "cannot start the racer";
