@@ -959,3 +959,63 @@ TEST_F(RestoreFixture, AnEntryThatCannotBeCreatedIsNamedAndTheRunGoesOn) {
     for (const std::string& Name : Listed(Box.Path("out\\")))
         EXPECT_FALSE(Name.starts_with("~qvrestore-")) << Name;
 }
+
+// The folder of a file being written is swapped for a link to an outside folder that holds a
+// file of the same name: whether the data then comes in whole or with a damaged last block,
+// nothing outside changes and no part of the file stands under its name anywhere.
+TEST_F(RestoreFixture, AFolderSwappedForALinkMidFileChangesNothingOutside) {
+    const Bytes Data = randomData(80000, 3);
+    Bytes Damaged = qv2test::zlibStream(textData(16384, 4));
+    Damaged[Damaged.size() / 2] ^= 0x55;
+    const Bytes Whole = Builder().header("", 80000, 1).file("c:\\d\\big.bin", 0, Data).i32(0).build();
+    const Bytes DamagedLast = Builder()
+                                  .header("", 80000, 1)
+                                  .str("c:\\d\\big.bin")
+                                  .i32(0)
+                                  .signature()
+                                  .blocks(Data, 6)
+                                  .i32(static_cast<std::int32_t>(Damaged.size()))
+                                  .bytes(Damaged)
+                                  .i32(0)
+                                  .i32(0)
+                                  .build();
+    WriteFileBytes(Box.Path("outside\\big.bin"), bytesOf("precious"));
+    if (UnixPathOf(Box.Root()).empty()) GTEST_SKIP() << "links are made through Wine";
+    // Started before the run: once the file's temporary is there, the folder goes in one go.
+    WriteFileBytes(Box.Path("swap.pl"),
+                   bytesOf("my ($d, $moved, $outside) = @ARGV;\n"
+                           "for (1 .. 5000) { last if glob(\"$d/~qvrestore-*\"); select(undef, "
+                           "undef, undef, 0.002); }\n"
+                           "rename($d, $moved) and symlink($outside, $d);\n"));
+    for (const Bytes* Archived : {&Whole, &DamagedLast}) {
+        // A destination of its own each time: the link left in the last one stays.
+        const std::string Dest = Archived == &Whole ? "whole" : "damaged";
+        WriteArchive(Archive(), *Archived);
+        const TSnapshot Outside = Snapshot(Box.Path("outside"));
+        ForceDirectories(Box.Path(Dest + "\\d"));
+        ASSERT_TRUE(RunUnix({"/usr/bin/perl", UnixPathOf(Box.Path("swap.pl")),
+                             UnixPathOf(Box.Path(Dest + "\\d")), UnixPathOf(Box.Path(Dest)) + "/moved",
+                             UnixPathOf(Box.Path("outside"))},
+                            [] { return true; }));
+        bool Swapped = false;
+        // The data waits for the swap after its first block.
+        Backup.OnProgress = [&](TObject*, std::string File, TPercentage, bool&) {
+            for (int Waited = 0; !Swapped && !File.empty() && Waited < 10000; Waited += 10) {
+                Swapped = FileExists(Box.Path(Dest + "\\d\\big.bin"));
+                if (!Swapped) Sleep(10);
+            }
+        };
+        std::vector<std::string> Refused;
+        Backup.OnFileRefused = [&](TObject*, const std::string& Name, const std::string&) {
+            Refused.push_back(Name);
+        };
+        Backup.SetRestoreFullPath(true);
+        EXPECT_FALSE(Backup.Restore(Archive(), Box.Path(Dest)));
+        ASSERT_TRUE(Swapped);
+        EXPECT_EQ(Snapshot(Box.Path("outside")), Outside);
+        EXPECT_FALSE(FileExists(Box.Path(Dest + "\\moved\\big.bin")));
+        EXPECT_EQ(Backup.FilesDone(), 0);
+        EXPECT_EQ(Refused.size(), Archived == &Whole ? 1u : 0u);
+        Backup.OnProgress = nullptr;
+    }
+}
