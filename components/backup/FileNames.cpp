@@ -52,16 +52,19 @@ std::string ExtendedPath(const std::string& Path) {
 
 bool SameFile(const std::string& A, const std::string& B) {
     const TOwnedHandle HA = OpenForQuery(A);
-    return HA && SameFileAs(HA.get(), B);
+    const auto Identity = HA ? IdentityOf(HA.get()) : std::nullopt;
+    return Identity && IdentityAt(B) == Identity;
 }
 
-bool SameFileAs(void* Handle, const std::string& Path) {
-    const TOwnedHandle Other = OpenForQuery(Path);
-    BY_HANDLE_FILE_INFORMATION IA, IB;
-    return Other && GetFileInformationByHandle(Handle, &IA) &&
-           GetFileInformationByHandle(Other.get(), &IB) &&
-           IA.dwVolumeSerialNumber == IB.dwVolumeSerialNumber &&
-           IA.nFileIndexHigh == IB.nFileIndexHigh && IA.nFileIndexLow == IB.nFileIndexLow;
+std::optional<TFileIdentity> IdentityOf(void* Handle) {
+    BY_HANDLE_FILE_INFORMATION Info;
+    if (!GetFileInformationByHandle(Handle, &Info)) return std::nullopt;
+    return TFileIdentity{Info.dwVolumeSerialNumber, Info.nFileIndexHigh, Info.nFileIndexLow};
+}
+
+std::optional<TFileIdentity> IdentityAt(const std::string& Path) {
+    const TOwnedHandle Handle = OpenForQuery(Path);
+    return Handle ? IdentityOf(Handle.get()) : std::nullopt;
 }
 
 std::string ResolvedPath(const std::string& Path) {

@@ -3,6 +3,7 @@
 // Windows file system holds (device names, trailing dots and spaces, paths past MAX_PATH), and
 // where a name resolves to once links are followed.
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace backup {
@@ -22,8 +23,13 @@ std::string ExtendedPath(const std::string& Path);
 // Whether two paths open the same file (two spellings of one file, not two files whose names
 // differ in case only).
 bool SameFile(const std::string& A, const std::string& B);
-// Whether Path opens the file open in Handle.
-bool SameFileAs(void* Handle, const std::string& Path);
+// What tells one file from another on a machine; nullopt when the system cannot say.
+struct TFileIdentity {
+    unsigned long Volume, IndexHigh, IndexLow;
+    bool operator==(const TFileIdentity&) const = default;
+};
+std::optional<TFileIdentity> IdentityOf(void* Handle);
+std::optional<TFileIdentity> IdentityAt(const std::string& Path);
 // Where an existing file or folder is once every link on its way is followed, in a form that
 // compares: "\\?\" dropped, no trailing backslash; empty when it cannot be opened.
 std::string ResolvedPath(const std::string& Path);

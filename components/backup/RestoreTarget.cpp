@@ -5,6 +5,7 @@
 
 #include <winternl.h>
 
+#include <atomic>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -84,10 +85,11 @@ TTargetFolder::TTargetFolder(const std::string& Path) : FPath(ExcludeTrailingBac
                                                 SysErrorMessage(GetLastError())}));
     FHandle.reset(Handle);
     FResolved = ResolvedPathOf(Handle);
+    FIdentity = IdentityOf(Handle);
 }
 
 bool TTargetFolder::StillAtItsPath() const {
-    return SameFileAs(FHandle.get(), FPath);
+    return FIdentity && IdentityAt(FPath) == FIdentity;
 }
 
 int TTargetFolder::RemoveLeftoverTemporaries() const {
@@ -128,19 +130,27 @@ TTemporaryFile::TTemporaryFile(const TTargetFolder& Folder) : FFolder(Folder) {
 
 unsigned long TTemporaryFile::PlaceAs(const std::string& FileName) {
     if (!SetDeleteOnClose(FHandle.get(), false)) return GetLastError();
-    bool Placed = RenameTo(FHandle.get(), FFolder.Handle(), Wide(FileName));
-    DWORD Failure = Placed ? 0 : GetLastError();
-    // A system that takes no folder handle for a rename (Wine) gets the folder's path, and only
-    // while that still names the folder held: a folder swapped since gets nothing placed.
+    // Learnt once per process: a system that takes no folder handle for a rename (Wine) is not
+    // asked again for every file.
+    static std::atomic<bool> RelativeRefused = false;
+    DWORD Failure = ERROR_INVALID_PARAMETER;
+    if (!RelativeRefused) {
+        Failure = RenameTo(FHandle.get(), FFolder.Handle(), Wide(FileName)) ? 0 : GetLastError();
+        if (Failure == ERROR_INVALID_PARAMETER) RelativeRefused = true;
+    }
+    // Then by the folder's path, and only while that still names the folder held: a folder
+    // swapped since gets nothing placed.
     if (Failure == ERROR_INVALID_PARAMETER) {
         const std::wstring Full =
             L"\\??\\" + Wide(ExtendedPath(FFolder.Path() + "\\" + FileName)).substr(4);
         if (!FFolder.StillAtItsPath())
             Failure = ERROR_PATH_NOT_FOUND;
+        else if (RenameTo(FHandle.get(), nullptr, Full))
+            Failure = 0;
         else
-            Failure = (Placed = RenameTo(FHandle.get(), nullptr, Full)) ? 0 : GetLastError();
+            Failure = GetLastError();
     }
-    if (!Placed) SetDeleteOnClose(FHandle.get(), true);
+    if (Failure != 0) SetDeleteOnClose(FHandle.get(), true);
     return Failure;
 }
 
