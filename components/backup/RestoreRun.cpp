@@ -5,6 +5,7 @@
 #include "backup/RestoreTarget.h"
 #include "backup/Segments.h"
 #include "backup/StreamIo.h"
+#include "backup/VolumeChain.h"
 
 #include "qv2/ArchiveReader.h"
 #include "vcl/GdiGuards.h"
@@ -97,11 +98,6 @@ bool StaysInside(const std::string& Base, const std::string& Target) {
     return Full.size() > Base.size() && SameText(Full.substr(0, Base.size()), Base);
 }
 
-// "con", "aux", "nul.txt": the system reads such a name as a device, wherever it stands.
-bool NamesDevice(const std::string& Target) {
-    return ExpandFileName(Target).starts_with("\\\\.\\");
-}
-
 // Empty when Folder stands or could be made, else the system's reason. Each missing folder is
 // created by its name as it stands, so that one ending in a space or a dot keeps it.
 std::string DirectoryFault(const std::string& Folder) {
@@ -133,7 +129,9 @@ public:
     void Execute();
 
     bool running() const override { return FFollower.running(); }
-    void inflateFailed() override { FFollower.inflateFailed(); }
+    void inflateFailed(const qv2::CompressionError& Error) override {
+        FFollower.inflateFailed(Error);
+    }
     void blockDone(std::size_t Written) override { FFollower.blockDone(Written); }
     std::unique_ptr<qv2::RestoreSink> beginFile(const qv2::Entry& Entry) override;
     qv2::ByteSource* nextVolume(const qv2::Entry& Continuation) override;
@@ -141,6 +139,9 @@ public:
     void fileDone() override;
     void dataFault(const std::string& Reason) override {
         F.RecordError(beCannotReadFile, FTarget + ": " + Reason);
+    }
+    void targetFault(const std::string& Reason) override {
+        F.RecordError(beCannotReadFile, FTarget + ": " + Reason, "Cannot write file");
     }
 
 private:
@@ -169,6 +170,7 @@ private:
     std::string FVolumeName;
     const std::string FDirectory;
     const std::string FExpandedDirectory; // what targets must stay below
+    backup::TVolumeChain FVolumes;
     std::unique_ptr<TFileStream> FVolume;
     std::optional<backup::TStreamSource> FSource;
     // Volumes the run opened itself are read ahead; a caller's stream is left where the archive
@@ -224,7 +226,7 @@ void TRestoreRun::OpenArchive() {
     try {
         TStream* Archive = F.FSourceStream;
         if (!FStreamForm) {
-            FVolume = std::make_unique<TFileStream>(FVolumeName, fmOpenRead | fmShareDenyNone);
+            FVolume = FVolumes.Open(FVolumeName, 1);
             Archive = FVolume.get();
         }
         if (!Archive) throw std::invalid_argument("no stream to read");
@@ -247,7 +249,7 @@ std::unique_ptr<qv2::RestoreSink> TRestoreRun::beginFile(const qv2::Entry& Entry
     FPending.reset();
     FStamp = Entry.stamp;
     const qv2::TargetName Target = qv2::targetName(FDirectory, Entry.name, F.FRestoreFullPath);
-    const bool Device = NamesDevice(Target.path);
+    const bool Device = backup::NamesDevice(Target.path);
     const bool Allowed = Target.allowed && !Device &&
                          (FDirectory.empty() || StaysInside(FExpandedDirectory, Target.path));
     FTarget = Target.path;
@@ -362,7 +364,7 @@ qv2::ByteSource* TRestoreRun::nextVolume(const qv2::Entry& Continuation) {
     if (!F.FRunning) return nullptr;
 
     // Open errors of the volume leave the run.
-    FVolume = std::make_unique<TFileStream>(Name, fmOpenRead | fmShareDenyNone);
+    FVolume = FVolumes.Open(Name, Continuation.volume);
     FVolumeName = Name;
     return &FVolumeAhead.emplace(FSource.emplace(*FVolume));
 }

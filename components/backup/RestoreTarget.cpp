@@ -85,11 +85,11 @@ TTargetFolder::TTargetFolder(const std::string& Path) : FPath(ExcludeTrailingBac
                                                 SysErrorMessage(GetLastError())}));
     FHandle.reset(Handle);
     FResolved = ResolvedPathOf(Handle);
-    FIdentity = IdentityOf(Handle);
+    FIdentity = IdentityOfHandle(Handle);
 }
 
 bool TTargetFolder::StillAtItsPath() const {
-    return FIdentity && IdentityAt(FPath) == FIdentity;
+    return FIdentity && IdentityOfPath(FPath) == FIdentity;
 }
 
 int TTargetFolder::RemoveLeftoverTemporaries() const {
