@@ -147,10 +147,15 @@ void TBackupFile::MessageError(std::int32_t Code) {
 
 void TBackupFile::RecordError(std::int32_t Code, const std::string& Detail,
                               const std::string& Headline) {
+    NoteError(Code, Detail, Headline);
+    FRunning = false;
+}
+
+void TBackupFile::NoteError(std::int32_t Code, const std::string& Detail,
+                            const std::string& Headline) {
     FErrorCode = Code;
     FErrorDetail = Detail;
     FErrorHeadline = Headline;
-    FRunning = false;
 }
 
 void TBackupFile::ClearError() {

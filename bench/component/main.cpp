@@ -389,7 +389,7 @@ void BenchSmallFiles(const TOptions& Options) {
             throw std::runtime_error("the component reports: " + Text);
         };
         const std::string Archive = Root + "small.qv", Out = Root + "out\\";
-        double Component = 1e9, Tool = 1e9, Restore = 1e9, ToolRestore = 1e9;
+        double Component = 1e9, Tool = 1e9, Restore = 1e9, RestoreOver = 1e9, ToolRestore = 1e9;
         for (unsigned Rep = 0; Rep < Options.Reps; ++Rep) {
             Component = std::min(Component, Timed(0, [&] {
                                                 if (!Backup.Backup(&Masks, Archive))
@@ -407,6 +407,11 @@ void BenchSmallFiles(const TOptions& Options) {
                                             if (!Backup.Restore(Archive, Out))
                                                 throw std::runtime_error("restore failed");
                                         }).Seconds);
+            // Every file again, each replacing the one restored before.
+            RestoreOver = std::min(RestoreOver, Timed(0, [&] {
+                                                    if (!Backup.Restore(Archive, Out))
+                                                        throw std::runtime_error("restore failed");
+                                                }).Seconds);
             RemoveTree(Out);
             ToolRestore =
                 std::min(ToolRestore, Timed(0, [&] {
@@ -427,6 +432,7 @@ void BenchSmallFiles(const TOptions& Options) {
         PrintAgainst("qvbackup backup", Tool, TarSeconds, Files);
         std::printf("  %-44s %8.2f s\n", "pigz -dc | tar -x (native)", Untar);
         PrintAgainst("TBackupFile restore", Restore, Untar, Files);
+        PrintAgainst("TBackupFile restore over the same files", RestoreOver, Untar, Files);
         PrintAgainst("qvbackup restore", ToolRestore, Untar, Files);
     }
 }
