@@ -343,6 +343,7 @@ void BenchLevel(const bench::Corpus& Corpus, const TCorpusFiles& Files, const TO
     Reading[3].Note =
         Format("%s 1.5 of raw, restored bytes checked", {ThreadedRatio >= 1.5 ? "meets" : "BELOW"});
     Print("  restore of that archive", Reading, Total, false);
+    std::fflush(stdout);
 }
 
 // ---- many small files, through the component and the tool, against tar and pigz ----
@@ -415,16 +416,18 @@ void BenchSmallTree(const TOptions& Options, const TSmallTree& Tree) {
     Masks.Add(Source + "*.* /s");
     const std::string Threads = std::to_string(Options.Threads);
 
+    // What a run cut short may have left.
+    RemoveTree(Out);
+    RemoveTree(FloorOut);
     floor_bench::TTree Listed;
     const double BackupFloor = Best(Tree.Reps, [&] { Listed = floor_bench::BackupFloor(Source); });
     double RestoreFloor = 1e9;
     for (unsigned Rep = 0; Rep < Tree.Reps; ++Rep) {
-        RemoveTree(FloorOut);
         RestoreFloor = std::min(RestoreFloor, Best(1, [&] {
                                     floor_bench::RestoreFloor(Listed, FloorOut);
                                 }));
+        RemoveTree(FloorOut);
     }
-    RemoveTree(FloorOut);
     const std::size_t Files = Listed.Files.size();
 
     for (int Level : Tree.Levels) {
@@ -437,13 +440,13 @@ void BenchSmallTree(const TOptions& Options, const TSmallTree& Tree) {
         const std::string Archive = Root + "small.qv";
         const floor_bench::TPackedTree Packed =
             floor_bench::PackTree(Listed, Source, Level == 1 ? 1 : -1);
+        // Each run restores into a folder that is not there yet.
         const auto Fresh = [&](const std::function<void()>& Work) {
             double Seconds = 1e9;
             for (unsigned Rep = 0; Rep < Tree.Reps; ++Rep) {
-                RemoveTree(Out);
                 Seconds = std::min(Seconds, Best(1, Work));
+                RemoveTree(Out);
             }
-            RemoveTree(Out);
             return Seconds;
         };
         const double RawInflate =
@@ -514,6 +517,7 @@ void BenchSmallTree(const TOptions& Options, const TSmallTree& Tree) {
         }
         DeleteFile(Archive);
         DeleteFile(Root + "tool.qv");
+        std::fflush(stdout);
     }
 }
 
@@ -703,7 +707,7 @@ int main(int Argc, char** Argv) {
         BenchList(Options, Files.Path(""));
         BenchPeaks(Files, Options);
         if (!Options.SmallDir.empty())
-            BenchSmallTree(Options, {"in 100 folders", Options.SmallDir, true, 2, {1, 6}});
+            BenchSmallTree(Options, {"in 100 folders", Options.SmallDir, true, 1, {1}});
         if (!Options.FlatDir.empty())
             BenchSmallTree(Options, {"in one folder", Options.FlatDir, false, 1, {1}});
     } catch (const std::exception& Error) {
