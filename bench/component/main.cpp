@@ -385,12 +385,13 @@ void PrintTime(const std::string& Name, double Seconds, std::size_t Files) {
                 Seconds * 1e6 / static_cast<double>(Files));
 }
 
-// Ratio = Ours / Floor in time, against a goal of at most Goal.
+// Ratio = Ours / Floor in time, against a goal of at most Goal (0: none).
 void PrintAgainstFloor(const std::string& Name, double Seconds, double Floor, std::size_t Files,
                        double Goal) {
     PrintTime(Name, Seconds, Files);
-    std::printf("  / floor %6.2f (goal <= %.1f%s)", Seconds / Floor, Goal,
-                Seconds / Floor <= Goal ? "" : ", MISSED");
+    std::printf("  / floor %6.2f", Seconds / Floor);
+    if (Goal > 0)
+        std::printf(" (goal <= %.1f%s)", Goal, Seconds / Floor <= Goal ? "" : ", MISSED");
 }
 
 // Speed ratio = Peer / Ours in time, against a goal of at least Goal (0: none).
@@ -500,7 +501,7 @@ void BenchSmallTree(const TOptions& Options, const TSmallTree& Tree) {
         PrintTime("floor: create + write + set time + close", RestoreFloor, Files);
         std::printf("\n");
         PrintAgainstFloor("raw inflate writing the same files", RawInflate, RestoreFloor, Files,
-                          1e9);
+                          0);
         std::printf("\n");
         PrintAgainstFloor("TBackupFile restore, serial", Restore, RestoreFloor, Files, 1.2);
         PrintSpeed("raw inflate", Restore, RawInflate, 1.0);
