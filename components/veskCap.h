@@ -9,6 +9,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 
 enum TVeskCaptionSystemButtonKind { sbClose, sbMinimize, sbMaximize, sbHelp };
@@ -153,6 +154,8 @@ public:
     void SetAutoSize(bool Value);
 
     // Recomputes the geometry from the form and the system's metrics and places the buttons.
+    // The metrics are read once and kept until the system announces a change of settings,
+    // display, DPI, theme or colours.
     void CalculateCaption();
     // Computes the geometry and paints the whole caption, composed off screen.
     void Paint(bool Active);
@@ -189,6 +192,9 @@ private:
     void SetColor(TColor& Field, TColor Value);
     TCaptionFormState FormState() const;
     void SetGeometry(const TCaptionGeometry& Geometry);
+    const TCaptionMetrics& Metrics();
+    // The system's look has changed: metrics and the composed picture are made anew.
+    void ForgetSystemLook();
     TColor TextColor(bool Active) const;
     TCaptionLook LookOf(bool Active) const;
     HICON IconHandle() const;
@@ -286,6 +292,7 @@ private:
     bool FActivationLook = false;
     int FPaintCount = 0;
     std::unique_ptr<TCaptionPicture> FPicture;
+    std::optional<TCaptionMetrics> FMetrics;
 };
 
 // Puts TVeskCaption on the palette page "Vesk".

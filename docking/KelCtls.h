@@ -147,6 +147,8 @@ public:
     void Click() override;
     void MouseEntered();
     void MouseLeft();
+    // Whether a mouse message to Wnd at ClientPoint (Wnd's coordinates) is over this button.
+    bool UnderMouseMessage(HWND Wnd, TPoint ClientPoint) const;
     // Asks for a repaint; Erase also repaints the parent's background behind a transparent
     // button, which a look that shrinks needs.
     void Redraw(bool Erase);

@@ -118,9 +118,11 @@ void TVeskCaption::VeskCaptionWindowProc(TMessage& Msg) {
         break;
     case WM_SYSCOLORCHANGE:
     case WM_SETTINGCHANGE:
+    case WM_DISPLAYCHANGE:
+    case WM_DPICHANGED:
     case WM_THEMECHANGED:
-        // The buttons' faces and the system colours may look different now.
-        FPicture.reset();
+        // The metrics, the buttons' faces and the system colours may be different now.
+        ForgetSystemLook();
         CallOldWindowProc(Msg);
         break;
     default:
