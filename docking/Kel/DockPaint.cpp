@@ -1,7 +1,7 @@
 // The dock's frame of bound lines, its client area and the tiled background it shares with
 // the bars docked on it.
 #include "Kel.h"
-#include "PaintColors.h"
+#include "KelCmn/PaintColors.h"
 #include "vcl/Draw.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // floating, a raised border with a small caption. Requests to repaint are posted to the bar
 // itself and collapse, so that bursts of changes paint once.
 #include "Kel.h"
-#include "PaintColors.h"
+#include "KelCmn/PaintColors.h"
 #include "vcl/Draw.h"
 
 #include <optional>

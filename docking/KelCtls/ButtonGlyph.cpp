@@ -1,7 +1,7 @@
 #include "ButtonGlyph.h"
 
 #include "GlyphBitmaps.h"
-#include "Kel/PaintColors.h"
+#include "KelCmn/PaintColors.h"
 
 namespace {
 

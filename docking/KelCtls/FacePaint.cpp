@@ -1,6 +1,6 @@
 #include "ButtonGlyph.h"
 
-#include "Kel/PaintColors.h"
+#include "KelCmn/PaintColors.h"
 
 TFaceLayout TButtonGlyph::ComputeLayout(TCanvas* Canvas, const TButtonFace& Face) {
     const TFaceGeometry Geometry{Face.Client,

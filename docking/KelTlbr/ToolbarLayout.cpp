@@ -1,5 +1,5 @@
 // The toolbar layout over plain items.
-#include "Kel/ToolbarLayout.h"
+#include "KelTlbr/ToolbarLayout.h"
 
 #include <algorithm>
 #include <climits>
