@@ -1,4 +1,4 @@
-// Canvases of controls and the two painting control classes.
+// TControl's painting and palette, canvases of controls and the two painting control classes.
 #include "ControlsPrivate.h"
 
 #include <algorithm>
@@ -116,4 +116,99 @@ void TGraphicControl::WMPaint(TWMPaint& Message) {
     HDC DC = Message.DC();
     if (!DC) return;
     PaintOnDC(*FCanvas, DC, [this] { Paint(); });
+}
+
+void MoveWindowOrg(HDC DC, int DX, int DY) {
+    POINT P;
+    GetWindowOrgEx(DC, &P);
+    SetWindowOrgEx(DC, P.x - DX, P.y - DY, nullptr);
+}
+
+void PrintChildWindow(HWND Parent, HWND Child, HDC DC, LPARAM Flags) {
+    RECT R;
+    GetWindowRect(Child, &R);
+    MapWindowPoints(nullptr, Parent, reinterpret_cast<POINT*>(&R), 2);
+    TSavedDC Saved(DC);
+    MoveWindowOrg(DC, R.left, R.top);
+    IntersectClipRect(DC, 0, 0, R.right - R.left, R.bottom - R.top);
+    SendMessageA(Child, WM_PRINT, reinterpret_cast<WPARAM>(DC), Flags);
+}
+
+// ---- painting ----
+
+void TControl::InvalidateControl(bool IsVisible, bool IsOpaque) {
+    bool Designing = ComponentState().Contains(csDesigning);
+    if (!(IsVisible || (Designing && !FControlStyle.Contains(csNoDesignVisible)))) return;
+    if (!FParent || !FParent->HandleAllocated()) return;
+    RECT R{FLeft, FTop, FLeft + FWidth, FTop + FHeight};
+    bool Erase = !(IsOpaque || FParent->ControlStyle().Contains(csOpaque));
+    InvalidateRect(FParent->Handle(), &R, Erase);
+}
+
+void TControl::Invalidate() {
+    InvalidateControl(FVisible, FControlStyle.Contains(csOpaque));
+}
+
+void TControl::Update() {
+    if (FParent) FParent->Update();
+}
+
+void TControl::Repaint() {
+    bool Designing = ComponentState().Contains(csDesigning);
+    if (!(FVisible || (Designing && !FControlStyle.Contains(csNoDesignVisible)))) return;
+    if (!FParent || !FParent->HandleAllocated()) return;
+    if (FControlStyle.Contains(csOpaque)) {
+        // An opaque control covers its area: paint it at once without erasing.
+        HWND Wnd = FParent->Handle();
+        HDC DC = GetDC(Wnd);
+        if (!DC) return;
+        TScopeExit Release([Wnd, DC] { ReleaseDC(Wnd, DC); });
+        IntersectClipRect(DC, FLeft, FTop, FLeft + FWidth, FTop + FHeight);
+        FParent->PaintControls(DC, this);
+    } else {
+        Invalidate();
+        Update();
+    }
+}
+
+HDC TControl::GetDeviceContext(HWND& WindowHandle) {
+    if (!FParent) throw EInvalidOperation(SParentRequired, {Name()});
+    HDC DC = FParent->GetDeviceContext(WindowHandle);
+    SetViewportOrgEx(DC, FLeft, FTop, nullptr);
+    IntersectClipRect(DC, 0, 0, FWidth, FHeight);
+    return DC;
+}
+
+void TControl::SetZOrder(bool TopMost) {
+    if (FParent) SetZOrderPosition(TopMost ? FParent->FControls.Count() - 1 : 0);
+}
+
+void TControl::SetZOrderPosition(int Position) {
+    if (!FParent) return;
+    TList<TControl>& List = FParent->FControls;
+    int I = List.IndexOf(this);
+    if (I < 0) return;
+    Position = std::clamp(Position, 0, List.Count() - 1);
+    if (Position == I) return;
+    List.Move(I, Position);
+    InvalidateControl(FVisible, true);
+}
+
+// ---- palette ----
+
+bool TControl::PaletteChanged(bool Foreground) {
+    if (!FVisible) return false;
+    HPALETTE Palette = GetPalette();
+    if (!Palette) return false;
+    HWND Wnd = nullptr;
+    HDC DC = GetDeviceContext(Wnd);
+    UINT Remapped = 0;
+    {
+        TScopeExit Release([Wnd, DC] { ReleaseDC(Wnd, DC); });
+        HPALETTE Old = SelectPalette(DC, Palette, !Foreground);
+        Remapped = RealizePalette(DC);
+        if (Old) SelectPalette(DC, Old, TRUE);
+    }
+    if (Remapped != 0 && Remapped != GDI_ERROR) Invalidate();
+    return true;
 }

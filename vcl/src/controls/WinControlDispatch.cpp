@@ -2,6 +2,7 @@
 // child they concern, and the handlers that fall back on the default procedure.
 #include "ControlsPrivate.h"
 #include "vcl/Forms.h"
+#include "vcl/MessageRoutes.h"
 
 namespace {
 
@@ -13,305 +14,113 @@ bool ReflectToChild(HWND Child, TMessage& Message) {
     return true;
 }
 
+// An owner-drawn item's message goes to the control the item belongs to.
+template <class TItemStruct>
+void ReflectItemMessage(TWinControl& Parent, TMessage& M) {
+    if (!ReflectToChild(reinterpret_cast<TItemStruct*>(M.LParam)->hwndItem, M))
+        Parent.DefaultHandler(M);
+}
+
+// A measured item names its control by its child identifier alone.
+void ReflectMeasureItem(TWinControl& Parent, TMessage& M) {
+    auto* Item = reinterpret_cast<MEASUREITEMSTRUCT*>(M.LParam);
+    if (!Parent.HandleAllocated() ||
+        !ReflectToChild(GetDlgItem(Parent.Handle(), static_cast<int>(Item->CtlID)), M))
+        Parent.DefaultHandler(M);
+}
+
+// Scroll bars and list boxes send their notifications with their own window in LParam.
+void ReflectToSender(TWinControl& Parent, TMessage& M) {
+    if (!M.LParam || !ReflectToChild(reinterpret_cast<HWND>(M.LParam), M)) Parent.DefaultHandler(M);
+}
+
+void TellSysColorChange(TWinControl& Control, TMessage& M) {
+    Control.Perform(CM_SYSCOLORCHANGE, 0, 0);
+    Control.DefaultHandler(M);
+}
+
 } // namespace
 
 // ---- dispatch ----
 
 void TWinControl::Dispatch(TMessage& M) {
-    switch (M.Msg) {
-    case WM_PAINT: {
-        TWMPaint V(M);
-        WMPaint(V);
-        break;
-    }
-    case WM_ERASEBKGND: {
-        TWMEraseBkgnd V(M);
-        WMEraseBkgnd(V);
-        break;
-    }
-    case WM_NCPAINT: {
-        TWMNCPaint V(M);
-        WMNCPaint(V);
-        break;
-    }
-    case WM_NCCALCSIZE: {
-        TWMNCCalcSize V(M);
-        WMNCCalcSize(V);
-        break;
-    }
-    case WM_NCHITTEST: {
-        TWMNCHitTest V(M);
-        WMNCHitTest(V);
-        break;
-    }
-    case WM_NCLBUTTONDOWN: {
-        TWMNCMouse V(M);
-        WMNCLButtonDown(V);
-        break;
-    }
-    case WM_NCLBUTTONDBLCLK: {
-        TWMNCMouse V(M);
-        WMNCLButtonDblClk(V);
-        break;
-    }
-    case WM_NCLBUTTONUP: {
-        TWMNCMouse V(M);
-        WMNCLButtonUp(V);
-        break;
-    }
-    case WM_NCMOUSEMOVE: {
-        TWMNCMouse V(M);
-        WMNCMouseMove(V);
-        break;
-    }
-    case WM_NCACTIVATE: {
-        TWMNCActivate V(M);
-        WMNCActivate(V);
-        break;
-    }
-    case WM_PRINT: {
-        TWMPrint V(M);
-        WMPrint(V);
-        break;
-    }
-    case WM_PRINTCLIENT: {
-        TWMPrint V(M);
-        WMPrintClient(V);
-        break;
-    }
-    case WM_SIZE: {
-        TWMSize V(M);
-        WMSize(V);
-        break;
-    }
-    case WM_MOVE: {
-        TWMMove V(M);
-        WMMove(V);
-        break;
-    }
-    case WM_WINDOWPOSCHANGING: {
-        TWMWindowPosMsg V(M);
-        WMWindowPosChanging(V);
-        break;
-    }
-    case WM_WINDOWPOSCHANGED: {
-        TWMWindowPosMsg V(M);
-        WMWindowPosChanged(V);
-        break;
-    }
-    case WM_GETMINMAXINFO: {
-        TWMGetMinMaxInfo V(M);
-        WMGetMinMaxInfo(V);
-        break;
-    }
-    case WM_ACTIVATE: {
-        TWMActivate V(M);
-        WMActivate(V);
-        break;
-    }
-    case WM_MOUSEACTIVATE: {
-        TWMMouseActivate V(M);
-        WMMouseActivate(V);
-        break;
-    }
-    case WM_ENABLE: {
-        TWMEnable V(M);
-        WMEnable(V);
-        break;
-    }
-    case WM_CLOSE: {
-        TWMClose V(M);
-        WMClose(V);
-        break;
-    }
-    case WM_SHOWWINDOW: {
-        TWMShowWindow V(M);
-        WMShowWindow(V);
-        break;
-    }
-    case WM_SETCURSOR: {
-        TWMSetCursor V(M);
-        WMSetCursor(V);
-        break;
-    }
-    case WM_SETFOCUS: {
-        TWMFocus V(M);
-        WMSetFocus(V);
-        break;
-    }
-    case WM_KILLFOCUS: {
-        TWMFocus V(M);
-        WMKillFocus(V);
-        break;
-    }
-    case WM_KEYDOWN: {
-        TWMKey V(M);
-        WMKeyDown(V);
-        break;
-    }
-    case WM_KEYUP: {
-        TWMKey V(M);
-        WMKeyUp(V);
-        break;
-    }
-    case WM_SYSKEYDOWN: {
-        TWMKey V(M);
-        WMSysKeyDown(V);
-        break;
-    }
-    case WM_SYSKEYUP: {
-        TWMKey V(M);
-        WMSysKeyUp(V);
-        break;
-    }
-    case WM_CHAR: {
-        TWMKey V(M);
-        WMChar(V);
-        break;
-    }
-    case WM_COMMAND: {
-        TWMCommand V(M);
-        WMCommand(V);
-        break;
-    }
-    case WM_NOTIFY: {
-        TWMNotify V(M);
-        WMNotify(V);
-        break;
-    }
-    case WM_CTLCOLORMSGBOX:
-    case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORLISTBOX:
-    case WM_CTLCOLORBTN:
-    case WM_CTLCOLORDLG:
-    case WM_CTLCOLORSCROLLBAR:
-    case WM_CTLCOLORSTATIC: {
-        TWMCtlColor V(M);
-        WMCtlColor(V);
-        break;
-    }
-    case WM_DRAWITEM:
-        if (!ReflectToChild(reinterpret_cast<DRAWITEMSTRUCT*>(M.LParam)->hwndItem, M))
-            DefaultHandler(M);
-        break;
-    case WM_DELETEITEM:
-        if (!ReflectToChild(reinterpret_cast<DELETEITEMSTRUCT*>(M.LParam)->hwndItem, M))
-            DefaultHandler(M);
-        break;
-    case WM_COMPAREITEM:
-        if (!ReflectToChild(reinterpret_cast<COMPAREITEMSTRUCT*>(M.LParam)->hwndItem, M))
-            DefaultHandler(M);
-        break;
-    case WM_MEASUREITEM: {
-        auto* Item = reinterpret_cast<MEASUREITEMSTRUCT*>(M.LParam);
-        if (!FHandle || !ReflectToChild(GetDlgItem(FHandle, static_cast<int>(Item->CtlID)), M))
-            DefaultHandler(M);
-        break;
-    }
-    case WM_HSCROLL:
-    case WM_VSCROLL:
-    case WM_VKEYTOITEM:
-    case WM_CHARTOITEM:
-        if (!M.LParam || !ReflectToChild(reinterpret_cast<HWND>(M.LParam), M)) DefaultHandler(M);
-        break;
-    case WM_QUERYNEWPALETTE:
-        WMQueryNewPalette(M);
-        break;
-    case WM_PALETTECHANGED:
-        WMPaletteChanged(M);
-        break;
-    case WM_SYSCOLORCHANGE:
-        Perform(CM_SYSCOLORCHANGE, 0, 0);
-        DefaultHandler(M);
-        break;
-    case WM_DESTROY: {
-        TWMDestroy V(M);
-        WMDestroy(V);
-        break;
-    }
-    case WM_NCDESTROY: {
-        TWMNCDestroy V(M);
-        WMNCDestroy(V);
-        break;
-    }
-    case CM_SHOWINGCHANGED:
-        CMShowingChanged(M);
-        break;
-    case CM_CONTROLLISTCHANGE: {
-        TCMControlListChange V(M);
-        CMControlListChange(V);
-        break;
-    }
-    case CM_CONTROLCHANGE: {
-        TCMControlChange V(M);
-        CMControlChange(V);
-        break;
-    }
-    case CM_FOCUSCHANGED: {
-        TCMFocusChanged V(M);
-        CMFocusChanged(V);
-        break;
-    }
-    case CM_RECREATEWND:
-        CMRecreateWnd(M);
-        break;
-    case CM_INVALIDATE:
-        CMInvalidate(M);
-        break;
-    case CM_WANTSPECIALKEY: {
-        TWMKey V(M);
-        CMWantSpecialKey(V);
-        break;
-    }
-    case CM_CHILDKEY:
-        CMChildKey(M);
-        break;
-    case CM_ENTER:
-        CMEnter(M);
-        break;
-    case CM_EXIT:
-        CMExit(M);
-        break;
-    case CN_KEYDOWN: {
-        TWMKey V(M);
-        CNKeyDown(V);
-        break;
-    }
-    case CN_KEYUP: {
-        TWMKey V(M);
-        CNKeyUp(V);
-        break;
-    }
-    case CN_CHAR: {
-        TWMKey V(M);
-        CNChar(V);
-        break;
-    }
-    case CN_SYSKEYDOWN: {
-        TWMKey V(M);
-        CNSysKeyDown(V);
-        break;
-    }
-    case CN_SYSCHAR: {
-        TWMKey V(M);
-        CNSysChar(V);
-        break;
-    }
-    case CN_CTLCOLORMSGBOX:
-    case CN_CTLCOLOREDIT:
-    case CN_CTLCOLORLISTBOX:
-    case CN_CTLCOLORBTN:
-    case CN_CTLCOLORDLG:
-    case CN_CTLCOLORSCROLLBAR:
-    case CN_CTLCOLORSTATIC: {
-        TWMCtlColor V(M);
-        CNCtlColor(V);
-        break;
-    }
-    default:
-        TControl::Dispatch(M);
-        break;
-    }
+    static constexpr TMessageRoute<TWinControl> Routes[] = {
+        Route<TWinControl, &TWinControl::WMPaint>(WM_PAINT),
+        Route<TWinControl, &TWinControl::WMEraseBkgnd>(WM_ERASEBKGND),
+        Route<TWinControl, &TWinControl::WMNCPaint>(WM_NCPAINT),
+        Route<TWinControl, &TWinControl::WMNCCalcSize>(WM_NCCALCSIZE),
+        Route<TWinControl, &TWinControl::WMNCHitTest>(WM_NCHITTEST),
+        Route<TWinControl, &TWinControl::WMNCLButtonDown>(WM_NCLBUTTONDOWN),
+        Route<TWinControl, &TWinControl::WMNCLButtonDblClk>(WM_NCLBUTTONDBLCLK),
+        Route<TWinControl, &TWinControl::WMNCLButtonUp>(WM_NCLBUTTONUP),
+        Route<TWinControl, &TWinControl::WMNCMouseMove>(WM_NCMOUSEMOVE),
+        Route<TWinControl, &TWinControl::WMNCActivate>(WM_NCACTIVATE),
+        Route<TWinControl, &TWinControl::WMPrint>(WM_PRINT),
+        Route<TWinControl, &TWinControl::WMPrintClient>(WM_PRINTCLIENT),
+        Route<TWinControl, &TWinControl::WMSize>(WM_SIZE),
+        Route<TWinControl, &TWinControl::WMMove>(WM_MOVE),
+        Route<TWinControl, &TWinControl::WMWindowPosChanging>(WM_WINDOWPOSCHANGING),
+        Route<TWinControl, &TWinControl::WMWindowPosChanged>(WM_WINDOWPOSCHANGED),
+        Route<TWinControl, &TWinControl::WMGetMinMaxInfo>(WM_GETMINMAXINFO),
+        Route<TWinControl, &TWinControl::WMActivate>(WM_ACTIVATE),
+        Route<TWinControl, &TWinControl::WMMouseActivate>(WM_MOUSEACTIVATE),
+        Route<TWinControl, &TWinControl::WMEnable>(WM_ENABLE),
+        Route<TWinControl, &TWinControl::WMClose>(WM_CLOSE),
+        Route<TWinControl, &TWinControl::WMShowWindow>(WM_SHOWWINDOW),
+        Route<TWinControl, &TWinControl::WMSetCursor>(WM_SETCURSOR),
+        Route<TWinControl, &TWinControl::WMSetFocus>(WM_SETFOCUS),
+        Route<TWinControl, &TWinControl::WMKillFocus>(WM_KILLFOCUS),
+        Route<TWinControl, &TWinControl::WMKeyDown>(WM_KEYDOWN),
+        Route<TWinControl, &TWinControl::WMKeyUp>(WM_KEYUP),
+        Route<TWinControl, &TWinControl::WMSysKeyDown>(WM_SYSKEYDOWN),
+        Route<TWinControl, &TWinControl::WMSysKeyUp>(WM_SYSKEYUP),
+        Route<TWinControl, &TWinControl::WMChar>(WM_CHAR),
+        Route<TWinControl, &TWinControl::WMCommand>(WM_COMMAND),
+        Route<TWinControl, &TWinControl::WMNotify>(WM_NOTIFY),
+        Route<TWinControl, &TWinControl::WMCtlColor>(WM_CTLCOLORMSGBOX),
+        Route<TWinControl, &TWinControl::WMCtlColor>(WM_CTLCOLOREDIT),
+        Route<TWinControl, &TWinControl::WMCtlColor>(WM_CTLCOLORLISTBOX),
+        Route<TWinControl, &TWinControl::WMCtlColor>(WM_CTLCOLORBTN),
+        Route<TWinControl, &TWinControl::WMCtlColor>(WM_CTLCOLORDLG),
+        Route<TWinControl, &TWinControl::WMCtlColor>(WM_CTLCOLORSCROLLBAR),
+        Route<TWinControl, &TWinControl::WMCtlColor>(WM_CTLCOLORSTATIC),
+        {WM_DRAWITEM, &ReflectItemMessage<DRAWITEMSTRUCT>},
+        {WM_DELETEITEM, &ReflectItemMessage<DELETEITEMSTRUCT>},
+        {WM_COMPAREITEM, &ReflectItemMessage<COMPAREITEMSTRUCT>},
+        {WM_MEASUREITEM, &ReflectMeasureItem},
+        {WM_HSCROLL, &ReflectToSender},
+        {WM_VSCROLL, &ReflectToSender},
+        {WM_VKEYTOITEM, &ReflectToSender},
+        {WM_CHARTOITEM, &ReflectToSender},
+        {WM_SYSCOLORCHANGE, &TellSysColorChange},
+        Route<TWinControl, &TWinControl::WMQueryNewPalette>(WM_QUERYNEWPALETTE),
+        Route<TWinControl, &TWinControl::WMPaletteChanged>(WM_PALETTECHANGED),
+        Route<TWinControl, &TWinControl::WMDestroy>(WM_DESTROY),
+        Route<TWinControl, &TWinControl::WMNCDestroy>(WM_NCDESTROY),
+        Route<TWinControl, &TWinControl::CMShowingChanged>(CM_SHOWINGCHANGED),
+        Route<TWinControl, &TWinControl::CMControlListChange>(CM_CONTROLLISTCHANGE),
+        Route<TWinControl, &TWinControl::CMControlChange>(CM_CONTROLCHANGE),
+        Route<TWinControl, &TWinControl::CMFocusChanged>(CM_FOCUSCHANGED),
+        Route<TWinControl, &TWinControl::CMRecreateWnd>(CM_RECREATEWND),
+        Route<TWinControl, &TWinControl::CMInvalidate>(CM_INVALIDATE),
+        Route<TWinControl, &TWinControl::CMWantSpecialKey>(CM_WANTSPECIALKEY),
+        Route<TWinControl, &TWinControl::CMChildKey>(CM_CHILDKEY),
+        Route<TWinControl, &TWinControl::CMEnter>(CM_ENTER),
+        Route<TWinControl, &TWinControl::CMExit>(CM_EXIT),
+        Route<TWinControl, &TWinControl::CNKeyDown>(CN_KEYDOWN),
+        Route<TWinControl, &TWinControl::CNKeyUp>(CN_KEYUP),
+        Route<TWinControl, &TWinControl::CNChar>(CN_CHAR),
+        Route<TWinControl, &TWinControl::CNSysKeyDown>(CN_SYSKEYDOWN),
+        Route<TWinControl, &TWinControl::CNSysChar>(CN_SYSCHAR),
+        Route<TWinControl, &TWinControl::CNCtlColor>(CN_CTLCOLORMSGBOX),
+        Route<TWinControl, &TWinControl::CNCtlColor>(CN_CTLCOLOREDIT),
+        Route<TWinControl, &TWinControl::CNCtlColor>(CN_CTLCOLORLISTBOX),
+        Route<TWinControl, &TWinControl::CNCtlColor>(CN_CTLCOLORBTN),
+        Route<TWinControl, &TWinControl::CNCtlColor>(CN_CTLCOLORDLG),
+        Route<TWinControl, &TWinControl::CNCtlColor>(CN_CTLCOLORSCROLLBAR),
+        Route<TWinControl, &TWinControl::CNCtlColor>(CN_CTLCOLORSTATIC),
+    };
+    if (!DeliverByRoute(Routes, *this, M)) TControl::Dispatch(M);
 }
 
 void TWinControl::CNCtlColor(TWMCtlColor& Message) {
