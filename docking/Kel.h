@@ -24,6 +24,8 @@ using TRequestDockEvent =
 using TDockChangingExEvent = std::function<void(TObject* Sender, TDockKel* DockingTo)>;
 
 TDockType GetDockTypeOf(const TDockKel* Dock);
+// True for a dock on the left or right edge, where rows run top to bottom.
+inline bool IsLeftRight(const TDockKel* Dock) { return GetDockTypeOf(Dock) == dtLeftRight; }
 // The form a bar belongs to: the outermost form above it, or, for a floating bar, the form its
 // hidden floating parent stands for. Nil when there is none.
 TCustomForm* GetToolWindowParentForm(const TCustomToolWindowKel* ToolWindow);
@@ -115,7 +117,7 @@ public:
     void SetBackgroundTransparent(bool Value);
     bool BackgroundOnToolbars() const { return FBackgroundOnToolbars; }
     void SetBackgroundOnToolbars(bool Value);
-    TToolbarKelVersion GetVersion() const { return KelVersionText; }
+    TToolbarKelVersion Version() const { return KelVersionText; }
     void SetVersion(const TToolbarKelVersion&) {}
 
     // ---- background painting, shared with the bars ----
@@ -244,7 +246,7 @@ public:
     void SetDockableTo(TDockableTo Value) { FDockableTo = Value; }
     TToolWindowFloatingMode FloatingMode() const { return FFloatingMode; }
     void SetFloatingMode(TToolWindowFloatingMode Value);
-    TToolbarKelVersion GetVersion() const { return KelVersionText; }
+    TToolbarKelVersion Version() const { return KelVersionText; }
     void SetVersion(const TToolbarKelVersion&) {}
 
     // Filled once, by GetParams, when first needed after construction (a constructor cannot

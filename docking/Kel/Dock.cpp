@@ -110,7 +110,7 @@ const TPropertyTable& TDockKel::ClassProperties() {
         T.Boolean<C>("FixAlign", &C::FixAlign, &C::SetFixAlign, false);
         T.Boolean<C>("LimitToOneRow", &C::LimitToOneRow, &C::SetLimitToOneRow, false);
         T.Enum<C, TDockPosition>("Position", &C::Position, &C::SetPosition, PositionNames, dpTop);
-        T.String<C>("Version", &C::GetVersion, &C::SetVersion).NeverStored();
+        T.String<C>("Version", &C::Version, &C::SetVersion).NeverStored();
         return T;
     }();
     return Table;

@@ -134,7 +134,7 @@ void TDockKel::Paint() {
     TCanvas* C = Canvas();
     if (ComponentState().Contains(csDesigning)) {
         DrawDottedOutline(C, R, KelColors::Shadow);
-        R = {R.Left + 1, R.Top + 1, R.Right - 1, R.Bottom - 1};
+        R = R.Inflated(-1);
     }
     if (!UsingBackground()) return;
     // Tiles start at the parent's client origin, so neighbouring docks and their bars continue

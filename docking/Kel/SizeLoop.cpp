@@ -104,7 +104,7 @@ void TCustomToolWindowKel::WMNCHitTest(TWMNCHitTest& Message) {
     if (FDockedTo) {
         Code = Default;
         if (Default == HTNOWHERE) {
-            const bool LeftRight = GetDockTypeOf(FDockedTo) == dtLeftRight;
+            const bool LeftRight = IsLeftRight(FDockedTo);
             Code = FCloseButtonWhenDocked && FDockedTo->AllowDrag() &&
                            DockedCloseRect(this, LeftRight).Contains(P)
                        ? HTCLOSE

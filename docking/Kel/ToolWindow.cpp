@@ -22,10 +22,6 @@ const TEnumNames DockModeNames = {"dmCanFloat", "dmCannotFloat", "dmCannotFloatO
 const TEnumNames DragHandleStyleNames = {"dhDouble", "dhNone", "dhSingle"};
 const TEnumNames FloatingModeNames = {"fmOnTopOfParentForm", "fmOnTopOfAllForms"};
 
-bool IsLeftRight(const TDockKel* Dock) {
-    return GetDockTypeOf(Dock) == dtLeftRight;
-}
-
 } // namespace
 
 // ---- construction ----
@@ -84,7 +80,7 @@ const TPropertyTable& TCustomToolWindowKel::ClassProperties() {
             .StoredWhen<C>(&C::IsLastDockStored);
         T.Boolean<C>("ShowCaption", &C::ShowCaption, &C::SetShowCaption, true);
         T.Boolean<C>("UseLastDock", &C::UseLastDock, &C::SetUseLastDock, true);
-        T.String<C>("Version", &C::GetVersion, &C::SetVersion).NeverStored();
+        T.String<C>("Version", &C::Version, &C::SetVersion).NeverStored();
         return T;
     }();
     return Table;

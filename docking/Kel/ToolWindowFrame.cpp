@@ -4,14 +4,6 @@
 
 #include <algorithm>
 
-namespace {
-
-bool IsLeftRight(const TDockKel* Dock) {
-    return GetDockTypeOf(Dock) == dtLeftRight;
-}
-
-} // namespace
-
 TFrameOptions TCustomToolWindowKel::FrameOptions() const {
     return {FDragHandleStyle, FCloseButtonWhenDocked, FShowCaption, FResizable};
 }

@@ -12,14 +12,6 @@ namespace {
 // The whole-window context of a paint that is not into a given DC.
 const TToolWindowNCRedrawWhat AllElements{twrdBorder, twrdCaption, twrdCloseButton};
 
-bool IsLeftRight(const TDockKel* Dock) {
-    return GetDockTypeOf(Dock) == dtLeftRight;
-}
-
-TRect Shrunk(const TRect& R, int By) {
-    return {R.Left + By, R.Top + By, R.Right - By, R.Bottom - By};
-}
-
 void Exclude(HDC DC, const TRect& R) {
     ExcludeClipRect(DC, R.Left, R.Top, R.Right, R.Bottom);
 }
@@ -163,7 +155,7 @@ void TCustomToolWindowKel::DrawDockedNCArea(bool DrawToDC, HDC DC, HRGN Clip) {
         FrameRect(DC, &Outer, Fill);
     }
     if (!UseBackground) {
-        RECT Second = ToRECT(Shrunk(W, 1));
+        RECT Second = ToRECT(W.Inflated(-1));
         FrameRect(DC, &Second, Fill);
     }
 
@@ -175,7 +167,7 @@ void TCustomToolWindowKel::DrawDockedNCArea(bool DrawToDC, HDC DC, HRGN Clip) {
         // One tiling grid for all docks and bars of the form, anchored at its client origin.
         const TPoint ParentAt = FDockedTo->Parent()->ClientOrigin();
         const TRect Draw{ParentAt.X - Origin.X, ParentAt.Y - Origin.Y, W.Right, W.Bottom};
-        FDockedTo->DrawBackground(DC, Shrunk(W, 1), &Client, Draw);
+        FDockedTo->DrawBackground(DC, W.Inflated(-1), &Client, Draw);
     }
 
     if (!FDockedTo->AllowDrag()) return;
@@ -237,7 +229,7 @@ void TCustomToolWindowKel::DrawFloatingNCArea(bool DrawToDC, HDC DC, HRGN Clip,
         TPoint TopLeft, BottomRight;
         GetFloatingNCArea(TopLeft, BottomRight);
         Exclude(DC, {TopLeft.X, TopLeft.Y, W.Right - BottomRight.X, W.Bottom - BottomRight.Y});
-        RECT Inside = ToRECT(Shrunk(W, 2));
+        RECT Inside = ToRECT(W.Inflated(-2));
         FillRect(DC, &Inside, SysColorBrush(KelColors::Face));
     }
     if (!FShowCaption) return;
@@ -273,7 +265,7 @@ void TCustomToolWindowKel::DrawFloatingNCArea(bool DrawToDC, HDC DC, HRGN Clip,
     if (!FCloseButton) return;
     const TRect Close = FloatingCloseRect(this, true);
     if (CloseElement) {
-        RECT Button = ToRECT(Shrunk(Close, 1));
+        RECT Button = ToRECT(Close.Inflated(-1));
         DrawFrameControl(DC, &Button, DFC_CAPTION,
                          DFCS_CAPTIONCLOSE | (FCloseButtonPressed ? DFCS_PUSHED : 0));
     }

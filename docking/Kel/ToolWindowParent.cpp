@@ -225,7 +225,7 @@ void TCustomToolWindowKel::MoveOnScreen(bool OnlyIfFullyOffscreen) {
     const TRect W = WorkAreaOfRect(R);
     if (OnlyIfFullyOffscreen && R.Intersects(W)) return;
     auto Shift = [&R](int DX, int DY) {
-        R = {R.Left + DX, R.Top + DY, R.Right + DX, R.Bottom + DY};
+        R = R.Translated(DX, DY);
     };
     if (R.Right > W.Right) Shift(W.Right - R.Right, 0);
     if (R.Bottom > W.Bottom) Shift(0, W.Bottom - R.Bottom);

@@ -26,7 +26,7 @@ struct TButtonGlyph::TCellSource {
         ImageIndex = Engine.FImageIndex;
         KeyColor = Engine.FKeyColor;
         if (Images) {
-            Cell = {Images->GetWidth(), Images->GetHeight()};
+            Cell = {Images->Width(), Images->Height()};
             ImagesMask = NewMask(Cell);
             DrawListImage(Images, ImageIndex, *ImagesMask, ILD_MASK);
         } else {
@@ -214,7 +214,7 @@ bool TButtonGlyph::CanDraw() const {
 }
 
 TSize TButtonGlyph::GlyphSize() const {
-    if (FImages) return {FImages->GetWidth(), FImages->GetHeight()};
+    if (FImages) return {FImages->Width(), FImages->Height()};
     return {FSourceGlyph->Width() / FNumGlyphs, FSourceGlyph->Height()};
 }
 

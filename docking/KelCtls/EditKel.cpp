@@ -11,10 +11,6 @@ int EditInstanceCount = 0;
 constexpr int FrameWidth = 3;
 const TEnumNames BorderStyleNames = {"bsNone", "bsSingle"};
 
-TRect Shrunk(const TRect& R) {
-    return Rect(R.Left + 1, R.Top + 1, R.Right - 1, R.Bottom - 1);
-}
-
 void FrameWith(HDC DC, const TRect& R, TColor SystemColor) {
     const RECT Area = ToRECT(R);
     FrameRect(DC, &Area, SysColorBrush(SystemColor));
@@ -27,18 +23,18 @@ void FillWith(HDC DC, const TRect& R, TColor SystemColor) {
 
 void DrawHotFrame(HDC DC, TRect R) {
     Draw3DEdge(DC, R, BDR_SUNKENOUTER, BF_RECT);
-    R = Shrunk(R);
+    R = R.Inflated(-1);
     FillWith(DC, Rect(R.Left, R.Top, R.Left + 1, R.Bottom - 1), clBtnFace);
     FillWith(DC, Rect(R.Left, R.Top, R.Right - 1, R.Top + 1), clBtnFace);
     Draw3DEdge(DC, R, BDR_SUNKENINNER, BF_BOTTOMRIGHT);
-    FrameWith(DC, Shrunk(R), clWindow);
+    FrameWith(DC, R.Inflated(-1), clWindow);
 }
 
 void DrawIdleFrame(HDC DC, TRect R) {
     FrameWith(DC, R, clBtnFace);
-    R = Shrunk(R);
+    R = R.Inflated(-1);
     FrameWith(DC, R, clBtnFace);
-    FrameWith(DC, Shrunk(R), clWindow);
+    FrameWith(DC, R.Inflated(-1), clWindow);
 }
 
 } // namespace

@@ -47,7 +47,7 @@ void TButtonGlyph::PaintCaption(TCanvas* Canvas, const TButtonFace& Face, const 
     TRect R = TextBounds;
     if (State == bsDisabled) {
         // Engraved: a highlight copy a pixel to the lower right under the shadow-coloured text.
-        TRect Highlight = Bounds(R.Left + 1, R.Top + 1, R.Width(), R.Height());
+        TRect Highlight = R.Translated(1, 1);
         Canvas->Font()->SetColor(KelColors::Highlight);
         Canvas->DrawText(Face.Caption, Highlight, Format);
         Canvas->Font()->SetColor(KelColors::Shadow);

@@ -68,7 +68,7 @@ TGlyphCache::~TGlyphCache() {
 TGlyphList* TGlyphCache::Acquire(int W, int H) {
     for (int i = FSizeLists.Count() - 1; i >= 0; --i) {
         TGlyphList* List = FSizeLists[i];
-        if (List->GetWidth() == W && List->GetHeight() == H) return List;
+        if (List->Width() == W && List->Height() == H) return List;
     }
     auto List = std::make_unique<TGlyphList>(W, H);
     FSizeLists.Add(List.get());

@@ -121,7 +121,7 @@ void TToolbarButtonKel::PaintBorders(TCanvas* C, TRect& R, bool IsDown, bool Pre
     if (Border) DrawBorder(C, R, FFlat, Pressed);
     if (FNoBorder) return;
     const int Inset = FFlat ? 1 : 2;
-    R = Rect(R.Left + Inset, R.Top + Inset, R.Right - Inset, R.Bottom - Inset);
+    R = R.Inflated(-Inset);
 }
 
 void TToolbarButtonKel::Paint() {

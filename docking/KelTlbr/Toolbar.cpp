@@ -276,7 +276,7 @@ void TCustomToolbarKel::ApplyLayout(const TToolbarLayoutInput& Input,
 TPoint TCustomToolbarKel::OrderControls(bool CanMoveControls, TDockType WrapDockType,
                                         TDockKel* DockingTo) {
     if (CanMoveControls && !FSlavePairs.empty()) {
-        const bool LeftRight = GetDockTypeOf(DockingTo) == dtLeftRight;
+        const bool LeftRight = IsLeftRight(DockingTo);
         for (int i = 0; i < ControlCount(); ++i)
             if (TControl* C = Controls(i); !IsSeparator(C)) SetControlVisible(C, LeftRight);
     }
@@ -381,7 +381,7 @@ void TToolbarSepKel::Paint() {
     if (ComponentState().Contains(csDesigning)) DrawDottedOutline(Canvas(), ClientRect());
     if (FBlank) return;
     // An etched line across the middle: horizontal on a vertical row, else vertical.
-    if (GetDockTypeOf(Toolbar->DockedTo()) == dtLeftRight)
+    if (IsLeftRight(Toolbar->DockedTo()))
         DrawEtchedLine(Canvas()->Handle(), Height() / 2 - 1, 0, Width(), false);
     else
         DrawEtchedLine(Canvas()->Handle(), Width() / 2 - 1, 0, Height(), true);

@@ -80,16 +80,16 @@ const TPropertyTable& TSpeedButton::ClassProperties() {
     static const TPropertyTable Table = [] {
         using C = TSpeedButton;
         TPropertyTable T(&TGraphicControl::ClassProperties());
-        T.Boolean<C>("AllowAllUp", &C::GetAllowAllUp, &C::SetAllowAllUp, false);
-        T.Integer<C>("GroupIndex", &C::GetGroupIndex, &C::SetGroupIndex, 0);
-        T.Boolean<C>("Down", &C::GetDown, &C::SetDown, false);
-        T.Boolean<C>("Flat", &C::GetFlat, &C::SetFlat, false);
-        T.Object<C>("Glyph", &C::GetGlyph);
-        T.Enum<C, TButtonLayout>("Layout", &C::GetLayout, &C::SetLayout, ButtonLayoutNames,
+        T.Boolean<C>("AllowAllUp", &C::AllowAllUp, &C::SetAllowAllUp, false);
+        T.Integer<C>("GroupIndex", &C::GroupIndex, &C::SetGroupIndex, 0);
+        T.Boolean<C>("Down", &C::Down, &C::SetDown, false);
+        T.Boolean<C>("Flat", &C::Flat, &C::SetFlat, false);
+        T.Object<C>("Glyph", &C::Glyph);
+        T.Enum<C, TButtonLayout>("Layout", &C::Layout, &C::SetLayout, ButtonLayoutNames,
                                  blGlyphLeft);
-        T.Integer<C>("Margin", &C::GetMargin, &C::SetMargin, -1);
-        T.Integer<C>("NumGlyphs", &C::GetNumGlyphs, &C::SetNumGlyphs, 1);
-        T.Integer<C>("Spacing", &C::GetSpacing, &C::SetSpacing, 4);
+        T.Integer<C>("Margin", &C::Margin, &C::SetMargin, -1);
+        T.Integer<C>("NumGlyphs", &C::NumGlyphs, &C::SetNumGlyphs, 1);
+        T.Integer<C>("Spacing", &C::Spacing, &C::SetSpacing, 4);
         return T;
     }();
     return Table;
@@ -311,7 +311,7 @@ void TSpeedButton::DrawCaption(TCanvas* C, const TRect& Bounds) {
     const unsigned Format = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
     TRect R = Bounds;
     if (FState == bsDisabled) {
-        TRect Shifted{R.Left + 1, R.Top + 1, R.Right + 1, R.Bottom + 1};
+        TRect Shifted = R.Translated(1, 1);
         C->Font()->SetColor(clBtnHighlight);
         C->DrawText(Text, Shifted, Format);
         C->Font()->SetColor(clBtnShadow);

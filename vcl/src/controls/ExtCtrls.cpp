@@ -21,8 +21,8 @@ TTimer::~TTimer() {
 const TPropertyTable& TTimer::ClassProperties() {
     static const TPropertyTable Table = [] {
         TPropertyTable T(&TComponent::ClassProperties());
-        T.Boolean<TTimer>("Enabled", &TTimer::GetEnabled, &TTimer::SetEnabled, true);
-        T.Integer<TTimer>("Interval", &TTimer::GetInterval, &TTimer::SetInterval, 1000);
+        T.Boolean<TTimer>("Enabled", &TTimer::Enabled, &TTimer::SetEnabled, true);
+        T.Integer<TTimer>("Interval", &TTimer::Interval, &TTimer::SetInterval, 1000);
         return T;
     }();
     return Table;
@@ -73,7 +73,7 @@ void Frame3D(TCanvas* Canvas, TRect& Rect, TColor TopColor, TColor BottomColor, 
         Canvas->Polyline({{L, B}, {L, T}, {R, T}});
         Pen->SetColor(BottomColor);
         Canvas->Polyline({{R, T}, {R, B}, {L - 1, B}});
-        Rect = {Rect.Left + 1, Rect.Top + 1, Rect.Right - 1, Rect.Bottom - 1};
+        Rect = Rect.Inflated(-1);
     }
 }
 
@@ -105,14 +105,14 @@ const TPropertyTable& TCustomPanel::ClassProperties() {
     static const TPropertyTable Table = [] {
         using C = TCustomPanel;
         TPropertyTable T(&TCustomControl::ClassProperties());
-        T.Enum<C, TAlignment>("Alignment", &C::GetAlignment, &C::SetAlignment, AlignmentNames,
+        T.Enum<C, TAlignment>("Alignment", &C::Alignment, &C::SetAlignment, AlignmentNames,
                               taCenter);
-        T.Enum<C, TPanelBevel>("BevelInner", &C::GetBevelInner, &C::SetBevelInner, PanelBevelNames,
+        T.Enum<C, TPanelBevel>("BevelInner", &C::BevelInner, &C::SetBevelInner, PanelBevelNames,
                                bvNone);
-        T.Enum<C, TPanelBevel>("BevelOuter", &C::GetBevelOuter, &C::SetBevelOuter, PanelBevelNames,
+        T.Enum<C, TPanelBevel>("BevelOuter", &C::BevelOuter, &C::SetBevelOuter, PanelBevelNames,
                                bvRaised);
-        T.Integer<C>("BevelWidth", &C::GetBevelWidth, &C::SetBevelWidth, 1);
-        T.Integer<C>("BorderWidth", &C::GetBorderWidth, &C::SetBorderWidth, 0);
+        T.Integer<C>("BevelWidth", &C::BevelWidth, &C::SetBevelWidth, 1);
+        T.Integer<C>("BorderWidth", &C::BorderWidth, &C::SetBorderWidth, 0);
         return T;
     }();
     return Table;
@@ -157,7 +157,7 @@ void TCustomPanel::AdjustClientRect(TRect& Rect) {
     TCustomControl::AdjustClientRect(Rect);
     int Inset = FBorderWidth + (FBevelOuter != bvNone ? FBevelWidth : 0) +
                 (FBevelInner != bvNone ? FBevelWidth : 0);
-    Rect = {Rect.Left + Inset, Rect.Top + Inset, Rect.Right - Inset, Rect.Bottom - Inset};
+    Rect = Rect.Inflated(-Inset);
 }
 
 void TCustomPanel::Paint() {
@@ -199,9 +199,9 @@ TBevel::TBevel(TComponent* AOwner) : TGraphicControl(AOwner) {
 const TPropertyTable& TBevel::ClassProperties() {
     static const TPropertyTable Table = [] {
         TPropertyTable T(&TGraphicControl::ClassProperties());
-        T.Enum<TBevel, TBevelShape>("Shape", &TBevel::GetShape, &TBevel::SetShape, BevelShapeNames,
+        T.Enum<TBevel, TBevelShape>("Shape", &TBevel::Shape, &TBevel::SetShape, BevelShapeNames,
                                     bsBox);
-        T.Enum<TBevel, TBevelStyle>("Style", &TBevel::GetStyle, &TBevel::SetStyle, BevelStyleNames,
+        T.Enum<TBevel, TBevelStyle>("Style", &TBevel::Style, &TBevel::SetStyle, BevelStyleNames,
                                     bsLowered);
         return T;
     }();

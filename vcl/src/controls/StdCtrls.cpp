@@ -304,7 +304,7 @@ void TCustomLabel::DoDrawText(TRect& R, unsigned Flags) {
     TCanvas* C = Canvas();
     C->SetFont(Font());
     if (!Enabled()) {
-        TRect Shifted{R.Left + 1, R.Top + 1, R.Right + 1, R.Bottom + 1};
+        TRect Shifted = R.Translated(1, 1);
         C->Font()->SetColor(clBtnHighlight);
         C->DrawText(Text, Shifted, Flags);
         C->Font()->SetColor(clBtnShadow);

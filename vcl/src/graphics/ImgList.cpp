@@ -56,17 +56,17 @@ const TPropertyTable& TCustomImageList::ClassProperties() {
     static const TPropertyTable Table = [] {
         using C = TCustomImageList;
         TPropertyTable T(&TComponent::ClassProperties());
-        T.Integer<C>("AllocBy", &C::GetAllocBy, &C::SetAllocBy, 4);
-        T.Integer<C>("BkColor", &C::GetBkColor, &C::SetBkColor, clNone, &ColorIdents());
-        T.Integer<C>("BlendColor", &C::GetBlendColor, &C::SetBlendColor, clNone, &ColorIdents());
-        T.Enum<C, TDrawingStyle>("DrawingStyle", &C::GetDrawingStyle, &C::SetDrawingStyle,
+        T.Integer<C>("AllocBy", &C::AllocBy, &C::SetAllocBy, 4);
+        T.Integer<C>("BkColor", &C::BkColor, &C::SetBkColor, clNone, &ColorIdents());
+        T.Integer<C>("BlendColor", &C::BlendColor, &C::SetBlendColor, clNone, &ColorIdents());
+        T.Enum<C, TDrawingStyle>("DrawingStyle", &C::DrawingStyle, &C::SetDrawingStyle,
                                  DrawingStyleNames, dsNormal);
-        T.Integer<C>("Height", &C::GetHeight, &C::SetHeight, 16);
-        T.Enum<C, TImageType>("ImageType", &C::GetImageType, &C::SetImageType, ImageTypeNames,
+        T.Integer<C>("Height", &C::Height, &C::SetHeight, 16);
+        T.Enum<C, TImageType>("ImageType", &C::ImageType, &C::SetImageType, ImageTypeNames,
                               itImage);
-        T.Boolean<C>("Masked", &C::GetMasked, &C::SetMasked, true);
-        T.Boolean<C>("ShareImages", &C::GetShareImages, &C::SetShareImages, false);
-        T.Integer<C>("Width", &C::GetWidth, &C::SetWidth, 16);
+        T.Boolean<C>("Masked", &C::Masked, &C::SetMasked, true);
+        T.Boolean<C>("ShareImages", &C::ShareImages, &C::SetShareImages, false);
+        T.Integer<C>("Width", &C::Width, &C::SetWidth, 16);
         return T;
     }();
     return Table;
@@ -355,8 +355,8 @@ void TCustomImageList::ReadData(TStream* Stream) {
 
 void TCustomImageList::RegisterChanges(TChangeLink* Value) {
     if (!Value || std::find(FClients.begin(), FClients.end(), Value) != FClients.end()) return;
-    if (Value->GetSender() && Value->GetSender() != this)
-        Value->GetSender()->UnRegisterChanges(Value);
+    if (Value->Sender() && Value->Sender() != this)
+        Value->Sender()->UnRegisterChanges(Value);
     Value->SetSender(this);
     FClients.push_back(Value);
 }
@@ -395,7 +395,7 @@ bool FollowImageList(TComponent* Holder, TCustomImageList*& Field, TCustomImageL
     if (Value == Field) return false;
     if (Field) {
         // A list that is going has already let go of its links when it notifies its holders.
-        if (Link && Link->GetSender() == Field) Field->UnRegisterChanges(Link);
+        if (Link && Link->Sender() == Field) Field->UnRegisterChanges(Link);
         Field->RemoveFreeNotification(Holder);
     }
     Field = Value;

@@ -303,9 +303,9 @@ HBITMAP TMenuItem::MakeImage() {
         return nullptr;
     }
     if (!FImage) FImage = std::make_unique<TBitmap>();
-    FImage->SetSize(Images->GetWidth(), Images->GetHeight());
+    FImage->SetSize(Images->Width(), Images->Height());
     FImage->Canvas()->Brush()->SetColor(clMenu);
-    FImage->Canvas()->FillRect(Rect(0, 0, Images->GetWidth(), Images->GetHeight()));
+    FImage->Canvas()->FillRect(Rect(0, 0, Images->Width(), Images->Height()));
     Images->Draw(FImage->Canvas(), 0, 0, FImageIndex, FEnabled);
     return FImage->Handle();
 }
