@@ -57,7 +57,7 @@ void TCustomToolWindowKel::TrackCloseButton() {
                          : FloatingCloseRect(this, true).Contains(P);
     };
     auto ShowPressed = [this](bool Pressed) {
-        FCloseButtonPressed = Pressed;
+        FState.CloseButtonPressed = Pressed;
         if (FDockedTo)
             InvalidateDockedNCArea();
         else

@@ -24,7 +24,7 @@ void TDockKel::InvalidateBackgrounds() {
     Invalidate();
     // A bar's frame goes through its own deferred request: a burst of background changes
     // paints each frame once.
-    for (TCustomToolWindowKel* Bar : FBarList)
+    for (TCustomToolWindowKel* Bar : FState.Bars)
         if (ToolbarVisibleOnDock(Bar)) {
             Bar->InvalidateDockedNCArea();
             Bar->Invalidate();

@@ -201,7 +201,7 @@ void TCustomToolWindowKel::DrawDockedNCArea(bool DrawToDC, HDC DC, HRGN Clip) {
         const TRect Close = DockedCloseRect(this, LeftRight);
         RECT C = ToRECT(Close);
         DrawFrameControl(DC, &C, DFC_CAPTION,
-                         DFCS_CAPTIONCLOSE | (FCloseButtonPressed ? DFCS_PUSHED : 0));
+                         DFCS_CAPTIONCLOSE | (FState.CloseButtonPressed ? DFCS_PUSHED : 0));
         Exclude(DC, Close);
     }
     if (!UseBackground) {
@@ -252,7 +252,7 @@ void TCustomToolWindowKel::DrawFloatingNCArea(bool DrawToDC, HDC DC, HRGN Clip,
                                : nullptr;
             if (Draw)
                 Draw(Wnd, DC, &Band,
-                     DC_TEXT | DC_SMALLCAP | (FInactiveCaption ? 0 : DC_ACTIVE) |
+                     DC_TEXT | DC_SMALLCAP | (FState.InactiveCaption ? 0 : DC_ACTIVE) |
                          (Gradient ? DC_GRADIENT : 0));
             else
                 DrawCaptionFallback(DC, {Band.left, Band.top, Band.right, Band.bottom});
@@ -267,20 +267,20 @@ void TCustomToolWindowKel::DrawFloatingNCArea(bool DrawToDC, HDC DC, HRGN Clip,
     if (CloseElement) {
         RECT Button = ToRECT(Close.Inflated(-1));
         DrawFrameControl(DC, &Button, DFC_CAPTION,
-                         DFCS_CAPTIONCLOSE | (FCloseButtonPressed ? DFCS_PUSHED : 0));
+                         DFCS_CAPTIONCLOSE | (FState.CloseButtonPressed ? DFCS_PUSHED : 0));
     }
     if (Caption) {
         // The ring around the button continues the end of the caption band.
         const TColor Ring =
-            (Gradient ? KelColors::CloseRingGradient : KelColors::CloseRing)[FInactiveCaption];
+            (Gradient ? KelColors::CloseRingGradient : KelColors::CloseRing)[FState.InactiveCaption];
         RECT Around = ToRECT(Close);
         FrameRect(DC, &Around, SysColorBrush(Ring));
     }
 }
 
 void TCustomToolWindowKel::DrawCaptionFallback(HDC DC, TRect R) {
-    const auto Back = static_cast<COLORREF>(ColorToRGB(KelColors::CaptionBack[FInactiveCaption]));
-    const auto Fore = static_cast<COLORREF>(ColorToRGB(KelColors::CaptionText[FInactiveCaption]));
+    const auto Back = static_cast<COLORREF>(ColorToRGB(KelColors::CaptionBack[FState.InactiveCaption]));
+    const auto Fore = static_cast<COLORREF>(ColorToRGB(KelColors::CaptionText[FState.InactiveCaption]));
     RECT Band = ToRECT(R);
     const TBrushHandle BackBrush(CreateSolidBrush(Back));
     FillRect(DC, &Band, BackBrush.Handle());

@@ -78,7 +78,7 @@ void TCustomToolWindowKel::RemoveFromFloatingList() {
 // ---- showing ----
 
 bool TCustomToolWindowKel::GetShowingState() {
-    const bool Shown = Showing() && FHideLockCount == 0;
+    const bool Shown = Showing() && FState.HideLockCount == 0;
     if (FDockedTo || IsDesigning(this)) return Shown;
     bool Hide = FFloatingMode == fmOnTopOfParentForm;
     if (Hide) {
@@ -107,8 +107,8 @@ void TCustomToolWindowKel::UpdateVisibility() {
 
 void TCustomToolWindowKel::SetInactiveCaption(bool Value) {
     if (IsDesigning(this)) Value = false;
-    if (FInactiveCaption == Value) return;
-    FInactiveCaption = Value;
+    if (FState.InactiveCaption == Value) return;
+    FState.InactiveCaption = Value;
     InvalidateFloatingNCArea({twrdCaption});
 }
 

@@ -1,5 +1,6 @@
 // TStrings and TStringList.
 #include "vcl/Classes.h"
+#include "vcl/GdiGuards.h"
 
 #include <cstring>
 
@@ -46,7 +47,7 @@ int TStrings::AddObject(const std::string& S, TObject* AObject) {
 }
 
 void TStrings::AddStrings(const TStrings* Strings) {
-    TStringsUpdateGuard Guard(*this);
+    TUpdateScope<TStrings> Update(this);
     for (int i = 0; i < Strings->Count(); ++i)
         AddObject(Strings->Get(i), Strings->GetObject(i));
 }
@@ -57,7 +58,7 @@ void TStrings::InsertObject(int Index, const std::string& S, TObject* AObject) {
 }
 
 void TStrings::Exchange(int Index1, int Index2) {
-    TStringsUpdateGuard Guard(*this);
+    TUpdateScope<TStrings> Update(this);
     std::string TempString = Get(Index1);
     TObject* TempObject = GetObject(Index1);
     Put(Index1, Get(Index2));
@@ -68,7 +69,7 @@ void TStrings::Exchange(int Index1, int Index2) {
 
 void TStrings::Move(int CurIndex, int NewIndex) {
     if (CurIndex == NewIndex) return;
-    TStringsUpdateGuard Guard(*this);
+    TUpdateScope<TStrings> Update(this);
     std::string TempString = Get(CurIndex);
     TObject* TempObject = GetObject(CurIndex);
     Delete(CurIndex);
@@ -114,7 +115,7 @@ std::string TStrings::CommaText() const {
 }
 
 void TStrings::SetCommaText(const std::string& Value) {
-    TStringsUpdateGuard Guard(*this);
+    TUpdateScope<TStrings> Update(this);
     Clear();
     const char* P = Value.c_str();
     const char* End = P + Value.size();
@@ -183,7 +184,7 @@ void TStrings::EndUpdate() {
 }
 
 void TStrings::LoadFromStream(TStream* Stream) {
-    TStringsUpdateGuard Guard(*this);
+    TUpdateScope<TStrings> Update(this);
     std::int64_t Left = Stream->Size() - Stream->Position();
     std::string Buffer(static_cast<std::size_t>(std::max<std::int64_t>(Left, 0)), '\0');
     Stream->ReadBuffer(Buffer.data(), static_cast<std::int64_t>(Buffer.size()));
@@ -208,7 +209,7 @@ void TStrings::SaveToFile(const std::string& FileName) const {
 void TStrings::Assign(TPersistent* Source) {
     if (auto* Strings = dynamic_cast<TStrings*>(Source)) {
         if (Strings == this) return;
-        TStringsUpdateGuard Guard(*this);
+        TUpdateScope<TStrings> Update(this);
         Clear();
         AddStrings(Strings);
         return;
@@ -238,7 +239,7 @@ std::string TStrings::GetTextStr() const {
 }
 
 void TStrings::SetTextStr(const std::string& Value) {
-    TStringsUpdateGuard Guard(*this);
+    TUpdateScope<TStrings> Update(this);
     Clear();
     std::size_t i = 0;
     while (i < Value.size()) {

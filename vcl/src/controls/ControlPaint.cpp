@@ -159,12 +159,10 @@ void TControl::Repaint() {
     if (!FParent || !FParent->HandleAllocated()) return;
     if (FControlStyle.Contains(csOpaque)) {
         // An opaque control covers its area: paint it at once without erasing.
-        HWND Wnd = FParent->Handle();
-        HDC DC = GetDC(Wnd);
+        const TClientDC DC(FParent->Handle(), TDCFailure::Empty);
         if (!DC) return;
-        TScopeExit Release([Wnd, DC] { ReleaseDC(Wnd, DC); });
-        IntersectClipRect(DC, FLeft, FTop, FLeft + FWidth, FTop + FHeight);
-        FParent->PaintControls(DC, this);
+        IntersectClipRect(DC.DC(), FLeft, FTop, FLeft + FWidth, FTop + FHeight);
+        FParent->PaintControls(DC.DC(), this);
     } else {
         Invalidate();
         Update();

@@ -43,7 +43,8 @@ void CancelDrag() {
 
 TDragLoop::TDragLoop(TControl* Control, bool Immediate, int Threshold)
     : TCaptureLoop(CaptureWindowFor(Control)), FControl(Control), FStartPos(Mouse->CursorPos()),
-      FThreshold(Threshold), FStarted(Immediate), FSavedCursor(GetCursor()) {
+      FThreshold(Threshold), FStarted(Immediate) {
+    FCursor.emplace();
     TDragObject* Given = nullptr;
     Control->DoStartDrag(Given);
     if (!Given) {
@@ -79,7 +80,7 @@ void TDragLoop::GiveBack() {
     if (FGivenBack) return;
     FGivenBack = true;
     if (GetCapture() == Wnd()) ReleaseCapture();
-    SetCursor(FSavedCursor);
+    FCursor.reset();
 }
 
 void TDragLoop::Drag() {

@@ -5,8 +5,10 @@
 // capture, a quit message, the dragged control going away, an exception from a handler.
 #include "vcl/CaptureLoop.h"
 #include "vcl/Controls.h"
+#include "vcl/GdiGuards.h"
 
 #include <memory>
+#include <optional>
 
 class TDragLoop : TCaptureLoop {
 public:
@@ -47,5 +49,6 @@ private:
     bool FEnded = false;
     bool FFinished = false;
     bool FGivenBack = false;
-    HCURSOR FSavedCursor;
+    // Given back with the capture, before the drop's handlers run.
+    std::optional<TCursorGuard> FCursor;
 };

@@ -1,4 +1,5 @@
 #include "vcl/StdCtrls.h"
+#include "vcl/GdiGuards.h"
 
 #include <algorithm>
 
@@ -253,12 +254,13 @@ void TCustomEdit::UpdateHeight() {
 }
 
 void TCustomEdit::AdjustHeight() {
-    HDC DC = GetDC(nullptr);
-    HGDIOBJ Old = SelectObject(DC, Font()->Handle());
     TEXTMETRICA Metrics{};
-    GetTextMetricsA(DC, &Metrics);
-    SelectObject(DC, Old);
-    ReleaseDC(nullptr, DC);
+    {
+        // Without a screen DC the text is taken to have no height: the border still counts.
+        TScreenDC Screen(TDCFailure::Empty);
+        TSelection Font(Screen.DC(), this->Font()->Handle());
+        GetTextMetricsA(Screen.DC(), &Metrics);
+    }
     // Room for the border and the edit's own margins above and below the text.
     int Border = GetSystemMetrics(SM_CYBORDER) * (FCtl3D ? 8 : 6);
     SetHeight(Metrics.tmHeight + Border);

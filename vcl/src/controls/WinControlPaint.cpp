@@ -3,6 +3,7 @@
 #include "ControlsPrivate.h"
 
 #include <algorithm>
+#include <optional>
 
 // ---- painting ----
 
@@ -41,13 +42,8 @@ void TWinControl::PaintWindow(HDC DC) {
 
 void TWinControl::PaintHandler(TWMPaint& Message) {
     HDC DC = Message.DC();
-    PAINTSTRUCT PS{};
-    const HWND Wnd = FHandle;
-    const bool OwnCycle = DC == nullptr;
-    if (OwnCycle) DC = BeginPaint(Wnd, &PS);
-    TScopeExit End([&PS, Wnd, OwnCycle] {
-        if (OwnCycle) EndPaint(Wnd, &PS);
-    });
+    std::optional<TPaintDC> OwnCycle;
+    if (!DC) DC = OwnCycle.emplace(FHandle).DC();
     if (FControls.Count() == 0) {
         PaintWindow(DC);
     } else {
@@ -100,23 +96,18 @@ void TWinControl::WMPaint(TWMPaint& Message) {
 }
 
 void TWinControl::DoubleBufferedPaint(TWMPaint& Message) {
-    PAINTSTRUCT PS{};
-    const HWND Wnd = FHandle;
-    HDC DC = BeginPaint(Wnd, &PS);
-    TScopeExit End([&PS, Wnd] { EndPaint(Wnd, &PS); });
+    const TPaintDC Paint(FHandle);
     RECT Client;
-    ::GetClientRect(Wnd, &Client);
+    ::GetClientRect(FHandle, &Client);
     // Without a buffer the window stays unpainted rather than flickering.
-    HDC MemDC = CreateCompatibleDC(DC);
-    if (!MemDC) return;
-    TScopeExit FreeMemDC([MemDC] { DeleteDC(MemDC); });
-    TSelectedBitmap Buffer(MemDC, CreateCompatibleBitmap(DC, Client.right, Client.bottom));
-    if (!Buffer.Handle()) return;
+    const TOffscreenBuffer Buffer(Paint.DC(), Client.right, Client.bottom);
+    if (!Buffer) return;
+    HDC MemDC = Buffer.DC();
     Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(MemDC), reinterpret_cast<LPARAM>(MemDC));
     Message.DCParam = reinterpret_cast<WPARAM>(MemDC);
     TScopeExit Reset([&Message] { Message.DCParam = 0; });
     WMPaint(Message);
-    BitBlt(DC, 0, 0, Client.right, Client.bottom, MemDC, 0, 0, SRCCOPY);
+    Buffer.CopyTo(Paint.DC(), 0, 0);
 }
 
 void TWinControl::WMEraseBkgnd(TWMEraseBkgnd& Message) {

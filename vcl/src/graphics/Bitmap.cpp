@@ -179,10 +179,10 @@ TBitmap::TFormat TBitmap::FormatOf(TPixelFormat Value) {
     case pfDevice: {
         // Without a display (no screen DC) the device is taken to be a true-colour one.
         static const TFormat Device = [] {
-            HDC Screen = GetDC(nullptr);
-            const int Bits =
-                Screen ? GetDeviceCaps(Screen, BITSPIXEL) * GetDeviceCaps(Screen, PLANES) : 32;
-            if (Screen) ReleaseDC(nullptr, Screen);
+            const TScreenDC Screen(TDCFailure::Empty);
+            const int Bits = Screen ? GetDeviceCaps(Screen.DC(), BITSPIXEL) *
+                                          GetDeviceCaps(Screen.DC(), PLANES)
+                                    : 32;
             TFormat D = FormatOf(Bits >= 32   ? pf32bit
                                  : Bits == 24 ? pf24bit
                                  : Bits == 16 ? pf16bit

@@ -3,16 +3,16 @@
 #include "GraphicsSupport.h"
 #include "vcl/Forms.h"
 
-TMemoryDC::TMemoryDC(HDC Compatible) : FDC(CreateCompatibleDC(Compatible)) {
-    if (!FDC) OutOfResources();
+TDCGuard::TDCGuard(HDC DC, TDCFailure OnFailure) : FDC(DC) {
+    if (!FDC && OnFailure == TDCFailure::Throw) OutOfResources();
 }
 
-TScreenDC::TScreenDC() : FDC(GetDC(nullptr)) {
-    if (!FDC) OutOfResources();
-}
+TOffscreenBuffer::TOffscreenBuffer(HDC Target, int Width, int Height)
+    : FWidth(Width), FHeight(Height), FMemory(Target, TDCFailure::Empty),
+      FBitmap(FMemory.DC(), FMemory ? CreateCompatibleBitmap(Target, Width, Height) : nullptr) {}
 
-TWindowDC::TWindowDC(HWND Wnd) : FWnd(Wnd), FDC(GetWindowDC(Wnd)) {
-    if (!FDC) OutOfResources();
+void TOffscreenBuffer::CopyTo(HDC Target, int X, int Y) const {
+    if (DC()) BitBlt(Target, X, Y, FWidth, FHeight, DC(), 0, 0, SRCCOPY);
 }
 
 void HandleGuardedException(TObject* Sender) noexcept {

@@ -95,9 +95,8 @@ TColor StringToColor(const std::string& S) {
 int ScreenLogPixels() {
     // Without a display (no screen DC) fonts still need a resolution: the usual 96.
     static const int Value = [] {
-        HDC Screen = GetDC(nullptr);
-        const int Pixels = Screen ? GetDeviceCaps(Screen, LOGPIXELSY) : 0;
-        if (Screen) ReleaseDC(nullptr, Screen);
+        const TScreenDC Screen(TDCFailure::Empty);
+        const int Pixels = Screen ? GetDeviceCaps(Screen.DC(), LOGPIXELSY) : 0;
         return Pixels > 0 ? Pixels : 96;
     }();
     return Value;

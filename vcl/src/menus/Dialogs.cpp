@@ -1,6 +1,7 @@
 #include "vcl/Dialogs.h"
 
 #include "vcl/Forms.h"
+#include "vcl/GdiGuards.h"
 #include "vcl/SysUtils.h"
 #include "vcl/WidgetConsts.h"
 
@@ -201,13 +202,12 @@ void LayoutDialog(HWND Dlg, const TDialogState& S) {
     RECT Work{};
     SystemParametersInfoA(SPI_GETWORKAREA, 0, &Work, 0);
     RECT TextRect{0, 0, (Work.right - Work.left) / 2, 0};
-    HDC DC = GetDC(Text);
-    HGDIOBJ OldFont =
-        SelectObject(DC, reinterpret_cast<HFONT>(SendMessageA(Dlg, WM_GETFONT, 0, 0)));
-    DrawTextA(DC, S.Msg->c_str(), static_cast<int>(S.Msg->size()), &TextRect,
-              DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
-    SelectObject(DC, OldFont);
-    ReleaseDC(Text, DC);
+    {
+        TClientDC DC(Text, TDCFailure::Empty);
+        TSelection Font(DC.DC(), reinterpret_cast<HFONT>(SendMessageA(Dlg, WM_GETFONT, 0, 0)));
+        DrawTextA(DC.DC(), S.Msg->c_str(), static_cast<int>(S.Msg->size()), &TextRect,
+                  DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
+    }
 
     int TextLeft = Margin + (HasIcon ? IconSize + Margin : 0);
     int TextHeight = std::max<int>(TextRect.bottom, HasIcon ? IconSize : 0);

@@ -1,4 +1,5 @@
 #include "vcl/IniFiles.h"
+#include "vcl/GdiGuards.h"
 
 #include <vector>
 
@@ -77,13 +78,13 @@ void TIniFile::WriteString(const std::string& Section, const std::string& Ident,
 }
 
 void TIniFile::ReadSection(const std::string& Section, TStrings* Strings) {
-    TStringsUpdateGuard Guard(*Strings);
+    TUpdateScope<TStrings> Update(Strings);
     Strings->Clear();
     AddNames(ProfileString(Section.c_str(), nullptr, "", FileName(), 2), Strings);
 }
 
 void TIniFile::ReadSections(TStrings* Strings) {
-    TStringsUpdateGuard Guard(*Strings);
+    TUpdateScope<TStrings> Update(Strings);
     Strings->Clear();
     AddNames(ProfileString(nullptr, nullptr, "", FileName(), 2), Strings);
 }
@@ -91,7 +92,7 @@ void TIniFile::ReadSections(TStrings* Strings) {
 void TIniFile::ReadSectionValues(const std::string& Section, TStrings* Strings) {
     TStringList Keys;
     ReadSection(Section, &Keys);
-    TStringsUpdateGuard Guard(*Strings);
+    TUpdateScope<TStrings> Update(Strings);
     Strings->Clear();
     for (int i = 0; i < Keys.Count(); ++i)
         Strings->Add(Keys[i] + '=' + ReadString(Section, Keys[i], ""));

@@ -153,7 +153,7 @@ bool TRegistry::HasSubKeys() {
 }
 
 void TRegistry::GetKeyNames(TStrings* Strings) {
-    TStringsUpdateGuard Guard(*Strings);
+    TUpdateScope<TStrings> Update(Strings);
     Strings->Clear();
     TRegKeyInfo Info;
     if (!GetKeyInfo(Info)) return;
@@ -168,7 +168,7 @@ void TRegistry::GetKeyNames(TStrings* Strings) {
 }
 
 void TRegistry::GetValueNames(TStrings* Strings) {
-    TStringsUpdateGuard Guard(*Strings);
+    TUpdateScope<TStrings> Update(Strings);
     Strings->Clear();
     TRegKeyInfo Info;
     if (!GetKeyInfo(Info)) return;
@@ -365,7 +365,7 @@ void TRegIniFile::ReadSections(TStrings* Strings) {
 }
 
 void TRegIniFile::ReadSectionValues(const std::string& Section, TStrings* Strings) {
-    TStringsUpdateGuard Guard(*Strings);
+    TUpdateScope<TStrings> Update(Strings);
     Strings->Clear();
     InSection(Section, false, [&] {
         TStringList Names;

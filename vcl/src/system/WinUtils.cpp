@@ -1,5 +1,6 @@
 #include "vcl/WinUtils.h"
 
+#include "vcl/GdiGuards.h"
 #include "vcl/SysUtils.h"
 #include "vcl/WidgetConsts.h"
 
@@ -21,11 +22,9 @@ LRESULT CALLBACK UtilWindowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam
     THolder* Holder = HolderOf(Wnd);
     if (!Holder) return DefWindowProcA(Wnd, Msg, WParam, LParam);
     THolder Keep = *Holder;
-    try {
-        return (*Keep)(Wnd, Msg, WParam, LParam);
-    } catch (...) {
-        return 0;
-    }
+    LRESULT Result = 0;
+    GuardedCall(nullptr, [&] { Result = (*Keep)(Wnd, Msg, WParam, LParam); });
+    return Result;
 }
 
 // This module's own instance: each build of the library that a process loads keeps its class.
