@@ -112,7 +112,8 @@ public:
     TNumGlyphsKel NumGlyphs() const;
     // 0 stores 1, values above 5 store 5.
     void SetNumGlyphs(TNumGlyphsKel Value);
-    bool OldDisabledStyle() const { return FOldDisabledStyle; }
+    // Kept by the glyph engine, which paints with it.
+    bool OldDisabledStyle() const;
     void SetOldDisabledStyle(bool Value);
     bool Opaque() const { return FOpaque; }
     void SetOpaque(bool Value);
@@ -241,7 +242,6 @@ private:
     int FMargin = -1;
     TModalResult FModalResult = mrNone;
     bool FNoBorder = false;
-    bool FOldDisabledStyle = false;
     bool FOpaque = true;
     bool FRepeating = false;
     int FRepeatDelay = 400;

@@ -1,7 +1,7 @@
 // The dock's frame of bound lines, its client area and the tiled background it shares with
 // the bars docked on it.
 #include "Kel.h"
-#include "KelCmn/PaintColors.h"
+#include "KelCmn/Art.h"
 #include "vcl/Draw.h"
 
 namespace {
@@ -101,8 +101,8 @@ void TDockKel::DrawNCArea(bool DrawToDC, HDC DC, HRGN Clip) {
     TRect Inner = R;
     // An empty dock at run time shows no lines; the designer always does.
     if (!FBoundLines.Empty() && (ComponentState().Contains(csDesigning) || HasVisibleToolbars()))
-        Inner = DrawEtchedBorder(DC, R, EdgeSides(FBoundLines), KelColors::Shadow,
-                                 KelColors::Highlight);
+        Inner = DrawEtchedBorder(DC, R, EdgeSides(FBoundLines), KelArt::Shadow,
+                                 KelArt::Highlight);
     TPoint Origin = ClientToScreen({0, 0});
     TRect Client = ClientRect();
     Client = {Client.Left + Origin.X - Window.left, Client.Top + Origin.Y - Window.top,
@@ -133,7 +133,7 @@ void TDockKel::Paint() {
     TRect R = ClientRect();
     TCanvas* C = Canvas();
     if (ComponentState().Contains(csDesigning)) {
-        DrawDottedOutline(C, R, KelColors::Shadow);
+        DrawDottedOutline(C, R, KelArt::Shadow);
         R = R.Inflated(-1);
     }
     if (!UsingBackground()) return;

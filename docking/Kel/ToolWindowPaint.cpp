@@ -2,7 +2,7 @@
 // floating, a raised border with a small caption. Requests to repaint are posted to the bar
 // itself and collapse, so that bursts of changes paint once.
 #include "Kel.h"
-#include "KelCmn/PaintColors.h"
+#include "KelCmn/Art.h"
 #include "vcl/Draw.h"
 
 #include <optional>
@@ -184,7 +184,7 @@ void TCustomToolWindowKel::DrawDockedNCArea(bool DrawToDC, HDC DC, HRGN Clip) {
             else
                 Start = H;
         }
-        const COLORREF Highlight = ColorToRGB(KelColors::Highlight);
+        const COLORREF Highlight = ColorToRGB(KelArt::Highlight);
         for (int N = FDragHandleStyle == dhDouble ? 2 : 1; N > 0; --N) {
             const TRect Grip = LeftRight ? TRect{Start, Across, End, Across + 3}
                                          : TRect{Across, Start, Across + 3, End};
@@ -229,8 +229,7 @@ void TCustomToolWindowKel::DrawFloatingNCArea(bool DrawToDC, HDC DC, HRGN Clip,
         TPoint TopLeft, BottomRight;
         GetFloatingNCArea(TopLeft, BottomRight);
         Exclude(DC, {TopLeft.X, TopLeft.Y, W.Right - BottomRight.X, W.Bottom - BottomRight.Y});
-        RECT Inside = ToRECT(W.Inflated(-2));
-        FillRect(DC, &Inside, SysColorBrush(KelColors::Face));
+        KelArt::FillWith(DC, W.Inflated(-2), KelArt::Face);
     }
     if (!FShowCaption) return;
 
@@ -258,8 +257,8 @@ void TCustomToolWindowKel::DrawFloatingNCArea(bool DrawToDC, HDC DC, HRGN Clip,
                 DrawCaptionFallback(DC, {Band.left, Band.top, Band.right, Band.bottom});
             // The caption's last row is a separator in the face colour.
             const TRect Whole = CaptionBandRect(this, true, false);
-            RECT Line{Whole.Left, Whole.Bottom, Whole.Right, Whole.Bottom + 1};
-            FillRect(DC, &Line, SysColorBrush(KelColors::Face));
+            KelArt::FillWith(DC, {Whole.Left, Whole.Bottom, Whole.Right, Whole.Bottom + 1},
+                             KelArt::Face);
         }
     }
     if (!FCloseButton) return;
@@ -272,15 +271,14 @@ void TCustomToolWindowKel::DrawFloatingNCArea(bool DrawToDC, HDC DC, HRGN Clip,
     if (Caption) {
         // The ring around the button continues the end of the caption band.
         const TColor Ring =
-            (Gradient ? KelColors::CloseRingGradient : KelColors::CloseRing)[FState.InactiveCaption];
-        RECT Around = ToRECT(Close);
-        FrameRect(DC, &Around, SysColorBrush(Ring));
+            (Gradient ? KelArt::CloseRingGradient : KelArt::CloseRing)[FState.InactiveCaption];
+        KelArt::FrameWith(DC, Close, Ring);
     }
 }
 
 void TCustomToolWindowKel::DrawCaptionFallback(HDC DC, TRect R) {
-    const auto Back = static_cast<COLORREF>(ColorToRGB(KelColors::CaptionBack[FState.InactiveCaption]));
-    const auto Fore = static_cast<COLORREF>(ColorToRGB(KelColors::CaptionText[FState.InactiveCaption]));
+    const auto Back = static_cast<COLORREF>(ColorToRGB(KelArt::CaptionBack[FState.InactiveCaption]));
+    const auto Fore = static_cast<COLORREF>(ColorToRGB(KelArt::CaptionText[FState.InactiveCaption]));
     RECT Band = ToRECT(R);
     const TBrushHandle BackBrush(CreateSolidBrush(Back));
     FillRect(DC, &Band, BackBrush.Handle());

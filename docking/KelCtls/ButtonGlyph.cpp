@@ -1,7 +1,7 @@
 #include "ButtonGlyph.h"
 
 #include "GlyphBitmaps.h"
-#include "KelCmn/PaintColors.h"
+#include "KelCmn/Art.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ struct TButtonGlyph::TCellSource {
     }
     // A bitmap of Size to make the image on, of the button face's colour.
     std::unique_ptr<TBitmap> NewWork(TSize Size) {
-        std::unique_ptr<TBitmap> Work = NewBitmap(Size, KelColors::Face);
+        std::unique_ptr<TBitmap> Work = NewBitmap(Size, KelArt::Face);
         if (!Images) Work->SetPalette(CopyPalette(Glyph.Palette()));
         return Work;
     }
@@ -64,8 +64,8 @@ struct TButtonGlyph::TCellSource {
     // The strip's own disabled cell: its white and gray become the system's 3-D colours.
     void RecolourDisabledCell(TBitmap& Work) {
         CopyCell(DisabledSource(), SrcCell, Work);
-        FillThroughMask(*Match({Nearest(clWhite)}), Work, {0, 0}, KelColors::Highlight);
-        FillThroughMask(*Match({Nearest(clGray)}), Work, {0, 0}, KelColors::Shadow);
+        FillThroughMask(*Match({Nearest(clWhite)}), Work, {0, 0}, KelArt::Highlight);
+        FillThroughMask(*Match({Nearest(clGray)}), Work, {0, 0}, KelArt::Shadow);
     }
     // The transparent pixels of the recoloured cell, grown to Out by a transparent bottom row
     // and right column.
@@ -276,7 +276,7 @@ int TButtonGlyph::MakeDisabledCell(TCellSource& Source, TSize Out) {
     const DWORD Rop = FOldDisabledStyle ? ROP_DSPDxax : ROP_PSDPxax;
     // The shape in the highlight colour a pixel to the lower right, in the shadow colour on top;
     // what keeps the face colour is transparent.
-    PaintThroughMask(*Shape, *Work, {1, 1}, KelColors::Highlight, Rop);
-    PaintThroughMask(*Shape, *Work, {0, 0}, KelColors::Shadow, Rop);
-    return List->AddCellMasked(Work.get(), KelColors::Face);
+    PaintThroughMask(*Shape, *Work, {1, 1}, KelArt::Highlight, Rop);
+    PaintThroughMask(*Shape, *Work, {0, 0}, KelArt::Shadow, Rop);
+    return List->AddCellMasked(Work.get(), KelArt::Face);
 }

@@ -198,9 +198,12 @@ void TToolbarButtonKel::SetHighlightWhenDown(bool Value) {
     if (FDown) Redraw(true);
 }
 
+bool TToolbarButtonKel::OldDisabledStyle() const {
+    return FGlyph->OldDisabledStyle();
+}
+
 void TToolbarButtonKel::SetOldDisabledStyle(bool Value) {
-    if (Value == FOldDisabledStyle) return;
-    FOldDisabledStyle = Value;
+    if (Value == OldDisabledStyle()) return;
     FGlyph->SetOldDisabledStyle(Value);
     FGlyph->ClearCells();
     Redraw(true);

@@ -1,5 +1,6 @@
 // How the toolbar button paints itself and asks to be repainted.
 #include "ButtonGlyph.h"
+#include "KelCmn/Art.h"
 #include "ToolbarButtonShared.h"
 #include "vcl/Draw.h"
 
@@ -22,9 +23,9 @@ std::optional<TDownPattern> DownPatternState;
 
 HBRUSH DownPattern() {
     if (!DownPatternState)
-        DownPatternState.emplace(TDownPattern{CreateCheckPatternBrush(clBtnHighlight, clBtnFace),
-                                              GetSysColor(COLOR_BTNFACE),
-                                              GetSysColor(COLOR_BTNHIGHLIGHT)});
+        DownPatternState.emplace(
+            TDownPattern{CreateCheckPatternBrush(KelArt::Highlight, KelArt::Face),
+                         KelArt::SystemRGB(KelArt::Face), KelArt::SystemRGB(KelArt::Highlight)});
     return DownPatternState->Brush.Handle();
 }
 
@@ -33,8 +34,8 @@ void FreeDownPattern() {
 }
 
 void FreeStaleDownPattern() {
-    if (DownPatternState && (DownPatternState->Face != GetSysColor(COLOR_BTNFACE) ||
-                             DownPatternState->Highlight != GetSysColor(COLOR_BTNHIGHLIGHT)))
+    if (DownPatternState && (DownPatternState->Face != KelArt::SystemRGB(KelArt::Face) ||
+                             DownPatternState->Highlight != KelArt::SystemRGB(KelArt::Highlight)))
         FreeDownPattern();
 }
 

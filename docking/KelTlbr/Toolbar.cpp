@@ -1,5 +1,6 @@
 // The toolbar's layout of its children and the separator control.
 #include "KelTlbr.h"
+#include "KelCmn/Art.h"
 #include "KelCnst.h"
 #include "vcl/Draw.h"
 
@@ -299,18 +300,9 @@ void TCustomToolbarKel::SetFloatingWidth(int Value) {
 void TCustomToolbarKel::Paint() {
     TCustomToolWindowKel::Paint();
     if (DockedTo()) return;
-    TCanvas* C = Canvas();
     const int Right = ClientWidth() - 1;
-    for (const TRowSeparator& Line : FRowSeparators) {
-        if (Line.Blank) continue;
-        const int Y = Line.Y;
-        C->Pen()->SetColor(clBtnShadow);
-        C->MoveTo(1, Y - 4);
-        C->LineTo(Right, Y - 4);
-        C->Pen()->SetColor(clBtnHighlight);
-        C->MoveTo(1, Y - 3);
-        C->LineTo(Right, Y - 3);
-    }
+    for (const TRowSeparator& Line : FRowSeparators)
+        if (!Line.Blank) KelArt::DrawRowLine(Canvas()->Handle(), Line.Y - 4, 1, Right);
 }
 
 void TCustomToolbarKel::WMWindowPosChanging(TWMWindowPosChanging& Message) {
@@ -382,9 +374,11 @@ void TToolbarSepKel::Paint() {
     if (FBlank) return;
     // An etched line across the middle: horizontal on a vertical row, else vertical.
     if (IsLeftRight(Toolbar->DockedTo()))
-        DrawEtchedLine(Canvas()->Handle(), Height() / 2 - 1, 0, Width(), false);
+        DrawEtchedLine(Canvas()->Handle(), Height() / 2 - 1, 0, Width(), false, KelArt::Shadow,
+                       KelArt::Highlight);
     else
-        DrawEtchedLine(Canvas()->Handle(), Width() / 2 - 1, 0, Height(), true);
+        DrawEtchedLine(Canvas()->Handle(), Width() / 2 - 1, 0, Height(), true, KelArt::Shadow,
+                       KelArt::Highlight);
 }
 
 void TToolbarSepKel::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <vector>
+
 // The module of this build of the library; its window classes are registered for it.
 HINSTANCE VclInstance();
 // Registers the system's common control classes (image lists among them), once.
@@ -59,3 +61,18 @@ template <class F> void PaintOnDC(TControlCanvas& Canvas, HDC DC, F&& Paint) {
     Canvas.SetHandle(DC);
     Paint();
 }
+
+// Disables the thread's visible, enabled windows but Except for the scope, as a window modal to
+// the whole thread does; Enable gives them back early.
+class TThreadWindowsDisabled {
+public:
+    explicit TThreadWindowsDisabled(HWND Except = nullptr);
+    ~TThreadWindowsDisabled() { Enable(); }
+    TThreadWindowsDisabled(const TThreadWindowsDisabled&) = delete;
+    TThreadWindowsDisabled& operator=(const TThreadWindowsDisabled&) = delete;
+    void Enable();
+
+private:
+    HWND FExcept;
+    std::vector<HWND> FDisabled;
+};

@@ -3,6 +3,26 @@
 #include "vcl/Forms.h"
 #include "vcl/Menus.h"
 
+#include <type_traits>
+
+namespace {
+
+// A key goes to the form first when the form previews keys, then to the control's own event,
+// which may change it or clear it; a cleared key is used up.
+template <class TKey, class FEvent>
+bool DeliverKey(TWinControl* Control, TWMKey& Message, bool (TWinControl::*FormStep)(TWMKey&),
+                FEvent Event) {
+    TCustomForm* Form = GetParentForm(Control);
+    if (Form && Form != Control && Form->KeyPreview() && (Form->*FormStep)(Message)) return true;
+    if (Control->ControlStyle().Contains(csNoStdEvents)) return false;
+    auto Key = static_cast<TKey>(Message.CharCode);
+    Event(Key, KeyDataToShiftState(Message.KeyData));
+    Message.CharCode = static_cast<std::make_unsigned_t<TKey>>(Key);
+    return Key == 0;
+}
+
+} // namespace
+
 // ---- focus ----
 
 void TWinControl::CMFocusChanged(TCMFocusChanged& Message) {
@@ -139,39 +159,18 @@ void TWinControl::KeyPress(char& Key) {
 }
 
 bool TWinControl::DoKeyDown(TWMKey& Message) {
-    TCustomForm* Form = GetParentForm(this);
-    if (Form && Form != this && Form->KeyPreview() && Form->DoKeyDown(Message)) return true;
-    if (!ControlStyle().Contains(csNoStdEvents)) {
-        auto Key = static_cast<WORD>(Message.CharCode);
-        KeyDown(Key, KeyDataToShiftState(Message.KeyData));
-        Message.CharCode = Key;
-        if (Key == 0) return true;
-    }
-    return false;
+    return DeliverKey<WORD>(this, Message, &TWinControl::DoKeyDown,
+                            [this](WORD& Key, TShiftState Shift) { KeyDown(Key, Shift); });
 }
 
 bool TWinControl::DoKeyUp(TWMKey& Message) {
-    TCustomForm* Form = GetParentForm(this);
-    if (Form && Form != this && Form->KeyPreview() && Form->DoKeyUp(Message)) return true;
-    if (!ControlStyle().Contains(csNoStdEvents)) {
-        auto Key = static_cast<WORD>(Message.CharCode);
-        KeyUp(Key, KeyDataToShiftState(Message.KeyData));
-        Message.CharCode = Key;
-        if (Key == 0) return true;
-    }
-    return false;
+    return DeliverKey<WORD>(this, Message, &TWinControl::DoKeyUp,
+                            [this](WORD& Key, TShiftState Shift) { KeyUp(Key, Shift); });
 }
 
 bool TWinControl::DoKeyPress(TWMKey& Message) {
-    TCustomForm* Form = GetParentForm(this);
-    if (Form && Form != this && Form->KeyPreview() && Form->DoKeyPress(Message)) return true;
-    if (!ControlStyle().Contains(csNoStdEvents)) {
-        char Ch = static_cast<char>(Message.CharCode);
-        KeyPress(Ch);
-        Message.CharCode = static_cast<unsigned char>(Ch);
-        if (Ch == 0) return true;
-    }
-    return false;
+    return DeliverKey<char>(this, Message, &TWinControl::DoKeyPress,
+                            [this](char& Key, TShiftState) { KeyPress(Key); });
 }
 
 void TWinControl::WMKeyDown(TWMKeyDown& Message) {

@@ -9,6 +9,7 @@
 #endif
 
 #include <cctype>
+#include <utility>
 
 namespace {
 
@@ -30,33 +31,26 @@ bool SendFocusMessage(HWND Wnd, UINT Msg) {
     return FocusCount == Saved;
 }
 
-// The windows a modal form disables while it runs.
-std::vector<HWND> DisableTaskWindows(HWND Except) {
-    std::vector<HWND> Windows;
-    struct TContext {
-        HWND Except;
-        std::vector<HWND>* List;
-    } Context{Except, &Windows};
+} // namespace
+
+TThreadWindowsDisabled::TThreadWindowsDisabled(HWND Except) : FExcept(Except) {
     EnumThreadWindows(
         GetCurrentThreadId(),
         [](HWND Wnd, LPARAM Data) -> BOOL {
-            auto* C = reinterpret_cast<TContext*>(Data);
-            if (Wnd != C->Except && IsWindowVisible(Wnd) && IsWindowEnabled(Wnd)) {
+            auto* Self = reinterpret_cast<TThreadWindowsDisabled*>(Data);
+            if (Wnd != Self->FExcept && IsWindowVisible(Wnd) && IsWindowEnabled(Wnd)) {
                 EnableWindow(Wnd, FALSE);
-                C->List->push_back(Wnd);
+                Self->FDisabled.push_back(Wnd);
             }
             return TRUE;
         },
-        reinterpret_cast<LPARAM>(&Context));
-    return Windows;
+        reinterpret_cast<LPARAM>(this));
 }
 
-void EnableTaskWindows(const std::vector<HWND>& Windows) {
-    for (HWND Wnd : Windows)
+void TThreadWindowsDisabled::Enable() {
+    for (HWND Wnd : std::exchange(FDisabled, {}))
         if (IsWindow(Wnd)) EnableWindow(Wnd, TRUE);
 }
-
-} // namespace
 
 TCustomForm* GetParentForm(const TControl* Control) {
     if (!Control) return nullptr;
@@ -664,11 +658,11 @@ int TCustomForm::ShowModal() {
     TCursor SavedCursor = Screen->Cursor();
     Screen->SetCursor(crDefault);
     int SavedCursorCount = Screen->FCursorCount;
-    std::vector<HWND> Disabled = DisableTaskWindows(Handle());
+    TThreadWindowsDisabled Disabled(Handle());
     // ActiveWindow is read at the end: the loop forgets it when another window took over.
     TScopeExit Restore([&, this] {
         Screen->SetCursor(Screen->FCursorCount == SavedCursorCount ? SavedCursor : crDefault);
-        EnableTaskWindows(Disabled);
+        Disabled.Enable();
         auto& List = Screen->FSaveFocusedList;
         if (!List.empty()) {
             Screen->FFocusedForm = List.front();

@@ -1,5 +1,7 @@
 #include "vcl/Dialogs.h"
 
+#include "ControlsPrivate.h"
+
 #include "vcl/Forms.h"
 #include "vcl/GdiGuards.h"
 #include "vcl/SysUtils.h"
@@ -318,33 +320,6 @@ private:
     std::vector<std::uint8_t> Bytes;
 };
 
-// Without an owner the dialog is modal to the whole thread, as the system box is then: the
-// thread's enabled windows are disabled until it closes.
-class TThreadWindowsDisabled {
-public:
-    TThreadWindowsDisabled() {
-        EnumThreadWindows(
-            GetCurrentThreadId(),
-            [](HWND Wnd, LPARAM Param) -> BOOL {
-                if (IsWindowVisible(Wnd) && IsWindowEnabled(Wnd)) {
-                    reinterpret_cast<std::vector<HWND>*>(Param)->push_back(Wnd);
-                    EnableWindow(Wnd, FALSE);
-                }
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&FDisabled));
-    }
-    ~TThreadWindowsDisabled() {
-        for (HWND Wnd : FDisabled)
-            if (IsWindow(Wnd)) EnableWindow(Wnd, TRUE);
-    }
-    TThreadWindowsDisabled(const TThreadWindowsDisabled&) = delete;
-    TThreadWindowsDisabled& operator=(const TThreadWindowsDisabled&) = delete;
-
-private:
-    std::vector<HWND> FDisabled;
-};
-
 int OwnDialog(const std::string& Msg, TMsgDlgType Type, TMsgDlgButtons Buttons, int HelpCtx,
               HWND Owner, int X, int Y) {
     TDialogState State{&Msg, Type, {}, HelpCtx, X, Y, Owner};
@@ -370,6 +345,7 @@ int OwnDialog(const std::string& Msg, TMsgDlgType Type, TMsgDlgButtons Buttons, 
                   ButtonClass);
         First = false;
     }
+    // Without an owner the dialog is modal to the whole thread, as the system box is then.
     std::optional<TThreadWindowsDisabled> TaskModal;
     if (!Owner) TaskModal.emplace();
     INT_PTR Result = DialogBoxIndirectParamA(GetModuleHandleA(nullptr), T.Data(), Owner, DialogProc,

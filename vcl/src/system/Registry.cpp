@@ -5,6 +5,18 @@
 
 namespace {
 
+// Adds the names Enumerate finds under Key, by index until it fails; no name is longer than
+// MaxLen characters.
+template <class FEnumerate>
+void ListNames(TStrings* Strings, HKEY Key, int MaxLen, FEnumerate Enumerate) {
+    std::vector<char> Buffer(static_cast<std::size_t>(MaxLen) + 1);
+    for (DWORD i = 0;; ++i) {
+        DWORD Size = static_cast<DWORD>(Buffer.size());
+        if (Enumerate(Key, i, Buffer.data(), &Size) != ERROR_SUCCESS) break;
+        Strings->Add(std::string(Buffer.data(), Size));
+    }
+}
+
 std::string Reason(LONG Code) {
     return SysErrorMessage(static_cast<unsigned long>(Code));
 }
@@ -156,30 +168,22 @@ void TRegistry::GetKeyNames(TStrings* Strings) {
     TUpdateScope<TStrings> Update(Strings);
     Strings->Clear();
     TRegKeyInfo Info;
-    if (!GetKeyInfo(Info)) return;
-    std::vector<char> Buffer(static_cast<std::size_t>(Info.MaxSubKeyLen) + 1);
-    for (DWORD i = 0;; ++i) {
-        DWORD Size = static_cast<DWORD>(Buffer.size());
-        if (RegEnumKeyExA(GetBaseKey(true), i, Buffer.data(), &Size, nullptr, nullptr, nullptr,
-                          nullptr) != ERROR_SUCCESS)
-            break;
-        Strings->Add(std::string(Buffer.data(), Size));
-    }
+    if (GetKeyInfo(Info))
+        ListNames(Strings, GetBaseKey(true), Info.MaxSubKeyLen,
+                  [](HKEY Key, DWORD I, char* Name, DWORD* Size) {
+                      return RegEnumKeyExA(Key, I, Name, Size, nullptr, nullptr, nullptr, nullptr);
+                  });
 }
 
 void TRegistry::GetValueNames(TStrings* Strings) {
     TUpdateScope<TStrings> Update(Strings);
     Strings->Clear();
     TRegKeyInfo Info;
-    if (!GetKeyInfo(Info)) return;
-    std::vector<char> Buffer(static_cast<std::size_t>(Info.MaxValueLen) + 1);
-    for (DWORD i = 0;; ++i) {
-        DWORD Size = static_cast<DWORD>(Buffer.size());
-        if (RegEnumValueA(GetBaseKey(true), i, Buffer.data(), &Size, nullptr, nullptr, nullptr,
-                          nullptr) != ERROR_SUCCESS)
-            break;
-        Strings->Add(std::string(Buffer.data(), Size));
-    }
+    if (GetKeyInfo(Info))
+        ListNames(Strings, GetBaseKey(true), Info.MaxValueLen,
+                  [](HKEY Key, DWORD I, char* Name, DWORD* Size) {
+                      return RegEnumValueA(Key, I, Name, Size, nullptr, nullptr, nullptr, nullptr);
+                  });
 }
 
 bool TRegistry::GetDataInfo(const std::string& ValueName, TRegDataInfo& Value) {
