@@ -270,8 +270,8 @@ void TToolbarButtonKel::GlyphChanged(TObject*) {
 
 void TToolbarButtonKel::UpdateHasDropdown() {
     const bool Has = FDropdownAlways || FDropdownMenu;
-    if (Has == FHasDropdown) return;
-    FHasDropdown = Has;
+    if (Has == FState.HasDropdown) return;
+    FState.HasDropdown = Has;
     if (FDropdownArrow || FDropdownCombo) Redraw(true);
 }
 
@@ -309,7 +309,7 @@ void TToolbarButtonKel::SetDropdownCombo(bool Value) {
 }
 
 bool TToolbarButtonKel::PointInButton(int X, int Y) const {
-    const int Arrow = FDropdownCombo && FHasDropdown ? FDropdownArrowWidth + 2 : 0;
+    const int Arrow = FDropdownCombo && FState.HasDropdown ? FDropdownArrowWidth + 2 : 0;
     return X >= 0 && X < ClientWidth() - Arrow && Y >= 0 && Y < ClientHeight();
 }
 
@@ -320,8 +320,8 @@ TButtonStateKel TToolbarButtonKel::RestingState() const {
 }
 
 void TToolbarButtonKel::SetButtonState(TButtonStateKel Value) {
-    if (Value == FButtonState) return;
-    FButtonState = Value;
+    if (Value == FState.ButtonState) return;
+    FState.ButtonState = Value;
     Redraw(true);
 }
 
@@ -329,7 +329,7 @@ void TToolbarButtonKel::SetDown(bool Value) {
     const bool V = FGroupIndex != 0 && Value;
     if (V == FDown || (FDown && !FAllowAllUp)) return;
     FDown = V;
-    FButtonState = !Enabled() ? bsDisabled : V ? bsExclusive : bsUp;
+    FState.ButtonState = !Enabled() ? bsDisabled : V ? bsExclusive : bsUp;
     Redraw(true);
     if (V) UpdateExclusive();
 }
@@ -353,7 +353,7 @@ void TToolbarButtonKel::UpdateExclusive() {
         if (!Other || Other == this || Other->FGroupIndex != FGroupIndex) continue;
         if (FDown && Other->FDown) {
             Other->FDown = false;
-            Other->FButtonState = bsUp;
+            Other->FState.ButtonState = bsUp;
             Other->Redraw(true);
         }
         Other->FAllowAllUp = FAllowAllUp;

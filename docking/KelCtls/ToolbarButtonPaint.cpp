@@ -107,16 +107,16 @@ void FillWithDownPattern(TCanvas* Canvas, const TRect& R) {
 
 bool TToolbarButtonKel::DrawsBorder(bool IsDown) const {
     if (ComponentState().Contains(csDesigning)) return true;
-    return !FNoBorder && (!FFlat || IsDown || (FHovered && FButtonState != bsDisabled));
+    return !FNoBorder && (!FFlat || IsDown || (FState.Hovered && FState.ButtonState != bsDisabled));
 }
 
 void TToolbarButtonKel::PaintBorders(TCanvas* C, TRect& R, bool IsDown, bool Pressed) {
-    const bool ComboShown = FDropdownCombo && FHasDropdown;
+    const bool ComboShown = FDropdownCombo && FState.HasDropdown;
     const bool Border = DrawsBorder(IsDown);
     if (ComboShown) {
         if (Border)
             DrawBorder(C, Rect(Width() - 2 - FDropdownArrowWidth, 0, Width() - 2, Height()), FFlat,
-                       IsDown && FMenuPress);
+                       IsDown && FState.MenuPress);
         R.Right = Width() - (FDropdownArrowWidth + 2);
     }
     if (Border) DrawBorder(C, R, FFlat, Pressed);
@@ -137,14 +137,14 @@ void TToolbarButtonKel::Paint() {
     }
     C->SetFont(Font());
     TRect R = Rect(0, 0, Width(), Height());
-    const bool IsDown = FButtonState == bsDown || FButtonState == bsExclusive;
-    const bool ComboShown = FDropdownCombo && FHasDropdown;
+    const bool IsDown = FState.ButtonState == bsDown || FState.ButtonState == bsExclusive;
+    const bool ComboShown = FDropdownCombo && FState.HasDropdown;
     // While the menu of a combo button is dropped, its main part is drawn up.
-    const bool Pressed = IsDown && !(ComboShown && FMenuPress);
+    const bool Pressed = IsDown && !(ComboShown && FState.MenuPress);
     PaintBorders(C, R, IsDown, Pressed);
     TPoint Offset;
     if (Pressed) {
-        if (FButtonState == bsExclusive && FHighlightWhenDown && (!FFlat || !FHovered))
+        if (FState.ButtonState == bsExclusive && FHighlightWhenDown && (!FFlat || !FState.Hovered))
             FillWithDownPattern(C, R);
         Offset = {1, 1};
     }
@@ -159,12 +159,12 @@ void TToolbarButtonKel::Paint() {
     Face.Layout = FLayout;
     Face.Margin = FMargin;
     Face.Spacing = FSpacing;
-    Face.DropArrow = FDropdownArrow && !FDropdownCombo && FHasDropdown;
+    Face.DropArrow = FDropdownArrow && !FDropdownCombo && FState.HasDropdown;
     Face.DropdownArrowWidth = FDropdownArrowWidth;
-    FGlyph->PaintFace(C, Face, FButtonState);
+    FGlyph->PaintFace(C, Face, FState.ButtonState);
     if (ComboShown)
         TButtonGlyph::PaintDropArrow(C, Width() - FDropdownArrowWidth - 2, Height() / 2 - 1,
-                                     FDropdownArrowWidth, FButtonState);
+                                     FDropdownArrowWidth, FState.ButtonState);
     if (Buffered) BitBlt(Canvas()->Handle(), 0, 0, Width(), Height(), C->Handle(), 0, 0, SRCCOPY);
 }
 
