@@ -16,13 +16,10 @@ int TGlyphList::StoreInSlot(FReplace ReplaceSlot, FAppend Append) {
     int Index = FSlotInUse.OpenBit();
     if (Index < FSlotInUse.Size()) {
         FSlotInUse.Set(Index, true);
-        try {
-            ReplaceSlot(Index);
-        } catch (...) {
-            // No engine holds a slot whose image could not be stored.
-            FSlotInUse.Set(Index, false);
-            throw;
-        }
+        // No engine holds a slot whose image could not be stored.
+        TScopeExit Rollback([this, Index] { FSlotInUse.Set(Index, false); });
+        ReplaceSlot(Index);
+        Rollback.Dismiss();
     } else {
         Index = Append();
         if (Index < 0) throw EInvalidOperation(SReplaceImage);

@@ -179,36 +179,31 @@ public:
     }
 };
 
-// The DC of a window's client area (of the screen when Wnd is null).
-class TClientDC : public TDCGuard {
+// Which part of a window a lent DC draws on.
+enum class TDCArea { Client, Window };
+
+// A DC a window lends (GetDC or GetWindowDC) and takes back with ReleaseDC.
+template <TDCArea Area> class TLentDC : public TDCGuard {
 public:
-    explicit TClientDC(HWND Wnd, TDCFailure OnFailure = TDCFailure::Throw)
-        : TDCGuard(GetDC(Wnd), OnFailure), FWnd(Wnd) {}
-    ~TClientDC() {
+    explicit TLentDC(HWND Wnd, TDCFailure OnFailure = TDCFailure::Throw)
+        : TDCGuard(Area == TDCArea::Client ? GetDC(Wnd) : GetWindowDC(Wnd), OnFailure), FWnd(Wnd) {}
+    ~TLentDC() {
         if (FDC) ReleaseDC(FWnd, FDC);
     }
 
 private:
     HWND FWnd;
 };
+
+// The DC of a window's client area (of the screen when Wnd is null).
+using TClientDC = TLentDC<TDCArea::Client>;
+// The DC of a window's whole area, frame included.
+using TWindowDC = TLentDC<TDCArea::Window>;
 
 // The screen's DC.
 class TScreenDC : public TClientDC {
 public:
     explicit TScreenDC(TDCFailure OnFailure = TDCFailure::Throw) : TClientDC(nullptr, OnFailure) {}
-};
-
-// The DC of a window's whole area, frame included.
-class TWindowDC : public TDCGuard {
-public:
-    explicit TWindowDC(HWND Wnd, TDCFailure OnFailure = TDCFailure::Throw)
-        : TDCGuard(GetWindowDC(Wnd), OnFailure), FWnd(Wnd) {}
-    ~TWindowDC() {
-        if (FDC) ReleaseDC(FWnd, FDC);
-    }
-
-private:
-    HWND FWnd;
 };
 
 // A WM_PAINT cycle: BeginPaint and, on every way out, EndPaint. DC() may be null (nothing to

@@ -4,6 +4,7 @@
 #include "vcl/Forms.h"
 
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -83,24 +84,19 @@ TThunk* AllocateThunk() {
 } // namespace
 
 WNDPROC MakeObjectInstance(TWndMethod Method) {
-    auto* Bound = new TWndMethod(std::move(Method));
+    // Owned by the thunk once it has one; FreeObjectInstance deletes it.
+    auto Bound = std::make_unique<TWndMethod>(std::move(Method));
     std::lock_guard Guard(ThunkLock);
-    TThunk* T;
-    try {
-        T = AllocateThunk();
-    } catch (...) {
-        delete Bound;
-        throw;
-    }
+    TThunk* T = AllocateThunk();
     auto Stub = reinterpret_cast<std::uint64_t>(&ObjectInstanceStub);
-    auto Context = reinterpret_cast<std::uint64_t>(Bound);
+    auto Context = reinterpret_cast<std::uint64_t>(Bound.get());
     unsigned char* C = T->Code;
     C[0] = 0x49, C[1] = 0xBA; // mov r10, Context
     std::memcpy(C + 2, &Context, 8);
     C[10] = 0x49, C[11] = 0xBB; // mov r11, Stub
     std::memcpy(C + 12, &Stub, 8);
     C[20] = 0x41, C[21] = 0xFF, C[22] = 0xE3; // jmp r11
-    T->Method = Bound;
+    T->Method = Bound.release();
     FlushInstructionCache(GetCurrentProcess(), T, sizeof(TThunk));
     return reinterpret_cast<WNDPROC>(static_cast<void*>(T->Code));
 }

@@ -140,12 +140,9 @@ void TWinControl::UpdateShowing() {
     }
     if (FHandle && FShowing != ShowControl) {
         FShowing = ShowControl;
-        try {
-            Perform(CM_SHOWINGCHANGED, 0, 0);
-        } catch (...) {
-            FShowing = !ShowControl;
-            throw;
-        }
+        TScopeExit Rollback([this, ShowControl] { FShowing = !ShowControl; });
+        Perform(CM_SHOWINGCHANGED, 0, 0);
+        Rollback.Dismiss();
     }
     if (!ShowControl)
         for (int I = 0; I < FWinControls.Count(); ++I)

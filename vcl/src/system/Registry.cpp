@@ -5,18 +5,6 @@
 
 namespace {
 
-// Adds the names Enumerate finds under Key, by index until it fails; no name is longer than
-// MaxLen characters.
-template <class FEnumerate>
-void ListNames(TStrings* Strings, HKEY Key, int MaxLen, FEnumerate Enumerate) {
-    std::vector<char> Buffer(static_cast<std::size_t>(MaxLen) + 1);
-    for (DWORD i = 0;; ++i) {
-        DWORD Size = static_cast<DWORD>(Buffer.size());
-        if (Enumerate(Key, i, Buffer.data(), &Size) != ERROR_SUCCESS) break;
-        Strings->Add(std::string(Buffer.data(), Size));
-    }
-}
-
 std::string Reason(LONG Code) {
     return SysErrorMessage(static_cast<unsigned long>(Code));
 }
@@ -165,25 +153,29 @@ bool TRegistry::HasSubKeys() {
 }
 
 void TRegistry::GetKeyNames(TStrings* Strings) {
-    TUpdateScope<TStrings> Update(Strings);
-    Strings->Clear();
-    TRegKeyInfo Info;
-    if (GetKeyInfo(Info))
-        ListNames(Strings, GetBaseKey(true), Info.MaxSubKeyLen,
-                  [](HKEY Key, DWORD I, char* Name, DWORD* Size) {
-                      return RegEnumKeyExA(Key, I, Name, Size, nullptr, nullptr, nullptr, nullptr);
-                  });
+    ListNames(Strings, true);
 }
 
 void TRegistry::GetValueNames(TStrings* Strings) {
+    ListNames(Strings, false);
+}
+
+void TRegistry::ListNames(TStrings* Strings, bool SubKeys) {
     TUpdateScope<TStrings> Update(Strings);
     Strings->Clear();
     TRegKeyInfo Info;
-    if (GetKeyInfo(Info))
-        ListNames(Strings, GetBaseKey(true), Info.MaxValueLen,
-                  [](HKEY Key, DWORD I, char* Name, DWORD* Size) {
-                      return RegEnumValueA(Key, I, Name, Size, nullptr, nullptr, nullptr, nullptr);
-                  });
+    if (!GetKeyInfo(Info)) return;
+    std::vector<char> Buffer(static_cast<std::size_t>(SubKeys ? Info.MaxSubKeyLen : Info.MaxValueLen) +
+                             1);
+    const HKEY Key = GetBaseKey(true);
+    for (DWORD i = 0;; ++i) {
+        DWORD Size = static_cast<DWORD>(Buffer.size());
+        const LONG Code =
+            SubKeys ? RegEnumKeyExA(Key, i, Buffer.data(), &Size, nullptr, nullptr, nullptr, nullptr)
+                    : RegEnumValueA(Key, i, Buffer.data(), &Size, nullptr, nullptr, nullptr, nullptr);
+        if (Code != ERROR_SUCCESS) break;
+        Strings->Add(std::string(Buffer.data(), Size));
+    }
 }
 
 bool TRegistry::GetDataInfo(const std::string& ValueName, TRegDataInfo& Value) {
