@@ -313,7 +313,6 @@ public:
 
     // ---- deferred frame painting ----
     void InvalidateDockedNCArea();
-    void InvalidateFloatingNCArea(TToolWindowNCRedrawWhat RedrawWhat);
 
     // ---- operations of the subclasses ----
     // The bar's client thickness across a row of a dock of this type.
@@ -323,7 +322,6 @@ public:
     // and answers the client size they need.
     virtual TPoint OrderControls(bool CanMoveControls, TDockType WrapDockType,
                                  TDockKel* DockingTo) = 0;
-    virtual bool ChildControlTransparent(TControl* Ctl);
     virtual void ResizeBegin(TToolWindowSizeHandle SizeHandle);
     virtual void ResizeEnd(bool Accept);
     virtual void ResizeTrack(TRect& Rect, const TRect& OrigRect);
@@ -367,7 +365,10 @@ protected:
     virtual void DoMove();
     virtual void GetParams(TToolWindowParams& AParams);
     virtual void InitializeOrdering();
+    // A child the bar's own mouse handling looks through (a separator).
+    virtual bool ChildControlTransparent(TControl* Ctl);
 
+    void InvalidateFloatingNCArea(TToolWindowNCRedrawWhat RedrawWhat);
     void CustomArrangeControls(TDockType DockType, TDockKel* DockingTo, bool Resize);
     void GetDockRowSize(int& AHeight);
     void GetDockedNCArea(TPoint& TopLeft, TPoint& BottomRight, bool LeftRight) const;

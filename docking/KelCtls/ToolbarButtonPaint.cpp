@@ -44,20 +44,17 @@ void FreeStaleDownPattern() {
 namespace {
 
 // One buffer serves every button's buffered paint (a paint does not nest in another): a
-// memory DC with a screen-compatible bitmap and a canvas on them.
+// screen-compatible off-screen buffer and a canvas on it.
 struct TPaintBuffer {
     TPaintBuffer(int AWidth, int AHeight)
-        : Width(AWidth), Height(AHeight),
-          Bitmap(CreateCompatibleBitmap(TScreenDC().DC(), AWidth, AHeight)),
-          Selected(DC.DC(), Bitmap.Handle()) {
-        Canvas.SetHandle(DC.DC());
+        : Width(AWidth), Height(AHeight), Buffer(TScreenDC().DC(), AWidth, AHeight) {
+        if (!Buffer) throw EOutOfResources(SOutOfResources);
+        Canvas.SetHandle(Buffer.DC());
     }
     ~TPaintBuffer() { Canvas.SetHandle(nullptr); }
     int Width;
     int Height;
-    TMemoryDC DC;
-    TBitmapHandle Bitmap;
-    TSelection Selected;
+    TOffscreenBuffer Buffer;
     TCanvas Canvas;
 };
 std::unique_ptr<TPaintBuffer> SharedPaintBuffer;
