@@ -26,7 +26,9 @@ using TDockChangingExEvent = std::function<void(TObject* Sender, TDockKel* Docki
 
 TDockType GetDockTypeOf(const TDockKel* Dock);
 // True for a dock on the left or right edge, where rows run top to bottom.
-inline bool IsLeftRight(const TDockKel* Dock) { return GetDockTypeOf(Dock) == dtLeftRight; }
+inline bool IsLeftRight(const TDockKel* Dock) {
+    return GetDockTypeOf(Dock) == dtLeftRight;
+}
 // The form a bar belongs to: the outermost form above it, or, for a floating bar, the form its
 // hidden floating parent stands for. Nil when there is none.
 TCustomForm* GetToolWindowParentForm(const TCustomToolWindowKel* ToolWindow);

@@ -188,7 +188,6 @@ protected:
     TControlActionLinkClass GetActionLinkClass() const override;
 
 private:
-
     void UpdateExclusive();
     void RemoveButtonMouseTimer();
     void ButtonMouseTimerHandler(TObject* Sender);

@@ -186,8 +186,8 @@ TRegionHandle TVeskCaption::RegionOutsideCaption(HRGN Update) {
         // The message names no region (1: the whole window): the whole window it is.
         if (SelectClipRgn(DC, Update) == ERROR) SelectClipRgn(DC, Region.Handle());
         OffsetClipRgn(DC, -W.left, -W.top);
-        ExcludeClipRect(DC, FGeometry.CaptionRect.Left, FGeometry.CaptionRect.Top, FGeometry.CaptionRect.Right,
-                        FGeometry.CaptionRect.Bottom);
+        ExcludeClipRect(DC, FGeometry.CaptionRect.Left, FGeometry.CaptionRect.Top,
+                        FGeometry.CaptionRect.Right, FGeometry.CaptionRect.Bottom);
         OffsetClipRgn(DC, W.left, W.top);
         GetClipRgn(DC, Region.Handle());
         return Region;

@@ -237,8 +237,9 @@ void TVeskCaption::ShowMinimizedMenu() {
     {
         TIconMenuMouseHook Hook(W);
         TPMPARAMS Params{sizeof(TPMPARAMS), W};
-        TrackPopupMenuEx(Menu, TPM_VERTICAL, W.left, W.top + 2 * FGeometry.FrameX + FGeometry.CaptionHeight,
-                         FFormHandle, &Params);
+        TrackPopupMenuEx(Menu, TPM_VERTICAL, W.left,
+                         W.top + 2 * FGeometry.FrameX + FGeometry.CaptionHeight, FFormHandle,
+                         &Params);
         Restore = IconMenuDoubleClick;
     }
     if (Restore) SendSysCommand(SC_RESTORE);

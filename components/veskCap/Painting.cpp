@@ -104,8 +104,8 @@ void TVeskCaption::PaintBackGround(HDC DC, bool Active) {
 
 void TVeskCaption::PaintMenuIcon(HDC DC) {
     if (FGeometry.IconRect.IsEmpty()) return;
-    const TRect Target{FGeometry.IconRect.Left + 2, FGeometry.IconRect.Top + 1, FGeometry.IconRect.Right,
-                       FGeometry.IconRect.Bottom - 1};
+    const TRect Target{FGeometry.IconRect.Left + 2, FGeometry.IconRect.Top + 1,
+                       FGeometry.IconRect.Right, FGeometry.IconRect.Bottom - 1};
     DrawIconEx(DC, Target.Left, Target.Top, IconHandle(), Target.Width(), Target.Height(), 0,
                nullptr, DI_NORMAL);
 }

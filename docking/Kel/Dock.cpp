@@ -42,8 +42,10 @@ public:
     explicit TBarSnapshot(const TDockKel* Dock) : Access{Dock, GetDockTypeOf(Dock)} {
         const TList<TCustomToolWindowKel>& Bars = Dock->State().Bars;
         FSlots.reserve(Bars.Count());
-        for (TCustomToolWindowKel* Bar : Bars) FSlots.push_back({Bar, Bar->DockRow(), Bar->DockPos()});
-        for (TBarSlot& Slot : FSlots) FView.Add(&Slot);
+        for (TCustomToolWindowKel* Bar : Bars)
+            FSlots.push_back({Bar, Bar->DockRow(), Bar->DockPos()});
+        for (TBarSlot& Slot : FSlots)
+            FView.Add(&Slot);
     }
     TBarSnapshot(const TBarSnapshot&) = delete;
     TBarSnapshot& operator=(const TBarSnapshot&) = delete;
@@ -55,7 +57,8 @@ public:
         return nullptr;
     }
     void HandBack() const {
-        for (const TBarSlot& Slot : FSlots) Slot.Bar->TakeDockPlacement({Slot.Row, Slot.Pos, {}});
+        for (const TBarSlot& Slot : FSlots)
+            Slot.Bar->TakeDockPlacement({Slot.Row, Slot.Pos, {}});
     }
 
     TSlotAccess Access;
@@ -242,7 +245,8 @@ void TDockKel::ArrangeUnlocked() {
     {
         TBarSnapshot Rows(this);
         if (FLimitToOneRow)
-            for (TBarSlot* Slot : Rows.Slots()) Slot->Row = 0;
+            for (TBarSlot* Slot : Rows.Slots())
+                Slot->Row = 0;
         DockLayout::RemoveBlankRows(Rows.Slots(), Rows.Access);
         Rows.HandBack();
     }
@@ -256,10 +260,12 @@ void TDockKel::ArrangeUnlocked() {
     DockLayout::ResolveOverlaps(Snapshot.Slots(), Snapshot.Access, RowCount);
 
     std::vector<int> NewPos;
-    for (const TBarSlot* Slot : Snapshot.Slots()) NewPos.push_back(Slot->Pos);
+    for (const TBarSlot* Slot : Snapshot.Slots())
+        NewPos.push_back(Slot->Pos);
     DockLayout::FitRows(Snapshot.Slots(), Snapshot.Access, RowCount, Length, NewPos);
     if (FState.CommitPending)
-        for (int J = 0; J < Snapshot.Slots().Count(); ++J) Snapshot.Slots()[J]->Pos = NewPos[J];
+        for (int J = 0; J < Snapshot.Slots().Count(); ++J)
+            Snapshot.Slots()[J]->Pos = NewPos[J];
     Snapshot.HandBack();
 
     PlaceBars(NewPos, ClientWidth, ClientHeight);
@@ -278,8 +284,9 @@ void TDockKel::PlaceBars(const std::vector<int>& NewPos, int ClientWidth, int Cl
             TCustomToolWindowKel* B = Slot->Bar;
             if (Slot->Row != Row || !ToolbarVisibleOnDock(B)) continue;
             const TRect Bounds =
-                LeftRight ? ::Bounds(Offset, NewPos[J], S, B->FullSize() ? ClientHeight : B->Height())
-                          : ::Bounds(NewPos[J], Offset, B->FullSize() ? ClientWidth : B->Width(), S);
+                LeftRight
+                    ? ::Bounds(Offset, NewPos[J], S, B->FullSize() ? ClientHeight : B->Height())
+                    : ::Bounds(NewPos[J], Offset, B->FullSize() ? ClientWidth : B->Width(), S);
             B->TakeDockPlacement({Slot->Row, Slot->Pos, Bounds});
         }
         Offset += S;
@@ -292,7 +299,8 @@ void TDockKel::PlaceBars(const std::vector<int>& NewPos, int ClientWidth, int Cl
 
 void TDockKel::EndUpdate() {
     --FState.ArrangeLockCount;
-    if (FState.ArrangeLockCount == 0 && FState.ArrangePending) ArrangeToolbars(FState.CommitPending);
+    if (FState.ArrangeLockCount == 0 && FState.ArrangePending)
+        ArrangeToolbars(FState.CommitPending);
 }
 
 void TDockKel::ChangeDockList(bool Insert, TCustomToolWindowKel* Bar) {

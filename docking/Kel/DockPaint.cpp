@@ -101,8 +101,7 @@ void TDockKel::DrawNCArea(bool DrawToDC, HDC DC, HRGN Clip) {
     TRect Inner = R;
     // An empty dock at run time shows no lines; the designer always does.
     if (!FBoundLines.Empty() && (ComponentState().Contains(csDesigning) || HasVisibleToolbars()))
-        Inner = DrawEtchedBorder(DC, R, EdgeSides(FBoundLines), KelArt::Shadow,
-                                 KelArt::Highlight);
+        Inner = DrawEtchedBorder(DC, R, EdgeSides(FBoundLines), KelArt::Shadow, KelArt::Highlight);
     TPoint Origin = ClientToScreen({0, 0});
     TRect Client = ClientRect();
     Client = {Client.Left + Origin.X - Window.left, Client.Top + Origin.Y - Window.top,

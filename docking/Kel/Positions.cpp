@@ -40,17 +40,20 @@ TDockKel* FindDock(TComponent* Form, const std::string& Name) {
 class TDockUpdateHold {
 public:
     explicit TDockUpdateHold(TComponent* Form) {
-        for (TDockKel* Dock : OwnedOf<TDockKel>(Form)) FUpdates.emplace_back(Dock);
+        for (TDockKel* Dock : OwnedOf<TDockKel>(Form))
+            FUpdates.emplace_back(Dock);
     }
     TDockUpdateHold(const TDockUpdateHold&) = delete;
     TDockUpdateHold& operator=(const TDockUpdateHold&) = delete;
     // On the way out with an exception each scope ends quietly: the exception already
     // propagating is the one to report.
     ~TDockUpdateHold() {
-        while (!FUpdates.empty()) FUpdates.pop_back();
+        while (!FUpdates.empty())
+            FUpdates.pop_back();
     }
     void Release() {
-        for (; !FUpdates.empty(); FUpdates.pop_back()) FUpdates.back().End();
+        for (; !FUpdates.empty(); FUpdates.pop_back())
+            FUpdates.back().End();
     }
 
 private:

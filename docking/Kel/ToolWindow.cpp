@@ -408,7 +408,8 @@ void TCustomToolWindowKel::CustomArrangeControls(TDockType DockType, TDockKel* D
             if (IsLeftRight(FDockedTo)) {
                 Size.X = std::max(Size.X, RowSize);
                 if (FFullSize)
-                    Size.Y = FDockedTo->Height() - FDockedTo->BoundLinesHeight() - FState.FrameHeight;
+                    Size.Y =
+                        FDockedTo->Height() - FDockedTo->BoundLinesHeight() - FState.FrameHeight;
             } else {
                 Size.Y = std::max(Size.Y, RowSize);
                 if (FFullSize)
@@ -476,7 +477,8 @@ void TCustomToolWindowKel::Loaded() {
 void TCustomToolWindowKel::DefineProperties(TFiler* Filer) {
     TCustomControl::DefineProperties(Filer);
     Filer->DefineProperty(
-        "SavedAtRunTime", [this](TReader* Reader) { FState.SavedAtRunTime = Reader->ReadBoolean(); },
+        "SavedAtRunTime",
+        [this](TReader* Reader) { FState.SavedAtRunTime = Reader->ReadBoolean(); },
         [](TWriter* Writer) { Writer->WriteBoolean(true); },
         !ComponentState().Contains(csDesigning));
 }

@@ -78,8 +78,12 @@ void TCustomToolWindowKel::WMNCHitTest(TWMNCHitTest& Message) {
                        : HTCLIENT;
         }
     } else {
-        Code = FloatingHitTest({SystemFrameMetrics(), FrameOptions(), FCloseButton,
-                                Params().CornerSizing, {W.Width(), W.Height()}, ClientWidth()},
+        Code = FloatingHitTest({SystemFrameMetrics(),
+                                FrameOptions(),
+                                FCloseButton,
+                                Params().CornerSizing,
+                                {W.Width(), W.Height()},
+                                ClientWidth()},
                                P, Default);
     }
     Message.Result = Code;

@@ -277,8 +277,10 @@ void TCustomToolWindowKel::DrawFloatingNCArea(bool DrawToDC, HDC DC, HRGN Clip,
 }
 
 void TCustomToolWindowKel::DrawCaptionFallback(HDC DC, TRect R) {
-    const auto Back = static_cast<COLORREF>(ColorToRGB(KelArt::CaptionBack[FState.InactiveCaption]));
-    const auto Fore = static_cast<COLORREF>(ColorToRGB(KelArt::CaptionText[FState.InactiveCaption]));
+    const auto Back =
+        static_cast<COLORREF>(ColorToRGB(KelArt::CaptionBack[FState.InactiveCaption]));
+    const auto Fore =
+        static_cast<COLORREF>(ColorToRGB(KelArt::CaptionText[FState.InactiveCaption]));
     RECT Band = ToRECT(R);
     const TBrushHandle BackBrush(CreateSolidBrush(Back));
     FillRect(DC, &Band, BackBrush.Handle());

@@ -224,9 +224,7 @@ void TCustomToolWindowKel::MoveOnScreen(bool OnlyIfFullyOffscreen) {
     TRect R = BoundsRect();
     const TRect W = WorkAreaOfRect(R);
     if (OnlyIfFullyOffscreen && R.Intersects(W)) return;
-    auto Shift = [&R](int DX, int DY) {
-        R = R.Translated(DX, DY);
-    };
+    auto Shift = [&R](int DX, int DY) { R = R.Translated(DX, DY); };
     if (R.Right > W.Right) Shift(W.Right - R.Right, 0);
     if (R.Bottom > W.Bottom) Shift(0, W.Bottom - R.Bottom);
     if (R.Left < W.Left) Shift(W.Left - R.Left, 0);

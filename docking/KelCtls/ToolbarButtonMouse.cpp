@@ -57,7 +57,8 @@ void TToolbarButtonKel::MouseLeft() {
     FState.Hovered = false;
     RemoveButtonMouseTimer();
     const TButtonStateKel Old = FState.ButtonState;
-    if (Old == bsMouseIn || (Old == bsDown && !FState.ClickRunning)) FState.ButtonState = RestingState();
+    if (Old == bsMouseIn || (Old == bsDown && !FState.ClickRunning))
+        FState.ButtonState = RestingState();
     if (FFlat || NumGlyphs() >= 5 || (Old != FState.ButtonState && Old != bsMouseIn)) Redraw(true);
     if (OnMouseExit) OnMouseExit(this);
 }
@@ -84,7 +85,8 @@ void TToolbarButtonKel::MouseDown(TMouseButton Button, TShiftState Shift, int X,
         TGraphicControl::MouseDown(Button, Shift, X, Y);
         return;
     }
-    FState.MenuPress = FState.HasDropdown && (!FDropdownCombo || X >= Width() - FDropdownArrowWidth - 2);
+    FState.MenuPress =
+        FState.HasDropdown && (!FDropdownCombo || X >= Width() - FDropdownArrowWidth - 2);
     const std::shared_ptr<bool> Alive = FAlive;
     TScopeExit EndPress([this, Alive] {
         if (*Alive) FState.MenuPress = false;

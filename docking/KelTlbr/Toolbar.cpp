@@ -1,7 +1,7 @@
 // The toolbar's layout of its children and the separator control.
-#include "KelTlbr.h"
 #include "KelCmn/Art.h"
 #include "KelCnst.h"
+#include "KelTlbr.h"
 #include "vcl/Draw.h"
 
 #include <algorithm>

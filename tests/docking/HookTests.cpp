@@ -1,6 +1,6 @@
 #include "KelCmn.h"
-#include "vcl/Forms.h"
 #include "RawWindow.h"
+#include "vcl/Forms.h"
 
 #include <gtest/gtest.h>
 

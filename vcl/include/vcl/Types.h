@@ -33,7 +33,9 @@ struct TRect {
     // amount shrinks it.
     TRect Inflated(int DX, int DY) const { return {Left - DX, Top - DY, Right + DX, Bottom + DY}; }
     TRect Inflated(int D) const { return Inflated(D, D); }
-    TRect Translated(int DX, int DY) const { return {Left + DX, Top + DY, Right + DX, Bottom + DY}; }
+    TRect Translated(int DX, int DY) const {
+        return {Left + DX, Top + DY, Right + DX, Bottom + DY};
+    }
     // True when the two share at least one pixel.
     bool Intersects(const TRect& R) const {
         return (Left > R.Left ? Left : R.Left) < (Right < R.Right ? Right : R.Right) &&

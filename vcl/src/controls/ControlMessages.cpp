@@ -1,8 +1,8 @@
 // TControl: the dispatch of its messages, the mouse and the notifications of the library.
 #include "ControlsPrivate.h"
 #include "vcl/Forms.h"
-#include "vcl/MessageRoutes.h"
 #include "vcl/Menus.h"
+#include "vcl/MessageRoutes.h"
 
 #include <algorithm>
 #include <cstring>

@@ -15,8 +15,7 @@ bool ReflectToChild(HWND Child, TMessage& Message) {
 }
 
 // An owner-drawn item's message goes to the control the item belongs to.
-template <class TItemStruct>
-void ReflectItemMessage(TWinControl& Parent, TMessage& M) {
+template <class TItemStruct> void ReflectItemMessage(TWinControl& Parent, TMessage& M) {
     if (!ReflectToChild(reinterpret_cast<TItemStruct*>(M.LParam)->hwndItem, M))
         Parent.DefaultHandler(M);
 }

@@ -165,14 +165,15 @@ void TRegistry::ListNames(TStrings* Strings, bool SubKeys) {
     Strings->Clear();
     TRegKeyInfo Info;
     if (!GetKeyInfo(Info)) return;
-    std::vector<char> Buffer(static_cast<std::size_t>(SubKeys ? Info.MaxSubKeyLen : Info.MaxValueLen) +
-                             1);
+    std::vector<char> Buffer(
+        static_cast<std::size_t>(SubKeys ? Info.MaxSubKeyLen : Info.MaxValueLen) + 1);
     const HKEY Key = GetBaseKey(true);
     for (DWORD i = 0;; ++i) {
         DWORD Size = static_cast<DWORD>(Buffer.size());
         const LONG Code =
-            SubKeys ? RegEnumKeyExA(Key, i, Buffer.data(), &Size, nullptr, nullptr, nullptr, nullptr)
-                    : RegEnumValueA(Key, i, Buffer.data(), &Size, nullptr, nullptr, nullptr, nullptr);
+            SubKeys
+                ? RegEnumKeyExA(Key, i, Buffer.data(), &Size, nullptr, nullptr, nullptr, nullptr)
+                : RegEnumValueA(Key, i, Buffer.data(), &Size, nullptr, nullptr, nullptr, nullptr);
         if (Code != ERROR_SUCCESS) break;
         Strings->Add(std::string(Buffer.data(), Size));
     }
