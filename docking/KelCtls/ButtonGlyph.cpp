@@ -126,7 +126,7 @@ TButtonGlyph::TButtonGlyph()
     FSourceMask->OnChange = [this](TObject* Sender) { SourceChanged(Sender); };
     for (auto& Entry : FCellIndex)
         Entry.fill(-1);
-    if (!SharedGlyphCache) SharedGlyphCache = new TGlyphCache;
+    if (!SharedGlyphCache) SharedGlyphCache = std::make_unique<TGlyphCache>();
 }
 
 TButtonGlyph::~TButtonGlyph() {
@@ -134,10 +134,7 @@ TButtonGlyph::~TButtonGlyph() {
     FSourceGlyph.reset();
     FImagesChangeLink.reset();
     ClearCells();
-    if (SharedGlyphCache && SharedGlyphCache->IsEmpty()) {
-        delete SharedGlyphCache;
-        SharedGlyphCache = nullptr;
-    }
+    if (SharedGlyphCache && SharedGlyphCache->IsEmpty()) SharedGlyphCache.reset();
 }
 
 void TButtonGlyph::ClearCells() {
@@ -230,7 +227,7 @@ TCellRef TButtonGlyph::PrepareCell(TButtonStateKel State) {
     const int Grow = Entry == DisabledEntry ? 1 : 0;
     const TSize Out{Source.Cell.cx + Grow, Source.Cell.cy + Grow};
     if (!FCellLists[Entry]) {
-        if (!SharedGlyphCache) SharedGlyphCache = new TGlyphCache;
+        if (!SharedGlyphCache) SharedGlyphCache = std::make_unique<TGlyphCache>();
         FCellLists[Entry] = SharedGlyphCache->Acquire(Out.cx, Out.cy);
     }
     const int Slot =

@@ -2,7 +2,7 @@
 
 #include "GlyphBitmaps.h"
 
-TGlyphCache* SharedGlyphCache = nullptr;
+std::unique_ptr<TGlyphCache> SharedGlyphCache;
 
 // ---- TGlyphList ----
 

@@ -9,7 +9,7 @@
 bool ButtonsStayDown = true;
 TToolbarButtonKel* ButtonMouseInControl = nullptr;
 
-TTimer* HoverTimer = nullptr;
+std::unique_ptr<TTimer> HoverTimer;
 
 namespace {
 
@@ -24,7 +24,7 @@ const TEnumNames DisplayModeNames = {"dmBoth", "dmGlyphOnly", "dmTextOnly"};
 TToolbarButtonKel::TToolbarButtonKel(TComponent* AOwner)
     : TGraphicControl(AOwner), FGlyph(std::make_unique<TButtonGlyph>()) {
     if (!HoverTimer) {
-        HoverTimer = new TTimer(nullptr);
+        HoverTimer = std::make_unique<TTimer>(nullptr);
         HoverTimer->SetEnabled(false);
         HoverTimer->SetInterval(125);
     }
@@ -49,8 +49,7 @@ TToolbarButtonKel::~TToolbarButtonKel() {
     if (--ButtonInstanceCount == 0) {
         FreeDownPattern();
         FreePaintBuffer();
-        delete HoverTimer;
-        HoverTimer = nullptr;
+        HoverTimer.reset();
     }
 }
 
