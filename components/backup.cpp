@@ -132,6 +132,10 @@ std::string TBackupFile::NameObstacle(const std::string& FileName) {
     return backup::NameObstacle(FileName);
 }
 
+std::string TBackupFile::RestoreObstacle(const std::string& FileName) {
+    return backup::RestoreObstacle(FileName);
+}
+
 void TBackupFile::MessageError(std::int32_t Code) {
     const std::string Text = ErrorText(Code);
     if (OnError)
@@ -140,15 +144,22 @@ void TBackupFile::MessageError(std::int32_t Code) {
         MessageDlg(Text, mtError, TMsgDlgButtons{mbOK}, 0);
 }
 
-void TBackupFile::RecordError(std::int32_t Code, const std::string& Detail) {
+void TBackupFile::RecordError(std::int32_t Code, const std::string& Detail,
+                              const std::string& Headline) {
     FErrorCode = Code;
     FErrorDetail = Detail;
+    FErrorHeadline = Headline;
     FRunning = false;
 }
 
 void TBackupFile::ClearError() {
     FErrorCode = 0;
     FErrorDetail.clear();
+    FErrorHeadline.clear();
+}
+
+std::string TBackupFile::ErrorHeadline() const {
+    return FErrorHeadline.empty() ? ErrorText(FErrorCode) : FErrorHeadline;
 }
 
 void TBackupFile::Progress(const std::string& Filename, TPercentage Percent) {

@@ -1,6 +1,7 @@
 #include "ArchiveWalk.h"
 
 #include "backup/StreamIo.h"
+#include "backup/VolumeChain.h"
 
 #include "qv2/ArchiveReader.h"
 #include "vcl/Classes.h"
@@ -21,10 +22,12 @@ TWalkSummary WalkArchive(const std::string& ArchiveName,
     std::optional<qv2::ArchiveReader> Reader;
     TWalkEntry Current;
     bool HasCurrent = false;
-    const auto Open = [&](const std::string& Name) {
+    backup::TVolumeChain Chain;
+    const auto Open = [&](const std::string& Name, int Number) {
         Ahead.reset();
         Source.reset();
-        Volume = std::make_unique<TFileStream>(Name, fmOpenRead | fmShareDenyNone);
+        Volume.reset();
+        Volume = Chain.Open(Name, Number);
         Source.emplace(*Volume);
         Ahead.emplace(*Source);
         ++Summary.Volumes;
@@ -36,7 +39,7 @@ TWalkSummary WalkArchive(const std::string& ArchiveName,
         HasCurrent = false;
     };
     try {
-        Open(VolumeName);
+        Open(VolumeName, 1);
         Reader.emplace(*Ahead, qv2::ArchiveReader::Volumes::Multiple);
         Summary.Header = Reader->readHeader();
         qv2::Chunk Chunk;
@@ -47,8 +50,8 @@ TWalkSummary WalkArchive(const std::string& ArchiveName,
                 const std::string Next = qv2::nextVolumeName(VolumeName, Entry.digits);
                 if (!FileExists(Next))
                     throw TArchiveFault(VolumeName, "the next volume " + Next + " is missing");
+                Open(Next, Entry.volume);
                 VolumeName = Next;
-                Open(VolumeName);
                 Reader->continueOn(*Ahead);
             } else {
                 Finish();

@@ -82,15 +82,52 @@ TDiskAnswer PromptForDisk(int Disk, const std::string& Volume, TProgressBar& Bar
     return Trim(Line) == "q" || Trim(Line) == "Q" ? TDiskAnswer::Stop : TDiskAnswer::Go;
 }
 
+namespace {
+
+// The length of the UTF-8 sequence that starts Text at Start, 0 when none does there.
+std::size_t SequenceLength(const std::string& Text, std::size_t Start) {
+    const auto Lead = static_cast<unsigned char>(Text[Start]);
+    const std::size_t Length = Lead < 0xc2   ? 0
+                               : Lead < 0xe0 ? 2
+                               : Lead < 0xf0 ? 3
+                               : Lead < 0xf5 ? 4
+                                             : 0;
+    if (Length == 0 || Start + Length > Text.size()) return 0;
+    for (std::size_t i = 1; i < Length; ++i)
+        if ((static_cast<unsigned char>(Text[Start + i]) & 0xc0) != 0x80) return 0;
+    // Overlong forms and surrogates are no characters either.
+    const auto Second = static_cast<unsigned char>(Text[Start + 1]);
+    if ((Lead == 0xe0 && Second < 0xa0) || (Lead == 0xed && Second >= 0xa0) ||
+        (Lead == 0xf0 && Second < 0x90) || (Lead == 0xf4 && Second >= 0x90))
+        return 0;
+    return Length;
+}
+
+} // namespace
+
 std::string Printable(const std::string& Text) {
     std::string Out;
     Out.reserve(Text.size());
-    for (const char C : Text) {
-        const auto Byte = static_cast<unsigned char>(C);
-        if (Byte < 0x20 || Byte == 0x7f)
+    for (std::size_t i = 0; i < Text.size();) {
+        const auto Byte = static_cast<unsigned char>(Text[i]);
+        if (Byte >= 0x20 && Byte < 0x7f) {
+            Out += Text[i++];
+            continue;
+        }
+        const std::size_t Length = Byte < 0x80 ? 0 : SequenceLength(Text, i);
+        // C1 controls (U+0080 to U+009F: CSI among them) drive a terminal as C0 ones do.
+        const bool Control =
+            Length == 2 && Byte == 0xc2 && static_cast<unsigned char>(Text[i + 1]) < 0xa0;
+        if (Length != 0 && !Control) {
+            Out.append(Text, i, Length);
+            i += Length;
+        } else if (Control) {
+            Out += Format("\\u%.4x", {static_cast<int>(Text[i + 1] & 0x3f) | 0x80});
+            i += 2;
+        } else {
             Out += Format("\\x%.2x", {static_cast<int>(Byte)});
-        else
-            Out += C;
+            ++i;
+        }
     }
     return Out;
 }

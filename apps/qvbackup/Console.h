@@ -33,8 +33,8 @@ enum class TDiskAnswer { Go, Stop, NoAnswer };
 // the end of input (a script, a scheduled job).
 TDiskAnswer PromptForDisk(int Disk, const std::string& Volume, TProgressBar& Bar);
 
-// Text as it may go to a terminal: control characters of a stored name become \xNN, so that a
-// name cannot drive the terminal.
+// Text as it may go to a terminal: control characters of a stored name become \xNN (C1 ones,
+// in UTF-8, \uNNNN), as do bytes that are no UTF-8, so that a name cannot drive the terminal.
 std::string Printable(const std::string& Text);
 
 } // namespace qvbackup

@@ -23,7 +23,7 @@ using namespace qvbackup;
 
 namespace {
 
-enum ExitCode { ExitOk = 0, ExitFailed = 1, ExitUsage = 2, ExitStopped = 3 };
+enum ExitCode { ExitOk = 0, ExitFailed = 1, ExitUsage = 2, ExitStopped = 3, ExitNoArchiveFlag = 4 };
 
 const char* const UsageText =
     "usage: qvbackup COMMAND [OPTIONS] ARGUMENTS\n"
@@ -44,6 +44,8 @@ const char* const UsageText =
     "      --ask-for-disks      ask before each further volume (removable media)\n"
     "      --recursive          every mask also searches the subfolders\n"
     "      --incremental        only files with the archive attribute, which is then cleared\n"
+    "                           (where the file system keeps no such attribute, every run\n"
+    "                           takes every file: this is said once, with exit status 4)\n"
     "      --file-id            put the list of files with their times and sizes first\n"
     "      --threads N          compression threads; 0 compresses on the main thread\n"
     "                           (default: one per processor)\n"
@@ -63,10 +65,13 @@ const char* const UsageText =
     "  test ARCHIVE     reads and inflates every block; reports the first fault\n"
     "\n"
     "Paths starting with '/' are taken as Linux paths and mapped as Wine maps them. Control\n"
-    "characters in stored names are shown as \\xNN.\n"
-    "Exit status: 0 done, 1 failed or some files were left out (each is named on stderr),\n"
+    "characters in names and messages are shown as \\xNN (C1 ones as \\u0080 to \\u009F), as are\n"
+    "bytes that are not UTF-8.\n"
+    "Exit status: 0 done, 1 failed or some files were left out (each is named on stderr, as\n"
+    "is each file archived under a device's name, such as con or nul.txt, which restore does\n"
+    "not create),\n"
     "2 bad usage, 3 stopped (Ctrl+C, q at a disk prompt, or a prompt that standard input\n"
-    "cannot answer).\n";
+    "cannot answer), 4 done, but --incremental cannot work on this file system.\n";
 
 struct TUsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -192,15 +197,16 @@ public:
         if (Result) {
             std::printf("%s\n", Summary.c_str());
             if (LeftOut == 0) return ExitOk;
-            std::fprintf(stderr, "qvbackup: some files were left out\n");
+            std::fprintf(stderr, "qvbackup: some files were left out, or will not be restored "
+                                 "under their names\n");
             return ExitFailed;
         }
         if (!Error.empty()) {
-            // The component's text, and what lies behind it when the run knows.
+            // What went wrong, and what lies behind it when the run knows.
             const std::string& Detail = Component.ErrorDetail();
             const std::string Cause = Detail.empty() ? std::string() : " (" + Detail + ")";
             std::fprintf(stderr, "qvbackup: %s: %s\n", Printable(Subject).c_str(),
-                         Printable(Error + Cause).c_str());
+                         Printable(Component.ErrorHeadline() + Cause).c_str());
             return ExitFailed;
         }
         std::fprintf(stderr, "qvbackup: %s\n",
@@ -285,6 +291,10 @@ int Backup(int Argc, char** Argv) {
         const std::string Obstacle = TBackupFile::NameObstacle(Name);
         if (Obstacle.empty()) {
             ++Selected;
+            // Archived all the same: its data is kept, and the user learns now what restore
+            // will do with it.
+            if (const std::string Warning = TBackupFile::RestoreObstacle(Name); !Warning.empty())
+                S.LeaveOut(Name, Warning);
             return;
         }
         if (Strict) throw std::runtime_error(Printable(Name) + ": " + Obstacle + " (--strict)");
@@ -304,15 +314,25 @@ int Backup(int Argc, char** Argv) {
         ShowProgress(Sender, std::move(Name), Percent, Continue);
     };
     const bool Done = B.Backup(&Masks, Archive);
-    const int Status =
-        S.Finish(Done, Archive,
-                 Format("%d files, %s bytes into %s (%d%% smaller)",
-                        {B.FilesDone(), IntToStr(B.Processed()), Archive, B.CompressionRate()}));
+    // Small files come out larger: their framing outweighs what deflate saves.
+    const int Rate = B.CompressionRate();
+    const int Status = S.Finish(Done, Archive,
+                                Format("%d files, %s bytes into %s (%d%% %s)",
+                                       {B.FilesDone(), IntToStr(B.Processed()), Archive,
+                                        std::abs(Rate), Rate < 0 ? "larger" : "smaller"}));
     if (!B.VolumeClash().empty())
         std::fprintf(stderr,
                      "qvbackup: %s is a volume of this run: volume names repeat after volume "
                      "999; choose a larger --volume-size\n",
                      B.VolumeClash().c_str());
+    if (!B.ArchiveFlagKept().empty()) {
+        std::fprintf(stderr,
+                     "qvbackup: warning: the archive attribute of %s stays set when it is "
+                     "cleared: this file system keeps none, and --incremental takes every file "
+                     "on it\n",
+                     Printable(B.ArchiveFlagKept()).c_str());
+        if (Status == ExitOk) return ExitNoArchiveFlag;
+    }
     return Status;
 }
 
@@ -417,10 +437,11 @@ int main(int Argc, char** Argv) {
         if (Command == "test") return Test(Argc, Argv);
         throw TUsageError(Command.empty() ? "no command" : "unknown command " + Command);
     } catch (const TUsageError& Error) {
-        std::fprintf(stderr, "qvbackup: %s (see qvbackup --help)\n", Error.what());
+        std::fprintf(stderr, "qvbackup: %s (see qvbackup --help)\n",
+                     Printable(Error.what()).c_str());
         return ExitUsage;
     } catch (const std::exception& Error) {
-        std::fprintf(stderr, "qvbackup: %s\n", Error.what());
+        std::fprintf(stderr, "qvbackup: %s\n", Printable(Error.what()).c_str());
         return ExitFailed;
     }
 }

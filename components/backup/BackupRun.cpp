@@ -88,6 +88,8 @@ private:
             return true;
         } catch (const qv2::CompressionError& Error) {
             F.RecordError(beCompression, F.FCurrentFile + ": " + Error.what());
+        } catch (const EReadError& Error) {
+            F.RecordError(Code, FaultDetail(Error), TBackupFile::ErrorText(beCannotReadFile));
         } catch (const std::exception& Error) {
             F.RecordError(Code, FaultDetail(Error));
         }
@@ -99,14 +101,23 @@ private:
 
     // Sizes the selected files (and lists them for the file-ID list). A file that exists but
     // cannot be opened leaves the run with the open error, before anything is written; with an
-    // OnFileLeftOut handler it is named there and left out, as is a device.
+    // OnFileLeftOut handler it is named there and left out. Pipes, devices and files gone since
+    // the search are left out either way (and named to a handler).
     void Measure();
     // Adds one file; what keeps it out of the archive when OnFileLeftOut takes such files.
-    std::string MeasureFile(const backup::TSelectedFile& Selected);
+    std::string MeasureFile(backup::TSelectedFile& Selected);
     void WriteFileIdList();
     void OpenArchive();
     void ArchiveFiles();
     void ArchiveFile(qv2::SelectionEncoder& Encoder, std::size_t Index);
+    // Clears the file's archive attribute, keeping its others, and notes a file system where
+    // it does not stay cleared.
+    void ClearArchiveFlag(const std::string& Source);
+    // A file gone by its turn: named, and taken out of the header's count and total.
+    void PassOver(const backup::TSelectedFile& Selected);
+    // Writes the header again over the one at the archive's start, once files were passed over
+    // after it was written.
+    void CorrectHeader();
     // Makes the volume take an entry with a name of NameLength bytes: when it would grow past
     // its maximum size, the file before goes on in the next volume with an empty segment, and
     // the entry follows there. False when that fails.
@@ -137,6 +148,9 @@ private:
     // The volume names of this run, lowercased: the digits repeat after volume 999.
     std::set<std::string> FVolumeNames;
     bool FSegmentWritten = false;
+    std::string FFirstVolumeName;
+    std::int64_t FHeaderStart = 0; // where the header stands in volume 1 or the stream
+    bool FHeaderStale = false;
 };
 
 bool TBackupRun::Execute(const TStrings* Files) {
@@ -154,6 +168,7 @@ bool TBackupRun::Execute(const TStrings* Files) {
         };
     if (F.OnNoMatch) Rules.OnNoMatch = [this](const std::string& Mask) { F.OnNoMatch(&F, Mask); };
     F.FVolumeClash.clear();
+    F.FArchiveFlagKept.clear();
     FSelected = backup::SelectFiles(Files, FStreamForm ? std::string() : FVolumeName, Rules);
     F.FRunning = true;
     F.FMessagesProcessed = {};
@@ -168,6 +183,7 @@ bool TBackupRun::Execute(const TStrings* Files) {
     if (FWriter) {
         ArchiveFiles();
         if (F.FRunning) Result = Io(beCannotWriteArchive, [&] { FWriter->writeEndMarker(); });
+        if (FHeaderStale) CorrectHeader();
     }
     FWriter.reset();
     return CloseVolume() && Result;
@@ -184,20 +200,19 @@ std::string TBackupRun::FaultDetail(const std::exception& Error) const {
 void TBackupRun::Measure() {
     std::vector<backup::TSelectedFile> Kept;
     Kept.reserve(FSelected.size());
-    for (backup::TSelectedFile& Selected : FSelected) {
-        // A selected file that is gone by now stays in the count and is passed over later.
-        const std::string Obstacle =
-            FileExists(backup::ExtendedPath(Selected.Source)) ? MeasureFile(Selected) : "";
-        if (Obstacle.empty())
+    // What is left out is not in the header's count either.
+    for (backup::TSelectedFile& Selected : FSelected)
+        if (const std::string Obstacle = MeasureFile(Selected); Obstacle.empty())
             Kept.push_back(std::move(Selected));
-        else
+        else if (F.OnFileLeftOut)
             F.OnFileLeftOut(&F, Selected.Source, Obstacle);
-    }
     FSelected = std::move(Kept);
 }
 
-std::string TBackupRun::MeasureFile(const backup::TSelectedFile& Selected) {
+std::string TBackupRun::MeasureFile(backup::TSelectedFile& Selected) {
     const std::string Source = backup::ExtendedPath(Selected.Source);
+    // A pipe is not opened for reading, which would wait for a writer; nor is a device read.
+    if (std::string Obstacle = backup::KindObstacle(Source); !Obstacle.empty()) return Obstacle;
     const THandle File = FileOpen(Source, fmOpenRead | fmShareDenyNone);
     if (File == InvalidHandleValue) {
         const DWORD Code = GetLastError();
@@ -206,10 +221,9 @@ std::string TBackupRun::MeasureFile(const backup::TSelectedFile& Selected) {
             Format(SErrorReason, {Format(SFOpenError, {Source}), SysErrorMessage(Code)}));
     }
     const TScopeExit Close([File] { FileClose(File); });
-    if (F.OnFileLeftOut)
-        if (std::string Obstacle = backup::HandleObstacle(File); !Obstacle.empty()) return Obstacle;
     LARGE_INTEGER Size{};
     GetFileSizeEx(File, &Size);
+    Selected.Size = Size.QuadPart;
     F.FTotalSize += Size.QuadPart;
     if (F.FSaveFileID) FIdList += qv2::fileIdLine(Selected.Path, FileGetDate(File), Size.QuadPart);
     return {};
@@ -244,6 +258,8 @@ void TBackupRun::OpenArchive() {
             FVolumeNames.insert(LowerCase(ExpandFileName(FVolumeName)));
         }
         if (!Archive) throw std::invalid_argument("no stream to write to");
+        FFirstVolumeName = FVolumeName;
+        FHeaderStart = Archive->Position();
         FSink.emplace(*Archive);
         FWriter.emplace(VolumeSink(), MaxSize);
         FWriter->writeHeader({F.FBackupTitle, Saturated(F.FTotalSize), F.FFileCount});
@@ -260,7 +276,41 @@ void TBackupRun::ArchiveFiles() {
         return OpenSource(FSelected[Index].Source);
     });
     for (std::size_t i = 0; i < FSelected.size() && F.FRunning; ++i)
-        if (FileExists(backup::ExtendedPath(FSelected[i].Source))) ArchiveFile(Encoder, i);
+        if (FileExists(backup::ExtendedPath(FSelected[i].Source)))
+            ArchiveFile(Encoder, i);
+        else
+            PassOver(FSelected[i]);
+}
+
+void TBackupRun::PassOver(const backup::TSelectedFile& Selected) {
+    if (F.OnFileLeftOut) F.OnFileLeftOut(&F, Selected.Source, "was deleted during the run");
+    --F.FFileCount;
+    F.FTotalSize -= Selected.Size;
+    FHeaderStale = true;
+}
+
+void TBackupRun::CorrectHeader() {
+    qv2::MemorySink Header;
+    qv2::ArchiveWriter(Header).writeHeader({F.FBackupTitle, Saturated(F.FTotalSize), F.FFileCount});
+    try {
+        if (FVolumeBuffer) FVolumeBuffer->flush();
+        // Volume 1 is open still, or is opened again where the run left it.
+        std::unique_ptr<TFileStream> First;
+        TStream* Archive = FStreamForm ? F.FTargetStream : FVolume.get();
+        if (!FStreamForm && FDisk > 1)
+            Archive = (First = std::make_unique<TFileStream>(FFirstVolumeName,
+                                                             fmOpenWrite | fmShareDenyNone))
+                          .get();
+        if (!Archive) return;
+        const std::int64_t End = Archive->Position();
+        Archive->Seek(FHeaderStart, soFromBeginning);
+        Archive->WriteBuffer(Header.bytes().data(),
+                             static_cast<std::int64_t>(Header.bytes().size()));
+        Archive->Seek(End, soFromBeginning);
+    } catch (const std::exception&) {
+        // A first volume that is gone (another disk) keeps the count it had; the files that
+        // are missing were named.
+    }
 }
 
 void TBackupRun::ArchiveFile(qv2::SelectionEncoder& Encoder, std::size_t Index) {
@@ -284,10 +334,18 @@ void TBackupRun::ArchiveFile(qv2::SelectionEncoder& Encoder, std::size_t Index) 
     if (Complete && !IsFileList) ++F.FFilesDone;
     // Only a file whose data is all in the archive loses its archive attribute: an incremental
     // backup must still find one that failed or was stopped half way.
-    if (Complete && F.FSetArchiveFlag) {
-        const int Attr = FileGetAttr(Selected.Source);
-        if (Attr != -1 && (Attr & faArchive)) FileSetAttr(Selected.Source, Attr & ~faArchive);
-    }
+    if (Complete && F.FSetArchiveFlag) ClearArchiveFlag(Selected.Source);
+}
+
+void TBackupRun::ClearArchiveFlag(const std::string& Source) {
+    const int Attr = FileGetAttr(Source);
+    if (Attr == -1 || !(Attr & faArchive)) return;
+    FileSetAttr(Source, Attr & ~faArchive);
+    // Some file systems keep no such attribute (it reads as set whatever is written): the next
+    // incremental run would take every file again.
+    const int After = FileGetAttr(Source);
+    if (After != -1 && (After & faArchive) && F.FArchiveFlagKept.empty())
+        F.FArchiveFlagKept = Source;
 }
 
 bool TBackupRun::RoomForEntry(std::size_t NameLength) {
@@ -346,17 +404,18 @@ bool TBackupRun::WriteData(qv2::SelectionEncoder& Encoder) {
 
 void TBackupRun::NextVolume() {
     ++FDisk;
-    if (!Io(beCannotWriteArchive, [&] { FWriter->writeContinuation(FDisk); }) || !CloseVolume())
-        return;
-    if (!F.AskForDisk(FDisk, IntToStr(FDisk))) return;
     const std::string Name = qv2::nextVolumeName(FVolumeName, qv2::volumeDigits(FDisk));
     // Past volume 999 the digits come round again. A volume of this run still standing under
-    // that name (the same disk, or one folder) stays as it is, and the run ends here.
+    // that name (the same disk, or one folder) stays as it is, and the run ends here, before
+    // the continuation record: a reader must find the set's end, not a way back into it.
     if (!FVolumeNames.insert(LowerCase(ExpandFileName(Name))).second && FileExists(Name)) {
         F.FVolumeClash = Name;
         F.RecordError(beCannotWriteArchive);
         return;
     }
+    if (!Io(beCannotWriteArchive, [&] { FWriter->writeContinuation(FDisk); }) || !CloseVolume())
+        return;
+    if (!F.AskForDisk(FDisk, IntToStr(FDisk))) return;
     Io(beCannotWriteArchive, [&] {
         FVolumeName = Name;
         FVolume = std::make_unique<TFileStream>(FVolumeName, fmCreate);

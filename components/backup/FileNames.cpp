@@ -20,9 +20,9 @@ using TOwnedHandle = std::unique_ptr<void, THandleCloser>;
 
 // Opens a file or a folder without reading or writing it; null when it cannot be opened.
 TOwnedHandle OpenForQuery(const std::string& Path) {
-    HANDLE H = CreateFileA(ExtendedPath(Path).c_str(), 0,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE H = CreateFileAnyLength(ExtendedPath(Path), 0,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
     return TOwnedHandle(H == INVALID_HANDLE_VALUE ? nullptr : H);
 }
 
@@ -52,13 +52,20 @@ std::string ExtendedPath(const std::string& Path) {
     return ExtendedPrefix + Full;
 }
 
+std::optional<TFileIdentity> IdentityOfHandle(void* Handle) {
+    BY_HANDLE_FILE_INFORMATION Info;
+    if (!GetFileInformationByHandle(Handle, &Info)) return std::nullopt;
+    return TFileIdentity{Info.dwVolumeSerialNumber, Info.nFileIndexHigh, Info.nFileIndexLow};
+}
+
+std::optional<TFileIdentity> IdentityOfPath(const std::string& Path) {
+    const TOwnedHandle H = OpenForQuery(Path);
+    return H ? IdentityOfHandle(H.get()) : std::nullopt;
+}
+
 bool SameFile(const std::string& A, const std::string& B) {
-    const TOwnedHandle HA = OpenForQuery(A), HB = OpenForQuery(B);
-    BY_HANDLE_FILE_INFORMATION IA, IB;
-    return HA && HB && GetFileInformationByHandle(HA.get(), &IA) &&
-           GetFileInformationByHandle(HB.get(), &IB) &&
-           IA.dwVolumeSerialNumber == IB.dwVolumeSerialNumber &&
-           IA.nFileIndexHigh == IB.nFileIndexHigh && IA.nFileIndexLow == IB.nFileIndexLow;
+    const std::optional<TFileIdentity> IA = IdentityOfPath(A);
+    return IA && IA == IdentityOfPath(B);
 }
 
 std::string ResolvedPath(const std::string& Path) {
@@ -67,10 +74,17 @@ std::string ResolvedPath(const std::string& Path) {
 }
 
 std::string ResolvedPathOf(void* Handle) {
-    char Buffer[32768];
-    const DWORD Length = GetFinalPathNameByHandleA(Handle, Buffer, sizeof Buffer, 0);
-    if (Length == 0 || Length >= sizeof Buffer) return {};
-    return ExcludeTrailingBackslash(WithoutPrefix(std::string(Buffer, Length)));
+    // The wide call: the A one gives nothing for a path of MAX_PATH characters or more.
+    constexpr DWORD Room = 32768;
+    std::wstring Wide(Room, L'\0');
+    const DWORD Length = GetFinalPathNameByHandleW(Handle, Wide.data(), Room, 0);
+    if (Length == 0 || Length >= Room) return {};
+    const int Size = WideCharToMultiByte(CP_ACP, 0, Wide.data(), static_cast<int>(Length), nullptr,
+                                         0, nullptr, nullptr);
+    std::string Path(static_cast<std::size_t>(std::max(Size, 0)), '\0');
+    WideCharToMultiByte(CP_ACP, 0, Wide.data(), static_cast<int>(Length), Path.data(), Size,
+                        nullptr, nullptr);
+    return ExcludeTrailingBackslash(WithoutPrefix(Path));
 }
 
 bool ResolvedInside(const std::string& Folder, const std::string& Path) {
@@ -97,11 +111,33 @@ std::string NameObstacle(const std::string& Source) {
     return {};
 }
 
+bool NamesDevice(const std::string& Path) {
+    return ExpandFileName(Path).starts_with("\\\\.\\");
+}
+
+std::string RestoreObstacle(const std::string& Source) {
+    return NamesDevice(Source) ? "archived, but its name is a device's in Windows, and restore "
+                                 "does not create a file under it"
+                               : std::string();
+}
+
+std::string ListedNameObstacle(const std::string& Name) {
+    if (Name.find_first_of("\\/") != std::string::npos)
+        return "its name holds a backslash or a slash, which Windows reads as a folder separator";
+    // Two such names list alike, and either would be restored under the changed name.
+    constexpr std::string_view Replacement = "\xEF\xBF\xBD"; // U+FFFD in UTF-8
+    if (Name.find(Replacement) != std::string::npos)
+        return "its name is not valid in the system's encoding (UTF-8) and lists with U+FFFD in "
+               "its place: it would come back under another name";
+    return {};
+}
+
 std::string ArchiveObstacle(const std::string& Source) {
     if (std::string Obstacle = NameObstacle(Source); !Obstacle.empty()) return Obstacle;
-    HANDLE H = CreateFileA(ExtendedPath(Source).c_str(), GENERIC_READ,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING, 0, nullptr);
+    if (std::string Obstacle = KindObstacle(Source); !Obstacle.empty()) return Obstacle;
+    HANDLE H = CreateFileAnyLength(ExtendedPath(Source), GENERIC_READ,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   OPEN_EXISTING, 0);
     if (H == INVALID_HANDLE_VALUE) return UnreadableReason(GetLastError());
     const TOwnedHandle File(H);
     return HandleObstacle(H);
@@ -112,7 +148,23 @@ std::string UnreadableReason(unsigned long Code) {
 }
 
 std::string HandleObstacle(void* Handle) {
-    return GetFileType(Handle) == FILE_TYPE_DISK ? std::string() : "is a device, not a file";
+    switch (GetFileType(Handle)) {
+    case FILE_TYPE_DISK:
+        return {};
+    case FILE_TYPE_PIPE:
+        return "is a pipe (FIFO) or a socket, not a file";
+    default:
+        return "is a device, not a file";
+    }
+}
+
+std::string KindObstacle(const std::string& Source) {
+    const TOwnedHandle H = OpenForQuery(Source);
+    if (H) return HandleObstacle(H.get());
+    const DWORD Code = GetLastError();
+    if (Code == ERROR_FILE_NOT_FOUND || Code == ERROR_PATH_NOT_FOUND)
+        return "is gone: it was deleted after the search found it";
+    return {};
 }
 
 std::string LinkedFolder(const std::string& Base, const std::string& Folder) {

@@ -2,9 +2,23 @@
 // File names as the system takes them when the component opens or creates a file: every name a
 // Windows file system holds (device names, trailing dots and spaces, paths past MAX_PATH), and
 // where a name resolves to once links are followed.
+#include <optional>
 #include <string>
 
 namespace backup {
+
+// What tells a file or folder from every other one the machine can reach, whatever its name.
+struct TFileIdentity {
+    unsigned long Volume = 0;
+    unsigned long IndexHigh = 0;
+    unsigned long IndexLow = 0;
+    bool operator==(const TFileIdentity&) const = default;
+    auto operator<=>(const TFileIdentity&) const = default;
+};
+// Of the file or folder open in Handle; nullopt when the system does not tell.
+std::optional<TFileIdentity> IdentityOfHandle(void* Handle);
+// Of the file or folder at Path, links followed; nullopt when it cannot be opened.
+std::optional<TFileIdentity> IdentityOfPath(const std::string& Path);
 
 // Path with its folder expanded and its last part kept as it is: expanding a whole path would
 // drop a trailing dot or space from it.
@@ -22,13 +36,27 @@ std::string ResolvedPath(const std::string& Path);
 std::string ResolvedPathOf(void* Handle);
 // Whether Path, a resolved path, is Folder (resolved) or lies below it.
 bool ResolvedInside(const std::string& Folder, const std::string& Path);
+// Whether the system reads the last name of Path as a device ("con", "aux", "nul.txt",
+// "com1.log"), wherever it stands: restore will not create a file under such a name.
+bool NamesDevice(const std::string& Path);
+// Why restore will not create the file at Source under its name, though backup archives it
+// (through its "\\?\" form); empty when it will.
+std::string RestoreObstacle(const std::string& Source);
 // Why the file at Source cannot go into an archive and come back from it under its name (a
 // name Windows does not take, a device, a file that cannot be read); empty when it can.
 std::string ArchiveObstacle(const std::string& Source);
 // The part of it that the name alone tells, without a look at the file.
 std::string NameObstacle(const std::string& Source);
-// The part that a file open for reading in Handle tells: a device is no file.
+// Why a file that a folder listing gave as Name cannot be archived under that name: a backslash
+// in it (Linux names may hold one), or bytes the system could not turn into characters (listed
+// as U+FFFD, so that two such names list as one). Empty when it can.
+std::string ListedNameObstacle(const std::string& Name);
+// The part that a file open in Handle tells: a device, a pipe or a socket is no file.
 std::string HandleObstacle(void* Handle);
+// What the file at Source is, told without opening it for reading (a pipe would wait for a
+// writer): gone since the search found it, or no file (HandleObstacle); empty for a file on disk,
+// and for one that cannot be looked at, whose opening tells why.
+std::string KindObstacle(const std::string& Source);
 // Why a file cannot be archived when opening it failed with the system's Code.
 std::string UnreadableReason(unsigned long Code);
 // The first existing folder from Base (excluded) down to Folder that is a link or junction, or

@@ -4,6 +4,7 @@
 #include "backup/FileNames.h"
 #include "backup/Segments.h"
 #include "backup/StreamIo.h"
+#include "backup/VolumeChain.h"
 
 #include "qv2/ArchiveReader.h"
 #include "vcl/GdiGuards.h"
@@ -67,11 +68,6 @@ private:
 bool StaysInside(const std::string& Base, const std::string& Target) {
     const std::string Full = ExpandFileName(Target);
     return Full.size() > Base.size() && SameText(Full.substr(0, Base.size()), Base);
-}
-
-// "con", "aux", "nul.txt": the system reads such a name as a device, wherever it stands.
-bool NamesDevice(const std::string& Target) {
-    return ExpandFileName(Target).starts_with("\\\\.\\");
 }
 
 // Empty when Dir stands or could be made, else the system's reason.
@@ -159,7 +155,9 @@ public:
     void Execute();
 
     bool running() const override { return FFollower.running(); }
-    void inflateFailed() override { FFollower.inflateFailed(); }
+    void inflateFailed(const qv2::CompressionError& Error) override {
+        FFollower.inflateFailed(Error);
+    }
     void blockDone(std::size_t Written) override { FFollower.blockDone(Written); }
     std::unique_ptr<qv2::RestoreSink> beginFile(const qv2::Entry& Entry) override;
     qv2::ByteSource* nextVolume(const qv2::Entry& Continuation) override;
@@ -167,6 +165,9 @@ public:
     void fileDone() override;
     void dataFault(const std::string& Reason) override {
         F.RecordError(beCannotReadFile, FTarget + ": " + Reason);
+    }
+    void targetFault(const std::string& Reason) override {
+        F.RecordError(beCannotReadFile, FTarget + ": " + Reason, "Cannot write file");
     }
 
 private:
@@ -193,6 +194,7 @@ private:
     std::string FVolumeName;
     const std::string FDirectory;
     const std::string FExpandedDirectory; // what targets must stay below
+    backup::TVolumeChain FVolumes;
     std::unique_ptr<TFileStream> FVolume;
     std::optional<backup::TStreamSource> FSource;
     // Volumes the run opened itself are read ahead; a caller's stream is left where the archive
@@ -256,7 +258,7 @@ void TRestoreRun::OpenArchive() {
     try {
         TStream* Archive = F.FSourceStream;
         if (!FStreamForm) {
-            FVolume = std::make_unique<TFileStream>(FVolumeName, fmOpenRead | fmShareDenyNone);
+            FVolume = FVolumes.Open(FVolumeName, 1);
             Archive = FVolume.get();
         }
         if (!Archive) throw std::invalid_argument("no stream to read");
@@ -278,7 +280,7 @@ void TRestoreRun::OpenArchive() {
 std::unique_ptr<qv2::RestoreSink> TRestoreRun::beginFile(const qv2::Entry& Entry) {
     FStamp = Entry.stamp;
     const qv2::TargetName Target = qv2::targetName(FDirectory, Entry.name, F.FRestoreFullPath);
-    const bool Device = NamesDevice(Target.path);
+    const bool Device = backup::NamesDevice(Target.path);
     const bool Allowed = Target.allowed && !Device &&
                          (FDirectory.empty() || StaysInside(FExpandedDirectory, Target.path));
     FTarget = Target.path;
@@ -382,7 +384,7 @@ qv2::ByteSource* TRestoreRun::nextVolume(const qv2::Entry& Continuation) {
     if (!F.FRunning) return nullptr;
 
     // Open errors of the volume or of the continued target leave the run.
-    FVolume = std::make_unique<TFileStream>(Name, fmOpenRead | fmShareDenyNone);
+    FVolume = FVolumes.Open(Name, Continuation.volume);
     FVolumeName = Name;
     return &FVolumeAhead.emplace(FSource.emplace(*FVolume));
 }

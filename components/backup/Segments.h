@@ -6,6 +6,8 @@
 
 #include "qv2/Restore.h"
 
+#include <string>
+
 namespace backup {
 
 class TSegmentFollower final : public qv2::SegmentObserver {
@@ -14,7 +16,12 @@ public:
     TSegmentFollower(TBackupFile& Owner, bool CountsProgress)
         : F(Owner), FCountsProgress(CountsProgress) {}
     bool running() const override { return F.FRunning; }
-    void inflateFailed() override { F.RecordError(beCompression); }
+    // Names the file and where in its volume the data went wrong.
+    void inflateFailed(const qv2::CompressionError& Error) override {
+        F.RecordError(beCompression, F.FCurrentFile + ": the block at offset " +
+                                         std::to_string(Error.offset()) + " does not inflate (" +
+                                         Error.what() + ")");
+    }
     void blockDone(std::size_t Written) override;
 
 private:

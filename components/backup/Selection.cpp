@@ -29,6 +29,18 @@ struct TListing {
     void Next() { Status = FindNext(Rec); }
 };
 
+// Why the search of subfolders does not go into the folder listed in Rec.
+std::string SubfolderObstacle(const TSearchRec& Rec) {
+    // A link can lead back up the tree, and the search would never end.
+    if (Rec.FindData.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+        return "is a link to a folder (or a junction), which the search of subfolders does not "
+               "follow";
+    if (Rec.Name.back() == '.' || Rec.Name.back() == ' ')
+        return "its name ends in a dot or a space, which Windows drops from the folders it "
+               "makes: its files could not be restored, and are left out";
+    return {};
+}
+
 class TSelector {
 public:
     TSelector(const std::string& ArchiveName, const TSelectionRules& Rules) : FRules(Rules) {
@@ -52,9 +64,14 @@ public:
         const std::string Name = ExtractFileName(Mask);
         TListing L(ExtendedPath(Folder + "*.*"), faDirectory);
         if (L.Failed()) LeaveOutFolder(Folder, L.Status);
-        for (; L.Found(); L.Next())
-            if ((L.Rec.Attr & faDirectory) && L.Rec.Name != "." && L.Rec.Name != "..")
-                AddEntry(Folder + L.Rec.Name + "\\" + Name + " /s");
+        for (; L.Found(); L.Next()) {
+            if (!(L.Rec.Attr & faDirectory) || L.Rec.Name == "." || L.Rec.Name == "..") continue;
+            if (const std::string Obstacle = SubfolderObstacle(L.Rec); !Obstacle.empty()) {
+                if (FRules.OnLeftOut) FRules.OnLeftOut(Folder + L.Rec.Name, Obstacle);
+                continue;
+            }
+            AddEntry(Folder + L.Rec.Name + "\\" + Name + " /s");
+        }
         AddFiles(Mask);
     }
 
@@ -71,6 +88,10 @@ private:
             if (L.Rec.Attr & faDirectory) continue;
             ++FMatched;
             const std::string Source = Folder + L.Rec.Name;
+            if (const std::string Obstacle = ListedNameObstacle(L.Rec.Name); !Obstacle.empty()) {
+                if (FRules.OnLeftOut) FRules.OnLeftOut(Source, Obstacle);
+                continue;
+            }
             std::string Path = LowerCase(Source);
             if (Path == FArchive || Path == FArchiveExpanded) continue;
             if (FRules.Incremental && !(L.Rec.Attr & faArchive)) continue;

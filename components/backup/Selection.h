@@ -2,6 +2,7 @@
 // Turns the backup's list of masks into the list of files to archive, in archive order.
 #include "vcl/Classes.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -9,8 +10,9 @@
 namespace backup {
 
 struct TSelectedFile {
-    std::string Path;   // lowercased: the stored name and the file-ID list take it
-    std::string Source; // as the file system spells it: what is opened
+    std::string Path;      // lowercased: the stored name and the file-ID list take it
+    std::string Source;    // as the file system spells it: what is opened
+    std::int64_t Size = 0; // as measured
 };
 
 struct TSelectionRules {

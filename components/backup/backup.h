@@ -56,9 +56,13 @@ using TSelectFileEvent =
     std::function<void(TObject* Sender, const std::string& FileName, bool& Accept)>;
 // A file or folder that the run passes over (or restore an entry it refuses), with the reason:
 // for backup a name that differs only in case from one selected before it (stored names are
-// lowercased, so the two cannot both be in one archive), a folder that cannot be searched, or a
-// selected file that cannot be opened or is a device when it is measured (with this handler the
-// file is left out, where without it the open error ends the run before the archive is made);
+// lowercased, so the two cannot both be in one archive), a name that Windows cannot open by (a
+// backslash in it, bytes that are no characters of the code page), a folder that cannot be
+// searched, a link to a folder or a junction, or a folder whose name ends in a dot or a space
+// (the search of subfolders goes into none of them), a selected file that is a pipe or a
+// device, is gone, or cannot be opened when it is measured (with this handler the file is left
+// out, where without it the open error ends the run before the archive is made), or one deleted
+// before its turn (the header is then rewritten to count what the archive holds);
 // for restore a target that would leave the directory, runs through a link, cannot be created,
 // or was restored already in this run.
 using TFileSkippedEvent =
@@ -142,11 +146,20 @@ public:
     // What lies behind ErrorCode when the run knows it: the file and the system's reason
     // ("d:\out\a.txt: There is not enough space on the disk."). Empty otherwise.
     const std::string& ErrorDetail() const { return FErrorDetail; }
+    // What went wrong in a few words: the code's text, or where that text misleads, the fault's
+    // own ("Cannot write file" for a restored file that cannot be written, which is code 1,
+    // "Cannot read file"; "Cannot read file" for a source that fails while it is archived,
+    // which is code 4). Empty when no error was recorded.
+    std::string ErrorHeadline() const;
     const std::string& CurrentFile() const { return FCurrentFile; }
 
     // The volume that the last backup stopped before overwriting: past volume 999 the digits of
     // volume names repeat. Empty when it did not.
     const std::string& VolumeClash() const { return FVolumeClash; }
+    // The first file of the last backup whose archive attribute was still set after the run had
+    // cleared it: its file system keeps no such attribute, and incremental backups there take
+    // every file. Empty when every one stayed cleared.
+    const std::string& ArchiveFlagKept() const { return FArchiveFlagKept; }
 
     static std::string ErrorText(std::int32_t Code);
     // Why FileName cannot be archived and restored under its name (characters Windows names or
@@ -155,6 +168,9 @@ public:
     // The part of it that the name alone tells: no look at the file, which a backup run with
     // an OnFileLeftOut handler takes itself when it measures the file.
     static std::string NameObstacle(const std::string& FileName);
+    // Why restore will not create FileName under its name though backup archives it (a name
+    // that Windows reads as a device: "con", "nul.txt"); empty when it will.
+    static std::string RestoreObstacle(const std::string& FileName);
 
     static const TPropertyTable& ClassProperties();
     const TPropertyTable& Properties() const override { return ClassProperties(); }
@@ -164,7 +180,8 @@ private:
     friend class TRestoreRun;
     friend class backup::TSegmentFollower;
 
-    void RecordError(std::int32_t Code, const std::string& Detail = {});
+    void RecordError(std::int32_t Code, const std::string& Detail = {},
+                     const std::string& Headline = {});
     // A run starts with no error recorded.
     void ClearError();
     void Progress(const std::string& Filename, TPercentage Percent);
@@ -194,10 +211,12 @@ private:
     bool FRunning = false;
     std::int32_t FErrorCode = 0;
     std::string FErrorDetail;
+    std::string FErrorHeadline;
     TStream* FSourceStream = nullptr;
     TStream* FTargetStream = nullptr;
     std::chrono::steady_clock::time_point FMessagesProcessed;
     std::string FVolumeClash;
+    std::string FArchiveFlagKept;
 
     bool FRestoreFullPath = false;
     bool FSaveFileID = false;

@@ -422,6 +422,7 @@ TEST_F(BackupFixture, IncrementalSelectionThroughTheAttributeSeam) {
     ASSERT_TRUE(Backup.Backup(Masks({A, B, C}).get(), ArchiveName));
     EXPECT_EQ(Names(Parse(ReadFileBytes(ArchiveName))), std::vector<std::string>{LowerCase(C)});
     EXPECT_FALSE(Attributes.Archive(C));
+    EXPECT_TRUE(Backup.ArchiveFlagKept().empty());
     ASSERT_TRUE(Backup.Backup(Masks({A, B, C}).get(), ArchiveName));
     EXPECT_TRUE(Parse(ReadFileBytes(ArchiveName)).Entries.empty());
 
@@ -732,4 +733,107 @@ TEST_F(BackupFixture, ARunNeverOverwritesItsOwnEarlierVolume) {
     ASSERT_EQ(Read.Entries.size(), 1u);
     // Volume 1 holds no block, volume 2 the first chunk.
     EXPECT_EQ(Read.Entries[0].Data, Bytes(Data.begin(), Data.begin() + 16384));
+    // The last volume written (1001) ends with its segment: no record leads back to volume 2.
+    Bytes Last = ReadFileBytes(Box.Path("v.001"));
+    ASSERT_GE(Last.size(), 4u);
+    EXPECT_EQ(Bytes(Last.end() - 4, Last.end()), Bytes(4, 0));
+
+    // A set that does lead back (left so by an earlier version) ends the restore with an error
+    // that says so, instead of restoring without end.
+    const Bytes Record = Builder().str("NEXT:DISK002").build();
+    Last.insert(Last.end(), Record.begin(), Record.end());
+    WriteFileBytes(Box.Path("v.001"), Last);
+    try {
+        Backup.Restore(Box.Path("v.arc"), Box.Path("out"));
+        ADD_FAILURE() << "the restore went round the set";
+    } catch (const Exception& Error) {
+        EXPECT_NE(std::string(Error.what())
+                      .find("goes back to " + Box.Path("v.002") +
+                            ", its volume 2, where volume 1002 should"),
+                  std::string::npos)
+            << Error.what();
+    }
+    EXPECT_FALSE(Backup.Busy());
+}
+
+// Folder links that lead back up the tree (d\up -> .., d\self -> ..\d) are not followed by the
+// search of subfolders: the run ends, each link is named, and every real file is in once.
+TEST_F(BackupFixture, FolderLinksThatLoopAreNamedAndNotFollowed) {
+    WriteFileBytes(Box.Path("src\\d\\a.txt"), bytesOf("a"));
+    WriteFileBytes(Box.Path("src\\d\\deep\\b.txt"), bytesOf("b"));
+    if (!MakeSymbolicLink("..", Box.Path("src\\d\\up")) ||
+        !MakeSymbolicLink("../d", Box.Path("src\\d\\self")))
+        GTEST_SKIP() << "links are made through Wine";
+    std::vector<std::string> LeftOut;
+    Backup.OnFileLeftOut = [&](TObject*, const std::string& Name, const std::string& Reason) {
+        LeftOut.push_back(ExtractFileName(Name) + ": " + Reason);
+    };
+    const TParsed P = Parse(ToStream({Box.Path("src\\*.* /s")}));
+    EXPECT_TRUE(P.Terminated);
+    EXPECT_EQ(Names(P),
+              (std::vector<std::string>{Stored("src\\d\\deep\\b.txt"), Stored("src\\d\\a.txt")}));
+    EXPECT_EQ(P.Count, 2);
+    const std::string Reason =
+        "is a link to a folder (or a junction), which the search of subfolders does not follow";
+    std::sort(LeftOut.begin(), LeftOut.end());
+    EXPECT_EQ(LeftOut, (std::vector<std::string>{"self: " + Reason, "up: " + Reason}));
+    // Without a handler the run ends just the same.
+    Backup.OnFileLeftOut = nullptr;
+    EXPECT_EQ(Parse(ToStream({Box.Path("src\\*.* /s")})).Entries.size(), 2u);
+}
+
+// A file deleted after the header was written is named, and the header's count and total are
+// those of the files in the archive, whether it is a stream, one file or a chain of volumes.
+TEST_F(BackupFixture, AFileDeletedDuringTheRunIsNamedAndTheHeaderMatches) {
+    const std::string A = Box.Path("a.bin"), B = Box.Path("b.txt"), C = Box.Path("c.txt");
+    std::vector<std::string> LeftOut;
+    Backup.OnFileLeftOut = [&](TObject*, const std::string& Name, const std::string& Reason) {
+        LeftOut.push_back(Name + ": " + Reason);
+    };
+    Backup.OnProgress = [&](TObject*, std::string Name, TPercentage, bool&) {
+        if (Name == LowerCase(A) && FileExists(B)) {
+            EXPECT_TRUE(DeleteFile(B));
+        }
+    };
+    Backup.OnNeedDisk = [](TObject*, std::uint16_t, bool&) {};
+    const std::string Archive = Box.Path("out\\d.arc");
+    CreateDir(Box.Path("out"));
+    for (const std::int32_t MaxSize : {-1, 0, 20000}) {
+        WriteFileBytes(A, randomData(50000, 1));
+        WriteFileBytes(B, textData(777));
+        WriteFileBytes(C, textData(3000, 2));
+        LeftOut.clear();
+        TParsed P;
+        if (MaxSize < 0) {
+            P = Parse(ToStream({A, B, C}));
+        } else {
+            Backup.SetMaxSize(MaxSize);
+            ASSERT_TRUE(Backup.Backup(Masks({A, B, C}).get(), Archive));
+            std::vector<Bytes> Volumes{ReadFileBytes(Archive)};
+            for (int Disk = 2; FileExists(Box.Path("out\\d." + qv2::volumeDigits(Disk))); ++Disk)
+                Volumes.push_back(ReadFileBytes(Box.Path("out\\d." + qv2::volumeDigits(Disk))));
+            EXPECT_EQ(Volumes.size() > 1, MaxSize > 0);
+            P = Parse(Volumes);
+        }
+        EXPECT_TRUE(P.Terminated) << MaxSize;
+        EXPECT_EQ(Names(P), (std::vector<std::string>{LowerCase(A), LowerCase(C)})) << MaxSize;
+        EXPECT_EQ(P.Count, 2) << MaxSize;
+        EXPECT_EQ(P.Total, 53000) << MaxSize;
+        EXPECT_EQ(LeftOut, std::vector<std::string>{B + ": was deleted during the run"});
+    }
+    EXPECT_TRUE(Errors.Reports.empty());
+}
+
+// On the real file system: where the archive attribute does not stay cleared (Wine keeps none),
+// the run says so with the first such file; where it does, it says nothing.
+TEST_F(BackupFixture, AnArchiveAttributeThatDoesNotStickIsReported) {
+    const std::string A = Box.Path("a.txt"), B = Box.Path("b.txt");
+    WriteFileBytes(A, bytesOf("a"));
+    WriteFileBytes(B, bytesOf("b"));
+    SetFileAttributesA(A.c_str(), FILE_ATTRIBUTE_ARCHIVE);
+    SetFileAttributesA(B.c_str(), FILE_ATTRIBUTE_ARCHIVE);
+    Backup.SetBackupMode(bmIncremental);
+    ASSERT_TRUE(Backup.Backup(Masks({A, B}).get(), Box.Path("inc.arc")));
+    const bool Sticks = (GetFileAttributesA(A.c_str()) & FILE_ATTRIBUTE_ARCHIVE) == 0;
+    EXPECT_EQ(Backup.ArchiveFlagKept(), Sticks ? std::string() : A);
 }

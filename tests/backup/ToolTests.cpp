@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 using namespace backuptest;
 
 namespace {
@@ -271,6 +273,20 @@ TEST(Qvbackup, OutputNamesCausesAndEscapesControlCharacters) {
     EXPECT_EQ(LinesWith(R.Out, "c:\\a\\x1B[2Jb.txt").size(), 1u) << R.Out;
     EXPECT_EQ(LinesWith(R.Out, "title\\x1B]0;x\\x07").size(), 1u) << R.Out;
 
+    // C1 controls: CSI in UTF-8 and as a lone byte (no UTF-8 at all); other characters stay.
+    WriteFileBytes(Archive, Builder()
+                                .header("", 1, 1)
+                                .file("c:\\\xC2\x9B"
+                                      "2J\xC3\xA9\x9B"
+                                      "2J.txt",
+                                      0, bytesOf("x"))
+                                .i32(0)
+                                .build());
+    R = RunTool(Box, {"list", Archive});
+    ASSERT_EQ(R.Status, 0u) << R.Err;
+    EXPECT_EQ(R.Out.find("\x9B"), std::string::npos) << R.Out;
+    EXPECT_EQ(LinesWith(R.Out, "c:\\\\u009B2J\xC3\xA9\\x9B2J.txt").size(), 1u) << R.Out;
+
     // A name longer than the file system takes: the component's text, then the file and the
     // system's reason.
     const std::string Long = std::string(300, 'n') + ".txt";
@@ -303,6 +319,16 @@ TEST(Qvbackup, FaultsAndUsage) {
     R = RunTool(Box, {"restore", Archive, Box.Path("out")});
     EXPECT_EQ(R.Status, 1u);
     EXPECT_NE(R.Err.find("Compression error"), std::string::npos) << R.Err;
+    // The file, and where in the archive its data goes wrong.
+    EXPECT_NE(R.Err.find(Box.Path("out\\a.txt") + ": the block at offset "), std::string::npos)
+        << R.Err;
+
+    // A small file comes out larger, and says so without a negative "smaller".
+    WriteFileBytes(Box.Path("ten.txt"), bytesOf("0123456789"));
+    R = RunTool(Box, {"backup", Box.Path("ten.qv"), Box.Path("ten.txt")});
+    EXPECT_EQ(R.Status, 0u) << R.Err;
+    EXPECT_NE(R.Out.find("% larger)"), std::string::npos) << R.Out;
+    EXPECT_EQ(R.Out.find("(-"), std::string::npos) << R.Out;
 
     const std::vector<std::vector<std::string>> BadUsage{
         {},
@@ -449,4 +475,151 @@ TEST(Qvbackup, AChainThatWouldOverwriteItsOwnVolumeStops) {
     const TParsed Read = Parse({ReadFileBytes(Archive), ReadFileBytes(Box.Path("v.002"))});
     ASSERT_EQ(Read.Entries.size(), 1u);
     EXPECT_EQ(Read.Entries[0].Data, randomData(16384, 5));
+
+    // Such a set, whether it ends at volume 1001 or leads back to volume 2 from there (as
+    // earlier versions left it), ends test, list and restore with one clear error.
+    for (const bool LeadsBack : {false, true}) {
+        if (LeadsBack) {
+            Bytes Last = ReadFileBytes(Box.Path("v.001"));
+            const Bytes Record = Builder().str("NEXT:DISK002").build();
+            Last.insert(Last.end(), Record.begin(), Record.end());
+            WriteFileBytes(Box.Path("v.001"), Last);
+        }
+        const std::string Expected =
+            LeadsBack ? "goes back to " + Box.Path("v.002") + ", its volume 2" : "cut short";
+        for (const std::string Command : {"test", "list", "restore"}) {
+            std::vector<std::string> Args{Command, Archive};
+            if (Command == "restore") Args.push_back(Box.Path("out"));
+            const TRun Left = RunTool(Box, Args);
+            EXPECT_EQ(Left.Status, 1u) << Command << LeadsBack;
+            EXPECT_EQ(LinesWith(Left.Err, Expected).size(), 1u) << Command << "\n" << Left.Err;
+        }
+    }
+    EXPECT_FALSE(FileExists(Box.Path("out\\big.bin")));
+}
+
+// What Linux trees hold and Windows names cannot say: each such file is archived right (a name
+// that makes the path pass 260 characters) or named with its reason, the exit status is 1, and
+// the header's count is what the archive holds.
+TEST(Qvbackup, NothingIsDroppedSilently) {
+    TSandbox Box;
+    const std::string Long(240, 'l');
+    WriteFileBytes(Box.Path("make-tree.sh"),
+                   bytesOf("cd \"$1\"\n"
+                           "mkfifo fifo\n"
+                           "ln -s /dev/null device\n"
+                           "printf a > 'back\\slash.txt'\n"
+                           "printf b > \"$(printf 'x\\377.txt')\"\n"
+                           "printf c > \"$(printf 'x\\376.txt')\"\n"
+                           "mkdir 'dot.' 'space ' && printf d > dot./in.txt && "
+                           "printf e > 'space /in.txt'\n"
+                           "printf long > " +
+                           Long +
+                           ".txt\n"
+                           "printf plain > plain.txt\n"
+                           "printf done > ../made\n"));
+    ForceDirectories(Box.Path("src"));
+    if (!RunUnix({"/bin/sh", UnixPathOf(Box.Path("make-tree.sh")), UnixPathOf(Box.Path("src"))},
+                 [&] { return FileExists(Box.Path("made")); }))
+        GTEST_SKIP() << "the tree is made through Wine";
+    const std::string Archive = Box.Path("odd.qv");
+    const TRun R = RunTool(Box, {"backup", Archive, Box.Path("src\\*.*"), "/s"});
+    EXPECT_EQ(R.Status, 1u) << R.Err;
+    EXPECT_NE(R.Out.find("2 files"), std::string::npos) << R.Out;
+    const struct {
+        std::string Name, Reason;
+    } Named[] = {
+        {"fifo", "is a pipe (FIFO) or a socket, not a file"},
+        {"device", "is a device, not a file"},
+        {"back\\slash.txt", "its name holds a backslash"},
+        {"dot.", "its name ends in a dot or a space"},
+        {"space ", "its name ends in a dot or a space"},
+    };
+    for (const auto& N : Named)
+        EXPECT_EQ(LinesWith(R.Err, "\\" + N.Name + ": " + N.Reason).size(), 1u) << N.Name << "\n"
+                                                                                << R.Err;
+    // The two names that are no UTF-8: both named, neither lost as the other.
+    EXPECT_EQ(LinesWith(R.Err, "not valid in the system's encoding").size(), 2u) << R.Err;
+
+    const TParsed Read = Parse(ReadFileBytes(Archive));
+    ASSERT_EQ(Read.Entries.size(), 2u);
+    EXPECT_EQ(Read.Count, 2);
+    std::map<std::string, std::string> Stored;
+    for (const TEntry& E : Read.Entries)
+        Stored[ExtractFileName(E.Name)] = StringOf(E.Data);
+    EXPECT_EQ(Stored[Long + ".txt"], "long");
+    EXPECT_EQ(Stored["plain.txt"], "plain");
+}
+
+// --incremental on a file system that keeps no archive attribute says so once, with status 4.
+TEST(Qvbackup, IncrementalWhereTheArchiveAttributeDoesNotStick) {
+    TSandbox Box;
+    for (const char* Name : {"a.txt", "b.txt", "c.txt"})
+        WriteFileBytes(Box.Path("src\\") + Name, bytesOf(Name));
+    const TRun R =
+        RunTool(Box, {"backup", "--incremental", Box.Path("inc.qv"), Box.Path("src\\*.txt")});
+    const bool Sticks =
+        (GetFileAttributesA(Box.Path("src\\a.txt").c_str()) & FILE_ATTRIBUTE_ARCHIVE) == 0;
+    EXPECT_EQ(R.Status, Sticks ? 0u : 4u) << R.Err;
+    EXPECT_EQ(LinesWith(R.Err, "--incremental takes every file").size(), Sticks ? 0u : 1u) << R.Err;
+    EXPECT_NE(R.Out.find("3 files"), std::string::npos) << R.Out;
+}
+
+namespace {
+
+// The file names of the lines of Text that contain Part, before their ": ".
+std::set<std::string> NamesOnLinesWith(const std::string& Text, const std::string& Part) {
+    std::set<std::string> Names;
+    for (const std::string& Line : LinesWith(Text, Part))
+        Names.insert(ExtractFileName(Line.substr(0, Line.find(": ", Line.find(":\\") + 2))));
+    return Names;
+}
+
+} // namespace
+
+// Device names round the trip as backup tells: archived with their data, each named by backup
+// as one that restore will not create, and exactly those passed over by restore.
+TEST(Qvbackup, DeviceNamedFilesAreNamedByBackupAsRestoreRefusesThem) {
+    TSandbox Box;
+    WriteFileBytes(Box.Path("make-tree.sh"),
+                   bytesOf("cd \"$1\"\n"
+                           "for n in con aux nul.txt com1.log 'conin$' prn lpt1.txt plain.txt; do "
+                           "printf 'data of %s' \"$n\" > \"$n\"; done\n"
+                           "printf done > ../made\n"));
+    ForceDirectories(Box.Path("src"));
+    if (!RunUnix({"/bin/sh", UnixPathOf(Box.Path("make-tree.sh")), UnixPathOf(Box.Path("src"))},
+                 [&] { return FileExists(Box.Path("made")); }))
+        GTEST_SKIP() << "the tree is made through Wine";
+    const std::string Archive = Box.Path("dev.qv");
+    TRun R = RunTool(Box, {"backup", Archive, Box.Path("src\\*.*")});
+    EXPECT_EQ(R.Status, 1u) << R.Err;
+    const std::set<std::string> Warned = NamesOnLinesWith(R.Err, "name is a device's");
+    EXPECT_TRUE(Warned.count("con") && Warned.count("nul.txt") && Warned.count("com1.log"))
+        << R.Err;
+    EXPECT_FALSE(Warned.count("plain.txt"));
+    const TParsed Read = Parse(ReadFileBytes(Archive));
+    EXPECT_EQ(Read.Count, 8);
+    for (const TEntry& E : Read.Entries)
+        EXPECT_EQ(StringOf(E.Data), "data of " + ExtractFileName(E.Name)) << E.Name;
+
+    R = RunTool(Box, {"restore", Archive, Box.Path("out")});
+    EXPECT_EQ(R.Status, 1u) << R.Err;
+    EXPECT_EQ(NamesOnLinesWith(R.Err, "not restored: its name is a device's"), Warned) << R.Err;
+    EXPECT_EQ(StringOf(ReadFileBytes(Box.Path("out\\plain.txt"))), "data of plain.txt");
+}
+
+// A destination on a file system where no folder can be made: the cause is access denied, not
+// a file that was not found.
+TEST(Qvbackup, AFolderThatCannotBeMadeGivesItsCause) {
+    if (!DirectoryExists("Z:\\sys\\kernel")) GTEST_SKIP() << "needs Linux's /sys through Wine";
+    TSandbox Box;
+    WriteFileBytes(Box.Path("a.txt"), bytesOf("a"));
+    ASSERT_EQ(RunTool(Box, {"backup", Box.Path("a.qv"), Box.Path("a.txt")}).Status, 0u);
+    const TRun R = RunTool(Box, {"restore", Box.Path("a.qv"), "Z:\\sys\\kel-out"});
+    EXPECT_EQ(R.Status, 1u) << R.Err;
+    EXPECT_EQ(
+        LinesWith(R.Err, "its folder cannot be created: " + SysErrorMessage(ERROR_ACCESS_DENIED))
+            .size(),
+        1u)
+        << R.Err;
 }

@@ -154,6 +154,8 @@ TEST(Restore, AStopOrAFaultEndsTheWalkWithWhatWasWritten) {
         SCOPED_TRACE(c.name);
         const RestoreResult result = restoreArchive(c.volumes, c.options);
         EXPECT_EQ(result.dataFault, c.dataFault);
+        // Only the full target is a fault in writing.
+        EXPECT_EQ(result.targetFault, c.options.failWritesBeyond == full.failWritesBeyond);
         EXPECT_EQ(result.inflateFault, c.inflateFault);
         EXPECT_EQ(result.filesDone, 0);
         ASSERT_EQ(result.files.size(), 1u);

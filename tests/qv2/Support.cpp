@@ -78,7 +78,7 @@ public:
     qv2::MemorySource& firstVolume() { return sources_.front(); }
 
     bool running() const override { return !stopped_; }
-    void inflateFailed() override {
+    void inflateFailed(const qv2::CompressionError&) override {
         log("inflate failed");
         result_.inflateFault = true;
         stopped_ = true;
@@ -122,6 +122,10 @@ public:
         log("data fault: " + reason);
         result_.dataFault = true;
         stopped_ = true;
+    }
+    void targetFault(const std::string& reason) override {
+        result_.targetFault = true;
+        dataFault(reason);
     }
 
 private:

@@ -62,6 +62,7 @@ struct RestoreResult {
     std::vector<std::string> finished; // a target each time a part of its data ended
     int filesDone = 0;
     bool dataFault = false;
+    bool targetFault = false; // a data fault in writing the target
     bool inflateFault = false;
     std::size_t blocks = 0; // restored or skipped
     // Every call the walk made on the host and its targets, in order, with what it passed.

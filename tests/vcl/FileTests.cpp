@@ -65,6 +65,15 @@ TEST(Files, FoldersAndFiles) {
     EXPECT_FALSE(CreateDir(Deep));
 }
 
+// A folder that cannot be made leaves the creation's error, not that of the look for the folder
+// that follows it (which finds nothing, and would say "not found" for every cause). Linux's
+// /sys, seen through Wine, is a file system where nobody makes folders.
+TEST(Files, ForceDirectoriesLeavesTheReasonOfTheFailedCreation) {
+    if (!DirectoryExists("Z:\\sys\\kernel")) GTEST_SKIP() << "needs Linux's /sys through Wine";
+    EXPECT_FALSE(ForceDirectories("Z:\\sys\\kel-test\\sub"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+}
+
 TEST(Files, ForceDirectoriesRelativeAndOnAMissingDrive) {
     TTempFolder Dir;
     std::string Saved = GetCurrentDir();

@@ -82,6 +82,7 @@ Entry ArchiveReader::readEntry() {
         throw FormatError(Fault::BadContinuation, entry.offset,
                           "the record must name volume " + volumeDigits(volume_ + 1));
     entry.kind = Entry::Kind::Continuation;
+    entry.volume = volume_ + 1;
     return entry;
 }
 

@@ -3,6 +3,7 @@
 #include "qv2/ThreadedInflater.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace qv2 {
 
@@ -57,6 +58,7 @@ SegmentEnd restoreInto(ArchiveReader& reader, RestoreSink& sink, RestoreHost& ho
     const SegmentEnd end =
         readSegment(reader, &sink, host, FaultHandling::Report, &failure, inflater);
     if (end == SegmentEnd::Failed) host.dataFault(failure);
+    if (end == SegmentEnd::SinkFailed) host.targetFault(failure);
     sink.finish();
     return end;
 }
@@ -72,7 +74,7 @@ SegmentEnd readBlocks(ArchiveReader& reader, ByteSink* sink, SegmentObserver& ob
     for (;;) {
         if (!observer.running()) return SegmentEnd::Stopped;
         bool more = false;
-        bool inflated = true;
+        std::optional<CompressionError> inflateError;
         chunk.size = 0;
         const Chunk* block = &chunk;
         if (!guarded(faults, failure, [&] {
@@ -82,17 +84,19 @@ SegmentEnd readBlocks(ArchiveReader& reader, ByteSink* sink, SegmentObserver& ob
                 }
                 try {
                     more = inflater ? inflater->readBlock(block) : reader.readBlock(chunk);
-                } catch (const CompressionError&) {
+                } catch (const CompressionError& error) {
                     more = true;
-                    inflated = false;
+                    inflateError = error;
                 }
-                if (block->size != 0) sink->write(block->bytes.data(), block->size);
             }))
             return SegmentEnd::Failed;
+        if (sink && block->size != 0 &&
+            !guarded(faults, failure, [&] { sink->write(block->bytes.data(), block->size); }))
+            return SegmentEnd::SinkFailed;
         if (!more) return SegmentEnd::Complete;
-        if (!inflated) observer.inflateFailed();
+        if (inflateError) observer.inflateFailed(*inflateError);
         observer.blockDone(block->size);
-        if (!inflated) return SegmentEnd::InflateFailed;
+        if (inflateError) return SegmentEnd::InflateFailed;
     }
 }
 
@@ -102,8 +106,9 @@ SegmentEnd readSegment(ArchiveReader& reader, ByteSink* sink, SegmentObserver& o
                        FaultHandling faults, std::string* failure, ThreadedInflater* inflater) {
     const SegmentEnd end = readBlocks(reader, sink, observer, faults, failure, inflater);
     // What a stopped or failed inflate left is kept as well.
-    if (sink && end != SegmentEnd::Failed && !guarded(faults, failure, [&] { sink->flush(); }))
-        return SegmentEnd::Failed;
+    if (sink && end != SegmentEnd::Failed && end != SegmentEnd::SinkFailed &&
+        !guarded(faults, failure, [&] { sink->flush(); }))
+        return SegmentEnd::SinkFailed;
     return end;
 }
 

@@ -175,6 +175,10 @@ std::string CreateTempFileName(const std::string& Prefix, const std::string& Dir
 // FileRead and FileWrite give the count transferred or -1; FileSeek the new position or -1.
 THandle FileOpen(const std::string& FileName, std::uint16_t Mode);
 THandle FileCreate(const std::string& FileName);
+// The system's CreateFile for a name of any length (the A function stops short of MAX_PATH
+// characters, "\\?\" or not); the file routines above go through it.
+THandle CreateFileAnyLength(const std::string& FileName, DWORD Access, DWORD Share,
+                            DWORD Disposition, DWORD Flags);
 void FileClose(THandle Handle);
 std::int64_t FileRead(THandle Handle, void* Buffer, std::int64_t Count);
 std::int64_t FileWrite(THandle Handle, const void* Buffer, std::int64_t Count);

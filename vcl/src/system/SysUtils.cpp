@@ -284,7 +284,23 @@ std::size_t FileNameStart(const std::string& FileName) {
     return i;
 }
 
-DWORD AttributesOf(const std::string& Name) { return GetFileAttributesA(Name.c_str()); }
+// The system's A functions take no name of MAX_PATH characters or more, "\\?\" or not: such a
+// name goes to the W function, turned into UTF-16 from the code page as the A functions do.
+bool IsLongName(const std::string& Name) { return Name.size() >= MAX_PATH; }
+
+std::wstring WideName(const std::string& Name) {
+    const int Size = MultiByteToWideChar(CP_ACP, 0, Name.c_str(), -1, nullptr, 0);
+    if (Size <= 0) return {};
+    std::wstring Wide(static_cast<std::size_t>(Size), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, Name.c_str(), -1, Wide.data(), Size);
+    Wide.resize(static_cast<std::size_t>(Size - 1));
+    return Wide;
+}
+
+DWORD AttributesOf(const std::string& Name) {
+    return IsLongName(Name) ? GetFileAttributesW(WideName(Name).c_str())
+                            : GetFileAttributesA(Name.c_str());
+}
 
 } // namespace
 
@@ -309,8 +325,14 @@ bool ForceDirectories(const std::string& Dir) {
     // A drive ("C:"), a root or a share name that does not exist ends the climb.
     std::string Parent = ExtractFilePath(D);
     if (Parent.empty() || Parent == D || ExcludeTrailingBackslash(Parent) == D) return false;
-    // Another process may create D meanwhile.
-    return ForceDirectories(Parent) && (CreateDir(D) || DirectoryExists(D));
+    if (!ForceDirectories(Parent)) return false;
+    if (CreateDir(D)) return true;
+    // Another process may create D meanwhile. When none did, the caller learns why from the
+    // creation's error, not from the look that followed it.
+    const DWORD Reason = GetLastError();
+    if (DirectoryExists(D)) return true;
+    SetLastError(Reason);
+    return false;
 }
 
 std::string GetCurrentDir() {
@@ -323,7 +345,10 @@ std::string GetCurrentDir() {
 
 bool SetCurrentDir(const std::string& Dir) { return SetCurrentDirectoryA(Dir.c_str()) != 0; }
 
-bool DeleteFile(const std::string& FileName) { return DeleteFileA(FileName.c_str()) != 0; }
+bool DeleteFile(const std::string& FileName) {
+    return (IsLongName(FileName) ? DeleteFileW(WideName(FileName).c_str())
+                                 : DeleteFileA(FileName.c_str())) != 0;
+}
 
 bool RenameFile(const std::string& OldName, const std::string& NewName) {
     return MoveFileA(OldName.c_str(), NewName.c_str()) != 0;
@@ -404,13 +429,21 @@ THandle FileOpen(const std::string& FileName, std::uint16_t Mode) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return InvalidHandleValue;
     }
-    return CreateFileA(FileName.c_str(), Access[AccessMode], Share[ShareMode], nullptr,
-                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return CreateFileAnyLength(FileName, Access[AccessMode], Share[ShareMode], OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL);
+}
+
+THandle CreateFileAnyLength(const std::string& Name, DWORD Access, DWORD Share,
+                            DWORD Disposition, DWORD Flags) {
+    if (IsLongName(Name))
+        return CreateFileW(WideName(Name).c_str(), Access, Share, nullptr, Disposition, Flags,
+                           nullptr);
+    return CreateFileA(Name.c_str(), Access, Share, nullptr, Disposition, Flags, nullptr);
 }
 
 THandle FileCreate(const std::string& FileName) {
-    return CreateFileA(FileName.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                       FILE_ATTRIBUTE_NORMAL, nullptr);
+    return CreateFileAnyLength(FileName, GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS,
+                               FILE_ATTRIBUTE_NORMAL);
 }
 
 void FileClose(THandle Handle) {
@@ -492,7 +525,11 @@ void DecodeFileDate(int FileDate, int& Year, int& Month, int& Day, int& Hour, in
 
 int FileAge(const std::string& FileName) {
     WIN32_FILE_ATTRIBUTE_DATA Data;
-    if (!GetFileAttributesExA(FileName.c_str(), GetFileExInfoStandard, &Data) ||
+    const BOOL Found = IsLongName(FileName) ? GetFileAttributesExW(WideName(FileName).c_str(),
+                                                                   GetFileExInfoStandard, &Data)
+                                            : GetFileAttributesExA(FileName.c_str(),
+                                                                   GetFileExInfoStandard, &Data);
+    if (!Found ||
         (Data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
         return -1;
     return DosDateOf(Data.ftLastWriteTime);
@@ -511,9 +548,9 @@ int FileSetDate(THandle Handle, int Age) {
 }
 
 int FileSetDate(const std::string& FileName, int Age) {
-    HANDLE H = CreateFileA(FileName.c_str(), FILE_WRITE_ATTRIBUTES,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                           FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE H = CreateFileAnyLength(FileName, FILE_WRITE_ATTRIBUTES,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING,
+                                   FILE_FLAG_BACKUP_SEMANTICS);
     if (H == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError());
     int Result = FileSetDate(H, Age);
     CloseHandle(H);
@@ -528,9 +565,10 @@ int TFileAttributeAccess::GetAttr(const std::string& FileName) {
 }
 
 int TFileAttributeAccess::SetAttr(const std::string& FileName, int Attr) {
-    return SetFileAttributesA(FileName.c_str(), static_cast<DWORD>(Attr))
-               ? 0
-               : static_cast<int>(GetLastError());
+    const auto Value = static_cast<DWORD>(Attr);
+    const BOOL Set = IsLongName(FileName) ? SetFileAttributesW(WideName(FileName).c_str(), Value)
+                                          : SetFileAttributesA(FileName.c_str(), Value);
+    return Set ? 0 : static_cast<int>(GetLastError());
 }
 
 namespace {

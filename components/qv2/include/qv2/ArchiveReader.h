@@ -19,6 +19,7 @@ struct Entry {
     std::string name;       // the stored name, or the continuation record's marker
     std::int32_t stamp = 0; // File only
     std::string digits;     // Continuation only: the next volume's three digits
+    int volume = 0;         // Continuation only: the next volume's whole number (1002, not 002)
     std::int64_t offset = 0;
 };
 

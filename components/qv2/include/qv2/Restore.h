@@ -23,8 +23,8 @@ class SegmentObserver {
 public:
     virtual ~SegmentObserver() = default;
     virtual bool running() const = 0;
-    // A block did not inflate; blockDone follows with what it gave.
-    virtual void inflateFailed() = 0;
+    // A block did not inflate (error names why and where); blockDone follows with what it gave.
+    virtual void inflateFailed(const CompressionError& error) = 0;
     // written: the bytes the block gave the sink; 0 for a skipped block.
     virtual void blockDone(std::size_t written) = 0;
 };
@@ -32,7 +32,8 @@ public:
 enum class SegmentEnd {
     Complete,     // the terminator was reached
     Stopped,      // running() said no
-    Failed,       // the archive or the sink failed (with FaultHandling::Report)
+    Failed,       // the archive failed (with FaultHandling::Report)
+    SinkFailed,   // writing to the sink failed (with FaultHandling::Report)
     InflateFailed // a block did not inflate; what it gave was written
 };
 
@@ -91,6 +92,8 @@ public:
     // The file's data or its target failed, for reason: ends the run (running() false from now
     // on).
     virtual void dataFault(const std::string& reason) = 0;
+    // Writing the target failed: a fault of its own kind for a host that tells it apart.
+    virtual void targetFault(const std::string& reason) { dataFault(reason); }
 };
 
 // Reads entries from the reader, past its header, until the end marker, a stop or a fault.
