@@ -145,9 +145,10 @@ std::string FreeTemporaryName(const std::string& Folder) {
 
 class TRestoreRun final : public qv2::RestoreHost {
 public:
-    TRestoreRun(TBackupFile& Owner, const std::string& ArchiveName, const std::string& Directory)
-        : F(Owner), FFollower(Owner, true), FStreamForm(ArchiveName == StreamName),
-          FVolumeName(ArchiveName), FDirectory(Directory),
+    TRestoreRun(backup::TRunHost& Host, const std::string& ArchiveName,
+                const std::string& Directory)
+        : H(Host), F(Host.Component()), State(Host.State()), FFollower(Host, true),
+          FStreamForm(ArchiveName == StreamName), FVolumeName(ArchiveName), FDirectory(Directory),
           FExpandedDirectory(Directory.empty()
                                  ? std::string()
                                  : IncludeTrailingBackslash(ExpandFileName(Directory))) {}
@@ -164,10 +165,10 @@ public:
     std::unique_ptr<qv2::RestoreSink> reopenFile() override;
     void fileDone() override;
     void dataFault(const std::string& Reason) override {
-        F.RecordError(beCannotReadFile, FTarget + ": " + Reason);
+        H.RecordError(beCannotReadFile, FTarget + ": " + Reason);
     }
     void targetFault(const std::string& Reason) override {
-        F.RecordError(beCannotReadFile, FTarget + ": " + Reason, "Cannot write file");
+        H.RecordError(beCannotReadFile, FTarget + ": " + Reason, "Cannot write file");
     }
 
 private:
@@ -188,7 +189,9 @@ private:
     // the stored time, set after the handler because it may have written.
     void PartRestored(TFileStream*& Stream);
 
+    backup::TRunHost& H;
     TBackupFile& F;
+    backup::TRunState& State;
     backup::TSegmentFollower FFollower;
     const bool FStreamForm;
     std::string FVolumeName;
@@ -225,10 +228,7 @@ public:
     void finish() override {
         TFileStream* Stream = FStream.release();
         // Whatever the handler leaves in Stream is closed here, also when it throws.
-        struct TCloser {
-            TFileStream*& Stream;
-            ~TCloser() { delete Stream; }
-        } Closer{Stream};
+        TScopeExit Close([&Stream] { delete Stream; });
         FRun.PartRestored(Stream);
     }
 
@@ -242,12 +242,9 @@ private:
 void TRestoreRun::Execute() {
     OpenArchive();
     // A file the run leaves before its data is all in loses its temporary, the target stays.
-    struct TDiscard {
-        std::optional<TTemporaryTarget>& Pending;
-        ~TDiscard() { Pending.reset(); }
-    } Discard{FPending};
+    TScopeExit Discard([this] { FPending.reset(); });
     try {
-        qv2::restoreEntries(*FReader, *this, static_cast<unsigned>(F.FCompressionThreads));
+        qv2::restoreEntries(*FReader, *this, static_cast<unsigned>(F.CompressionThreads()));
     } catch (const qv2::FormatError& Error) {
         backup::RaiseArchiveFault(Error);
     }
@@ -256,7 +253,7 @@ void TRestoreRun::Execute() {
 void TRestoreRun::OpenArchive() {
     qv2::ArchiveHeader Header;
     try {
-        TStream* Archive = F.FSourceStream;
+        TStream* Archive = H.SourceStream();
         if (!FStreamForm) {
             FVolume = FVolumes.Open(FVolumeName, 1);
             Archive = FVolume.get();
@@ -272,20 +269,20 @@ void TRestoreRun::OpenArchive() {
     } catch (const std::exception&) {
         throw Exception(TBackupFile::ErrorText(beCannotReadArchive));
     }
-    F.FTotalSize = Header.totalSize;
-    F.FFileCount = Header.fileCount;
-    F.FProcessed = 0;
+    State.TotalSize = Header.totalSize;
+    State.FileCount = Header.fileCount;
+    State.Processed = 0;
 }
 
 std::unique_ptr<qv2::RestoreSink> TRestoreRun::beginFile(const qv2::Entry& Entry) {
     FStamp = Entry.stamp;
-    const qv2::TargetName Target = qv2::targetName(FDirectory, Entry.name, F.FRestoreFullPath);
+    const qv2::TargetName Target = qv2::targetName(FDirectory, Entry.name, F.RestoreFullPath());
     const bool Device = backup::NamesDevice(Target.path);
     const bool Allowed = Target.allowed && !Device &&
                          (FDirectory.empty() || StaysInside(FExpandedDirectory, Target.path));
     FTarget = Target.path;
-    F.FCurrentFile = FTarget;
-    bool Restore = Allowed && qv2::shouldRestore(RuleOf(F.FRestoreMode),
+    State.CurrentFile = FTarget;
+    bool Restore = Allowed && qv2::shouldRestore(RuleOf(F.RestoreMode()),
                                                  FTargetFolders.ExistingStamp(FTarget), FStamp);
     if (Allowed && F.OnRestoreFile) F.OnRestoreFile(&F, FTarget, FStamp, Restore);
     if (!Allowed && Entry.name != qv2::kFileListName)
@@ -336,7 +333,7 @@ std::unique_ptr<TFileStream> TRestoreRun::CreateTemporary() {
         }
     } catch (const std::exception& Error) {
         Refuse(std::string("cannot be created: ") + Error.what());
-        F.RecordError(beCannotReadFile, FTarget + ": " + Error.what());
+        H.RecordError(beCannotReadFile, FTarget + ": " + Error.what());
         return nullptr;
     }
     if (!TemporaryInside(Stream)) return nullptr;
@@ -363,9 +360,9 @@ void TRestoreRun::fileDone() {
     if (!FPending) return;
     if (const DWORD Failure = FPending->PutInPlace(); Failure != 0) {
         Refuse("cannot replace what stands there: " + SysErrorMessage(Failure));
-        F.RecordError(beOverwriteFailed, FTarget + ": " + SysErrorMessage(Failure));
+        H.RecordError(beOverwriteFailed, FTarget + ": " + SysErrorMessage(Failure));
     } else {
-        ++F.FFilesDone;
+        ++State.FilesDone;
         FRestored.insert(LowerCase(backup::FullPath(FTarget)));
     }
     FPending.reset();
@@ -378,10 +375,10 @@ qv2::ByteSource* TRestoreRun::nextVolume(const qv2::Entry& Continuation) {
     const int Disk = std::stoi(Continuation.digits);
     std::string Name;
     do {
-        F.AskForDisk(Disk, IntToStr(Disk));
+        H.AskForDisk(Disk, IntToStr(Disk));
         Name = qv2::nextVolumeName(FVolumeName, Continuation.digits);
-    } while (F.FRunning && !FileExists(Name));
-    if (!F.FRunning) return nullptr;
+    } while (State.Running && !FileExists(Name));
+    if (!State.Running) return nullptr;
 
     // Open errors of the volume or of the continued target leave the run.
     FVolume = FVolumes.Open(Name, Continuation.volume);
@@ -413,9 +410,9 @@ bool TBackupFile::Restore(const std::string& ArchiveName, const std::string& Dir
     const std::string Dir =
         Directory.empty() || Directory.back() == '\\' ? Directory : Directory + "\\";
     ClearError();
-    FFilesDone = 0;
-    FRunning = true;
-    FMessagesProcessed = {};
+    FState.FilesDone = 0;
+    FState.Running = true;
+    FState.MessagesProcessed = {};
     if (ArchiveName != StreamName && !FileExists(ArchiveName)) return false;
     FBusy = true;
     // Cleared also when an exception leaves the run.
@@ -424,7 +421,7 @@ bool TBackupFile::Restore(const std::string& ArchiveName, const std::string& Dir
         TRestoreRun Run(*this, ArchiveName, Dir);
         Run.Execute();
     }
-    const bool Result = FErrorCode == 0 && FRunning;
+    const bool Result = FErrorCode == 0 && FState.Running;
     Progress({}, 100);
     FBusy = false;
     if (FErrorCode != 0) MessageError(FErrorCode);
@@ -444,7 +441,7 @@ bool TBackupFile::RestoreFromStream(TStream* Stream, const std::string& Director
 void TBackupFile::DeCompress(TStream* Source, TStream* Dest, bool DoWrite) {
     if (!Source) return;
     // Outside a run nothing has set the continue flag that the block loop follows.
-    if (!FBusy) FRunning = true;
+    if (!FBusy) FState.Running = true;
     backup::TStreamSource Bytes(*Source);
     qv2::ArchiveReader Reader(Bytes);
     std::optional<backup::TStreamSink> Sink;
@@ -460,10 +457,10 @@ void TBackupFile::DeCompress(TStream* Source, TStream* Dest, bool DoWrite) {
 namespace backup {
 
 void TSegmentFollower::blockDone(std::size_t Written) {
-    F.ProcessMessages();
+    H.ProcessMessages();
     if (!FCountsProgress || Written == 0) return;
-    F.FProcessed += static_cast<std::int64_t>(Written);
-    F.Progress(F.FCurrentFile, F.PercentDone());
+    H.State().Processed += static_cast<std::int64_t>(Written);
+    H.Progress(H.State().CurrentFile, H.PercentDone());
 }
 
 void RaiseArchiveFault(const qv2::FormatError& Error) {

@@ -1,5 +1,5 @@
-// TBackupFile: properties, error reporting and what backup and restore share. The runs live in
-// backup/BackupRun.cpp, backup/RestoreRun.cpp and backup/ArchiveInfo.cpp.
+// TBackupFile: properties, error reporting and what backup and restore share, the host of its
+// runs. The runs live in BackupRun.cpp, RestoreRun.cpp and ArchiveInfo.cpp.
 #include "backup.h"
 #include "backup/FileNames.h"
 
@@ -99,8 +99,8 @@ void TBackupFile::SetCompressionThreads(int Value) {
 }
 
 int TBackupFile::CompressionRate() const {
-    if (FTotalSize == 0) return 0;
-    return static_cast<int>(100 - FWritten * 100 / FTotalSize);
+    if (FState.TotalSize == 0) return 0;
+    return static_cast<int>(100 - FState.Written * 100 / FState.TotalSize);
 }
 
 std::string TBackupFile::ErrorText(std::int32_t Code) {
@@ -149,7 +149,7 @@ void TBackupFile::RecordError(std::int32_t Code, const std::string& Detail,
     FErrorCode = Code;
     FErrorDetail = Detail;
     FErrorHeadline = Headline;
-    FRunning = false;
+    FState.Running = false;
 }
 
 void TBackupFile::ClearError() {
@@ -163,29 +163,30 @@ std::string TBackupFile::ErrorHeadline() const {
 }
 
 void TBackupFile::Progress(const std::string& Filename, TPercentage Percent) {
-    if (OnProgress) OnProgress(this, Filename, Percent, FRunning);
+    if (OnProgress) OnProgress(this, Filename, Percent, FState.Running);
 }
 
 TPercentage TBackupFile::PercentDone() const {
     // A file that was empty when measured and has grown since: the work is past its estimate.
-    if (FTotalSize <= 0) return 100;
+    if (FState.TotalSize <= 0) return 100;
     return static_cast<TPercentage>(
-        std::clamp<std::int64_t>(FProcessed * 100 / FTotalSize, 0, 100));
+        std::clamp<std::int64_t>(FState.Processed * 100 / FState.TotalSize, 0, 100));
 }
 
 void TBackupFile::ProcessMessages() {
     constexpr auto Interval = std::chrono::milliseconds(25);
     const auto Now = std::chrono::steady_clock::now();
-    if (Now - FMessagesProcessed < Interval) return;
+    if (Now - FState.MessagesProcessed < Interval) return;
     Application->ProcessMessages();
-    FMessagesProcessed = std::chrono::steady_clock::now();
+    FState.MessagesProcessed = std::chrono::steady_clock::now();
 }
 
 bool TBackupFile::AskForDisk(int Disk, const std::string& Shown) {
     if (OnNeedDisk)
-        OnNeedDisk(this, static_cast<std::uint16_t>(Disk), FRunning);
+        OnNeedDisk(this, static_cast<std::uint16_t>(Disk), FState.Running);
     else
-        FRunning = MessageDlg(Format("Please insert disk %s and click OK to continue.", {Shown}),
-                              mtInformation, mbOKCancel, 0) == mrOk;
-    return FRunning;
+        FState.Running =
+            MessageDlg(Format("Please insert disk %s and click OK to continue.", {Shown}),
+                       mtInformation, mbOKCancel, 0) == mrOk;
+    return FState.Running;
 }

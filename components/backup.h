@@ -9,10 +9,6 @@
 #include <functional>
 #include <string>
 
-namespace backup {
-class TSegmentFollower;
-}
-
 // The unit's enumerations. The compression levels stay qualified (backup::clMax): clNone and
 // clDefault are colours of the Graphics unit as well.
 namespace backup {
@@ -70,7 +66,58 @@ using TFileSkippedEvent =
 // Ours alone. An entry of the backup's list whose mask found no file at all.
 using TNoMatchEvent = std::function<void(TObject* Sender, const std::string& Mask)>;
 
-class TBackupFile : public TComponent {
+class TBackupFile;
+
+namespace backup {
+
+// What the current or last run has counted and where it stands; the run writes it, the
+// component shows it.
+struct TRunState {
+    // False ends the run after its current block (Stop, a fault, a handler's answer).
+    bool Running = false;
+    std::int32_t FileCount = 0;
+    std::int32_t FilesDone = 0;
+    // Sizes in 64 bits: the archive header saturates what it cannot hold, the run does not.
+    std::int64_t TotalSize = 0;
+    std::int64_t Processed = 0;
+    std::int64_t Written = 0;
+    std::string CurrentFile;
+    std::string VolumeClash;
+    std::string ArchiveFlagKept;
+    // When the application's messages were last processed.
+    std::chrono::steady_clock::time_point MessagesProcessed;
+};
+
+// What a backup or restore run needs of the component that runs it beyond its public settings
+// and events, and what it reports to it. The component is the host of its runs; they know it
+// through this alone.
+class TRunHost {
+public:
+    // The component as its users see it: settings, events and the sender its events name.
+    virtual TBackupFile& Component() = 0;
+    virtual TRunState& State() = 0;
+    // The streams last given to the stream forms of the runs.
+    virtual TStream* SourceStream() const = 0;
+    virtual TStream* TargetStream() const = 0;
+    // Records the run's error and ends the run; Headline, when given, replaces the code's text.
+    virtual void RecordError(std::int32_t Code, const std::string& Detail = {},
+                             const std::string& Headline = {}) = 0;
+    virtual void Progress(const std::string& Filename, TPercentage Percent) = 0;
+    virtual TPercentage PercentDone() const = 0;
+    // Lets the application process its pending messages after a block: at most every 25 ms,
+    // as a look at the queue costs a round trip to the window system (far more than a block's
+    // inflate under Wine), while a display and a Stop button need no more than that.
+    virtual void ProcessMessages() = 0;
+    // OnNeedDisk, or the disk dialog; false when the user gives up.
+    virtual bool AskForDisk(int Disk, const std::string& Shown) = 0;
+
+protected:
+    ~TRunHost() = default;
+};
+
+} // namespace backup
+
+class TBackupFile : public TComponent, private backup::TRunHost {
 public:
     explicit TBackupFile(TComponent* AOwner);
 
@@ -134,14 +181,14 @@ public:
     int CompressionRate() const;
     bool Busy() const { return FBusy; }
     // The run ends after its current block.
-    void Stop() { FRunning = false; }
+    void Stop() { FState.Running = false; }
 
     // ---- the current or last run ----
-    std::int32_t FileCount() const { return FFileCount; }
-    std::int32_t FilesDone() const { return FFilesDone; }
-    std::int64_t TotalSize() const { return FTotalSize; }
-    std::int64_t Processed() const { return FProcessed; }
-    std::int64_t Written() const { return FWritten; }
+    std::int32_t FileCount() const { return FState.FileCount; }
+    std::int32_t FilesDone() const { return FState.FilesDone; }
+    std::int64_t TotalSize() const { return FState.TotalSize; }
+    std::int64_t Processed() const { return FState.Processed; }
+    std::int64_t Written() const { return FState.Written; }
     std::int32_t ErrorCode() const { return FErrorCode; }
     // What lies behind ErrorCode when the run knows it: the file and the system's reason
     // ("d:\out\a.txt: There is not enough space on the disk."). Empty otherwise.
@@ -151,15 +198,15 @@ public:
     // "Cannot read file"; "Cannot read file" for a source that fails while it is archived,
     // which is code 4). Empty when no error was recorded.
     std::string ErrorHeadline() const;
-    const std::string& CurrentFile() const { return FCurrentFile; }
+    const std::string& CurrentFile() const { return FState.CurrentFile; }
 
     // The volume that the last backup stopped before overwriting: past volume 999 the digits of
     // volume names repeat. Empty when it did not.
-    const std::string& VolumeClash() const { return FVolumeClash; }
+    const std::string& VolumeClash() const { return FState.VolumeClash; }
     // The first file of the last backup whose archive attribute was still set after the run had
     // cleared it: its file system keeps no such attribute, and incremental backups there take
     // every file. Empty when every one stayed cleared.
-    const std::string& ArchiveFlagKept() const { return FArchiveFlagKept; }
+    const std::string& ArchiveFlagKept() const { return FState.ArchiveFlagKept; }
 
     static std::string ErrorText(std::int32_t Code);
     // Why FileName cannot be archived and restored under its name (characters Windows names or
@@ -176,22 +223,19 @@ public:
     const TPropertyTable& Properties() const override { return ClassProperties(); }
 
 private:
-    friend class TBackupRun;
-    friend class TRestoreRun;
-    friend class backup::TSegmentFollower;
-
+    // ---- the host of the runs ----
+    TBackupFile& Component() override { return *this; }
+    backup::TRunState& State() override { return FState; }
+    TStream* SourceStream() const override { return FSourceStream; }
+    TStream* TargetStream() const override { return FTargetStream; }
     void RecordError(std::int32_t Code, const std::string& Detail = {},
-                     const std::string& Headline = {});
+                     const std::string& Headline = {}) override;
+    void Progress(const std::string& Filename, TPercentage Percent) override;
+    TPercentage PercentDone() const override;
+    void ProcessMessages() override;
+    bool AskForDisk(int Disk, const std::string& Shown) override;
     // A run starts with no error recorded.
     void ClearError();
-    void Progress(const std::string& Filename, TPercentage Percent);
-    TPercentage PercentDone() const;
-    // Lets the application process its pending messages after a block: at most every 25 ms,
-    // as a look at the queue costs a round trip to the window system (far more than a block's
-    // inflate under Wine), while a display and a Stop button need no more than that.
-    void ProcessMessages();
-    // OnNeedDisk, or the disk dialog; false when the user gives up.
-    bool AskForDisk(int Disk, const std::string& Shown);
 
     std::string FBackupTitle;
     std::int32_t FMaxSize = 0;
@@ -200,23 +244,13 @@ private:
     TCompressionLevel FCompressionLevel = backup::clFastest;
     bool FSetArchiveFlag = false;
 
-    std::int32_t FFileCount = 0;
-    std::int32_t FFilesDone = 0;
-    // Sizes in 64 bits: the archive header saturates what it cannot hold, the run does not.
-    std::int64_t FTotalSize = 0;
-    std::int64_t FProcessed = 0;
-    std::int64_t FWritten = 0;
-    std::string FCurrentFile;
+    backup::TRunState FState;
     bool FBusy = false;
-    bool FRunning = false;
     std::int32_t FErrorCode = 0;
     std::string FErrorDetail;
     std::string FErrorHeadline;
     TStream* FSourceStream = nullptr;
     TStream* FTargetStream = nullptr;
-    std::chrono::steady_clock::time_point FMessagesProcessed;
-    std::string FVolumeClash;
-    std::string FArchiveFlagKept;
 
     bool FRestoreFullPath = false;
     bool FSaveFileID = false;
