@@ -259,3 +259,10 @@ private:
 
 // Puts TBackupFile on the palette page "QV".
 void RegisterBackup();
+
+// Form text names the backup component: every program that includes this header registers them for
+// streaming at start-up, also when it compiles the units in and no code of its own names them.
+bool RegisterBackupClasses();
+namespace {
+[[maybe_unused]] const bool BackupClassesDone = RegisterBackupClasses();
+} // namespace

@@ -245,6 +245,10 @@ private:
     void PressMinimizedCaption(TPoint P);
     void KeepMinimizedPosition();
     void ShowMinimizedMenu();
+    // The system menu where the system puts it: under the icon, or under a minimized form.
+    void TrackSystemMenu(HMENU Menu);
+    // Alt+Space, or Alt+- on an MDI child: the keyboard's way to the system menu.
+    bool IsKeyboardSystemMenu(const TMessage& Msg) const;
     void RemoveQueuedIconClick(bool OnlyOnIcon);
     void SendSysCommand(WPARAM Command);
 
@@ -288,3 +292,10 @@ private:
 
 // Puts TVeskCaption on the palette page "Vesk".
 void RegisterVeskCap();
+
+// Form text names the caption bar: every program that includes this header registers them for
+// streaming at start-up, also when it compiles the units in and no code of its own names them.
+bool RegisterVeskCapClasses();
+namespace {
+[[maybe_unused]] const bool VeskCapClassesDone = RegisterVeskCapClasses();
+} // namespace

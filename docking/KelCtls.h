@@ -318,3 +318,10 @@ private:
 
     bool FHovered = false;
 };
+
+// Form text names the toolbar button and the flat edit: every program that includes this header registers them for
+// streaming at start-up, also when it compiles the units in and no code of its own names them.
+bool RegisterKelCtlsClasses();
+namespace {
+[[maybe_unused]] const bool KelCtlsClassesDone = RegisterKelCtlsClasses();
+} // namespace

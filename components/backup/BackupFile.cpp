@@ -9,6 +9,11 @@
 
 #include <algorithm>
 
+bool RegisterBackupClasses() {
+    static const bool Registered = (RegisterClasses<TBackupFile>(), true);
+    return Registered;
+}
+
 namespace {
 
 const TEnumNames BackupModeNames{"bmAll", "bmIncremental"};
@@ -16,13 +21,9 @@ const TEnumNames RestoreModeNames{"rmAll", "rmNoOverwrite", "rmNewer", "rmExisti
                                   "rmExistingNewer"};
 const TEnumNames CompressionLevelNames{"clFastest", "clNone", "clDefault", "clMax"};
 
-const bool Registered = (RegisterClass<TBackupFile>(), true);
-
 } // namespace
 
-TBackupFile::TBackupFile(TComponent* AOwner) : TComponent(AOwner) {
-    (void)Registered;
-}
+TBackupFile::TBackupFile(TComponent* AOwner) : TComponent(AOwner) {}
 
 void RegisterBackup() {
     RegisterComponents("QV", {ComponentClass<TBackupFile>()});

@@ -5,6 +5,11 @@
 
 #include <algorithm>
 
+bool RegisterKelClasses() {
+    static const bool Registered = (RegisterClasses<TDockKel>(), true);
+    return Registered;
+}
+
 namespace {
 
 // A bar as the layout arithmetic sees it: its row and position are the snapshot's own.
