@@ -47,6 +47,13 @@ struct TCaptionButtonPlace {
     TRect Bounds;         // window coordinates
 };
 
+// The caption's colours in one state, as the system paints them.
+struct TCaptionColors {
+    COLORREF Begin;
+    COLORREF End;
+    COLORREF Text;
+};
+
 struct TCaptionGeometry {
     int FrameX = 0;
     int FrameY = 0;
@@ -174,11 +181,11 @@ public:
 
     TCustomForm* Form() const { return FForm; }
     TVeskCaptionSystemButton* Button(TVeskCaptionSystemButtonKind Kind) const;
-    const TRect& CaptionRect() const { return FCaptionRect; }
-    const TRect& IconRect() const { return FIconRect; }
-    const TRect& ButtonsRect() const { return FButtonsRect; }
-    const TRect& TextRect() const { return FTextRect; }
-    TBorderIcons Buttons() const { return FButtons; }
+    const TRect& CaptionRect() const { return FGeometry.CaptionRect; }
+    const TRect& IconRect() const { return FGeometry.IconRect; }
+    const TRect& ButtonsRect() const { return FGeometry.ButtonsRect; }
+    const TRect& TextRect() const { return FGeometry.TextRect; }
+    TBorderIcons Buttons() const { return FGeometry.Buttons; }
 
     static const TPropertyTable& ClassProperties();
     const TPropertyTable& Properties() const override { return ClassProperties(); }
@@ -195,7 +202,8 @@ private:
     const TCaptionMetrics& Metrics();
     // The system's look has changed: metrics and the composed picture are made anew.
     void ForgetSystemLook();
-    TColor TextColor(bool Active) const;
+    // The colours the caption paints with while its form is active or not.
+    TCaptionColors ColorsOf(bool Active) const;
     TCaptionLook LookOf(bool Active) const;
     HICON IconHandle() const;
     void DrawTitleText(HDC DC, TFont* Font, TColor Color, const std::string& Text, TRect& Bounds,
@@ -273,15 +281,9 @@ private:
     TVeskCaptionSystemButton* FMinimizeButton = nullptr;
     TVeskCaptionSystemButton* FMaximizeButton = nullptr;
     TVeskCaptionSystemButton* FHelpButton = nullptr;
-    TRect FCaptionRect;
-    TRect FIconRect;
-    TRect FButtonsRect;
-    TRect FTextRect;
+    // Where the caption's parts lie, as the last calculation placed them.
+    TCaptionGeometry FGeometry;
     TFormBorderStyle FBorderStyle = bsSizeable;
-    TBorderIcons FButtons;
-    int FFrameX = 0;
-    int FFrameY = 0;
-    int FCaptionHeight = 0;
     bool FRightPressPending = false;
     DWORD FMenuTime = 0;
     bool FIconPressed = false;

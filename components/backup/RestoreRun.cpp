@@ -119,9 +119,10 @@ std::string DirectoryFault(const std::string& Folder) {
 
 class TRestoreRun final : public qv2::RestoreHost {
 public:
-    TRestoreRun(TBackupFile& Owner, const std::string& ArchiveName, const std::string& Directory)
-        : F(Owner), FFollower(Owner, true), FStreamForm(ArchiveName == StreamName),
-          FVolumeName(ArchiveName), FDirectory(Directory),
+    TRestoreRun(backup::TRunHost& Host, const std::string& ArchiveName,
+                const std::string& Directory)
+        : H(Host), F(Host.Component()), State(Host.State()), FFollower(Host, true),
+          FStreamForm(ArchiveName == StreamName), FVolumeName(ArchiveName), FDirectory(Directory),
           FExpandedDirectory(Directory.empty()
                                  ? std::string()
                                  : IncludeTrailingBackslash(ExpandFileName(Directory))) {}
@@ -138,10 +139,10 @@ public:
     std::unique_ptr<qv2::RestoreSink> reopenFile() override;
     void fileDone() override;
     void dataFault(const std::string& Reason) override {
-        F.RecordError(beCannotReadFile, FTarget + ": " + Reason);
+        H.RecordError(beCannotReadFile, FTarget + ": " + Reason);
     }
     void targetFault(const std::string& Reason) override {
-        F.RecordError(beCannotReadFile, FTarget + ": " + Reason, "Cannot write file");
+        H.RecordError(beCannotReadFile, FTarget + ": " + Reason, "Cannot write file");
     }
 
 private:
@@ -164,7 +165,9 @@ private:
     // handler may close), then the stored time, set last because the handler may have written.
     void PartRestored(void* Handle);
 
+    backup::TRunHost& H;
     TBackupFile& F;
+    backup::TRunState& State;
     backup::TSegmentFollower FFollower;
     const bool FStreamForm;
     std::string FVolumeName;
@@ -215,7 +218,7 @@ void TRestoreRun::Execute() {
     // A file the run leaves before its data is all in closes its temporary, which removes it.
     TScopeExit Discard([this] { FPending.reset(); });
     try {
-        qv2::restoreEntries(*FReader, *this, static_cast<unsigned>(F.FCompressionThreads));
+        qv2::restoreEntries(*FReader, *this, static_cast<unsigned>(F.CompressionThreads()));
     } catch (const qv2::FormatError& Error) {
         backup::RaiseArchiveFault(Error);
     }
@@ -224,7 +227,7 @@ void TRestoreRun::Execute() {
 void TRestoreRun::OpenArchive() {
     qv2::ArchiveHeader Header;
     try {
-        TStream* Archive = F.FSourceStream;
+        TStream* Archive = H.SourceStream();
         if (!FStreamForm) {
             FVolume = FVolumes.Open(FVolumeName, 1);
             Archive = FVolume.get();
@@ -240,21 +243,21 @@ void TRestoreRun::OpenArchive() {
     } catch (const std::exception&) {
         throw Exception(TBackupFile::ErrorText(beCannotReadArchive));
     }
-    F.FTotalSize = Header.totalSize;
-    F.FFileCount = Header.fileCount;
-    F.FProcessed = 0;
+    State.TotalSize = Header.totalSize;
+    State.FileCount = Header.fileCount;
+    State.Processed = 0;
 }
 
 std::unique_ptr<qv2::RestoreSink> TRestoreRun::beginFile(const qv2::Entry& Entry) {
     FPending.reset();
     FStamp = Entry.stamp;
-    const qv2::TargetName Target = qv2::targetName(FDirectory, Entry.name, F.FRestoreFullPath);
+    const qv2::TargetName Target = qv2::targetName(FDirectory, Entry.name, F.RestoreFullPath());
     const bool Device = backup::NamesDevice(Target.path);
     const bool Allowed = Target.allowed && !Device &&
                          (FDirectory.empty() || StaysInside(FExpandedDirectory, Target.path));
     FTarget = Target.path;
-    F.FCurrentFile = FTarget;
-    const qv2::OverwriteRule Rule = RuleOf(F.FRestoreMode);
+    State.CurrentFile = FTarget;
+    const qv2::OverwriteRule Rule = RuleOf(F.RestoreMode());
     // rmAll looks at nothing that stands there.
     bool Restore = Allowed && qv2::shouldRestore(Rule,
                                                  Rule == qv2::OverwriteRule::All
@@ -288,7 +291,7 @@ std::unique_ptr<qv2::RestoreSink> TRestoreRun::CreateTemporary() {
         FPending = std::make_unique<backup::TTemporaryFile>(*FFolder);
     } catch (const std::exception& Error) {
         Refuse(std::string("cannot be created: ") + Error.what());
-        F.NoteError(beCannotReadFile, FTarget + ": " + Error.what());
+        H.NoteError(beCannotReadFile, FTarget + ": " + Error.what());
         return nullptr;
     }
     return std::make_unique<TTargetFile>(FPending->Handle());
@@ -342,10 +345,10 @@ void TRestoreRun::fileDone() {
     if (!F.OnFileRestored) FileSetDate(File->Handle(), FStamp);
     if (const DWORD Failure = File->PlaceAs(ExtractFileName(Full)); Failure != 0) {
         Refuse("cannot replace what stands there: " + SysErrorMessage(Failure));
-        F.NoteError(beOverwriteFailed, FTarget + ": " + SysErrorMessage(Failure));
+        H.NoteError(beOverwriteFailed, FTarget + ": " + SysErrorMessage(Failure));
         return;
     }
-    ++F.FFilesDone;
+    ++State.FilesDone;
     FRestored[LowerCase(Full)] = Full;
     FTargetFolders.Placed(Full, FStamp);
     if (F.OnFileRestored) PartRestored(File->ReleasePlaced().get());
@@ -358,10 +361,10 @@ qv2::ByteSource* TRestoreRun::nextVolume(const qv2::Entry& Continuation) {
     const int Disk = std::stoi(Continuation.digits);
     std::string Name;
     do {
-        F.AskForDisk(Disk, IntToStr(Disk));
+        H.AskForDisk(Disk, IntToStr(Disk));
         Name = qv2::nextVolumeName(FVolumeName, Continuation.digits);
-    } while (F.FRunning && !FileExists(Name));
-    if (!F.FRunning) return nullptr;
+    } while (State.Running && !FileExists(Name));
+    if (!State.Running) return nullptr;
 
     // Open errors of the volume leave the run.
     FVolume = FVolumes.Open(Name, Continuation.volume);
@@ -400,9 +403,9 @@ bool TBackupFile::Restore(const std::string& ArchiveName, const std::string& Dir
     const std::string Dir =
         Directory.empty() || Directory.back() == '\\' ? Directory : Directory + "\\";
     ClearError();
-    FFilesDone = 0;
-    FRunning = true;
-    FMessagesProcessed = {};
+    FState.FilesDone = 0;
+    FState.Running = true;
+    FState.MessagesProcessed = {};
     if (ArchiveName != StreamName && !FileExists(ArchiveName)) return false;
     FBusy = true;
     // Cleared also when an exception leaves the run.
@@ -411,7 +414,7 @@ bool TBackupFile::Restore(const std::string& ArchiveName, const std::string& Dir
         TRestoreRun Run(*this, ArchiveName, Dir);
         Run.Execute();
     }
-    const bool Result = FErrorCode == 0 && FRunning;
+    const bool Result = FErrorCode == 0 && FState.Running;
     Progress({}, 100);
     FBusy = false;
     if (FErrorCode != 0) MessageError(FErrorCode);
@@ -431,7 +434,7 @@ bool TBackupFile::RestoreFromStream(TStream* Stream, const std::string& Director
 void TBackupFile::DeCompress(TStream* Source, TStream* Dest, bool DoWrite) {
     if (!Source) return;
     // Outside a run nothing has set the continue flag that the block loop follows.
-    if (!FBusy) FRunning = true;
+    if (!FBusy) FState.Running = true;
     backup::TStreamSource Bytes(*Source);
     qv2::ArchiveReader Reader(Bytes);
     std::optional<backup::TStreamSink> Sink;
@@ -447,10 +450,10 @@ void TBackupFile::DeCompress(TStream* Source, TStream* Dest, bool DoWrite) {
 namespace backup {
 
 void TSegmentFollower::blockDone(std::size_t Written) {
-    F.ProcessMessages();
+    H.ProcessMessages();
     if (!FCountsProgress || Written == 0) return;
-    F.FProcessed += static_cast<std::int64_t>(Written);
-    F.Progress(F.FCurrentFile, F.PercentDone());
+    H.State().Processed += static_cast<std::int64_t>(Written);
+    H.Progress(H.State().CurrentFile, H.PercentDone());
 }
 
 void RaiseArchiveFault(const qv2::FormatError& Error) {

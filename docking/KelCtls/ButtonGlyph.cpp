@@ -1,7 +1,7 @@
 #include "ButtonGlyph.h"
 
 #include "GlyphBitmaps.h"
-#include "Kel/PaintColors.h"
+#include "KelCmn/Art.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ struct TButtonGlyph::TCellSource {
         ImageIndex = Engine.FImageIndex;
         KeyColor = Engine.FKeyColor;
         if (Images) {
-            Cell = {Images->GetWidth(), Images->GetHeight()};
+            Cell = {Images->Width(), Images->Height()};
             ImagesMask = NewMask(Cell);
             DrawListImage(Images, ImageIndex, *ImagesMask, ILD_MASK);
         } else {
@@ -54,7 +54,7 @@ struct TButtonGlyph::TCellSource {
     }
     // A bitmap of Size to make the image on, of the button face's colour.
     std::unique_ptr<TBitmap> NewWork(TSize Size) {
-        std::unique_ptr<TBitmap> Work = NewBitmap(Size, KelColors::Face);
+        std::unique_ptr<TBitmap> Work = NewBitmap(Size, KelArt::Face);
         if (!Images) Work->SetPalette(CopyPalette(Glyph.Palette()));
         return Work;
     }
@@ -63,8 +63,8 @@ struct TButtonGlyph::TCellSource {
     // The strip's own disabled cell: its white and gray become the system's 3-D colours.
     void RecolourDisabledCell(TBitmap& Work) {
         CopyCell(DisabledSource(), SrcCell, Work);
-        FillThroughMask(*Match({Nearest(clWhite)}), Work, {0, 0}, KelColors::Highlight);
-        FillThroughMask(*Match({Nearest(clGray)}), Work, {0, 0}, KelColors::Shadow);
+        FillThroughMask(*Match({Nearest(clWhite)}), Work, {0, 0}, KelArt::Highlight);
+        FillThroughMask(*Match({Nearest(clGray)}), Work, {0, 0}, KelArt::Shadow);
     }
     // The transparent pixels of the recoloured cell, grown to Out by a transparent bottom row
     // and right column.
@@ -125,7 +125,7 @@ TButtonGlyph::TButtonGlyph()
     FSourceMask->OnChange = [this](TObject* Sender) { SourceChanged(Sender); };
     for (auto& Entry : FCellIndex)
         Entry.fill(-1);
-    if (!SharedGlyphCache) SharedGlyphCache = new TGlyphCache;
+    if (!SharedGlyphCache) SharedGlyphCache = std::make_unique<TGlyphCache>();
 }
 
 TButtonGlyph::~TButtonGlyph() {
@@ -133,10 +133,7 @@ TButtonGlyph::~TButtonGlyph() {
     FSourceGlyph.reset();
     FImagesChangeLink.reset();
     ClearCells();
-    if (SharedGlyphCache && SharedGlyphCache->IsEmpty()) {
-        delete SharedGlyphCache;
-        SharedGlyphCache = nullptr;
-    }
+    if (SharedGlyphCache && SharedGlyphCache->IsEmpty()) SharedGlyphCache.reset();
 }
 
 void TButtonGlyph::ClearCells() {
@@ -213,7 +210,7 @@ bool TButtonGlyph::CanDraw() const {
 }
 
 TSize TButtonGlyph::GlyphSize() const {
-    if (FImages) return {FImages->GetWidth(), FImages->GetHeight()};
+    if (FImages) return {FImages->Width(), FImages->Height()};
     return {FSourceGlyph->Width() / FNumGlyphs, FSourceGlyph->Height()};
 }
 
@@ -229,7 +226,7 @@ TCellRef TButtonGlyph::PrepareCell(TButtonStateKel State) {
     const int Grow = Entry == DisabledEntry ? 1 : 0;
     const TSize Out{Source.Cell.cx + Grow, Source.Cell.cy + Grow};
     if (!FCellLists[Entry]) {
-        if (!SharedGlyphCache) SharedGlyphCache = new TGlyphCache;
+        if (!SharedGlyphCache) SharedGlyphCache = std::make_unique<TGlyphCache>();
         FCellLists[Entry] = SharedGlyphCache->Acquire(Out.cx, Out.cy);
     }
     const int Slot =
@@ -281,7 +278,7 @@ int TButtonGlyph::MakeDisabledCell(TCellSource& Source, TSize Out) {
     const DWORD Rop = FOldDisabledStyle ? ROP_DSPDxax : ROP_PSDPxax;
     // The shape in the highlight colour a pixel to the lower right, in the shadow colour on top;
     // what keeps the face colour is transparent.
-    PaintThroughMask(*Shape, *Work, {1, 1}, KelColors::Highlight, Rop);
-    PaintThroughMask(*Shape, *Work, {0, 0}, KelColors::Shadow, Rop);
-    return List->AddCellMasked(Work.get(), KelColors::Face);
+    PaintThroughMask(*Shape, *Work, {1, 1}, KelArt::Highlight, Rop);
+    PaintThroughMask(*Shape, *Work, {0, 0}, KelArt::Shadow, Rop);
+    return List->AddCellMasked(Work.get(), KelArt::Face);
 }

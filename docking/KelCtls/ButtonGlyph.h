@@ -57,7 +57,7 @@ private:
 };
 
 // The one cache of the process, nil while no engine needs it.
-extern TGlyphCache* SharedGlyphCache;
+extern std::unique_ptr<TGlyphCache> SharedGlyphCache;
 
 // Where a state image lives: entry 0 of an engine's lists holds the disabled image, entry 1
 // the others. Index -1: there is nothing to draw.

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-TGlyphCache* SharedGlyphCache = nullptr;
+std::unique_ptr<TGlyphCache> SharedGlyphCache;
 
 // ---- TGlyphList ----
 
@@ -78,13 +78,10 @@ int TGlyphList::StoreInSlot(FReplace ReplaceSlot, FAppend Append) {
     int Index = FSlotInUse.OpenBit();
     if (Index < FSlotInUse.Size()) {
         FSlotInUse.Set(Index, true);
-        try {
-            ReplaceSlot(Index);
-        } catch (...) {
-            // No engine holds a slot whose image could not be stored.
-            FSlotInUse.Set(Index, false);
-            throw;
-        }
+        // No engine holds a slot whose image could not be stored.
+        TScopeExit Rollback([this, Index] { FSlotInUse.Set(Index, false); });
+        ReplaceSlot(Index);
+        Rollback.Dismiss();
     } else {
         Index = Append();
         if (Index < 0) throw EInvalidOperation(SReplaceImage);
@@ -132,7 +129,7 @@ TGlyphCache::~TGlyphCache() {
 TGlyphList* TGlyphCache::Acquire(int W, int H) {
     for (int i = FSizeLists.Count() - 1; i >= 0; --i) {
         TGlyphList* List = FSizeLists[i];
-        if (List->GetWidth() == W && List->GetHeight() == H) return List;
+        if (List->Width() == W && List->Height() == H) return List;
     }
     auto List = std::make_unique<TGlyphList>(W, H);
     FSizeLists.Add(List.get());

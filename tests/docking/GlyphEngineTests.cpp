@@ -94,8 +94,8 @@ TEST_F(GlyphEngineTest, EveryStateFromAFiveCellStripInEveryFormat) {
             const auto State = static_cast<TButtonStateKel>(S);
             EXPECT_EQ(CellOf(*E, State, FiveCellImages[S]), FiveCellImages[S]) << "state " << S;
         }
-        EXPECT_EQ(E->CellLists(0)->GetWidth(), 5) << "the disabled image is a pixel larger";
-        EXPECT_EQ(E->CellLists(1)->GetWidth(), 4);
+        EXPECT_EQ(E->CellLists(0)->Width(), 5) << "the disabled image is a pixel larger";
+        EXPECT_EQ(E->CellLists(1)->Width(), 4);
     }
 }
 

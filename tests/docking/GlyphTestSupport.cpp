@@ -88,7 +88,7 @@ TPicture PixelsOf(const TBitmap& Bitmap, const TPicture& Expected) {
 }
 
 TPicture ImageOf(TCustomImageList& List, int Index, const TPicture& Expected) {
-    TBitmap Canvas(List.GetWidth(), List.GetHeight(), pf24bit);
+    TBitmap Canvas(List.Width(), List.Height(), pf24bit);
     Canvas.Canvas()->Brush()->SetColor(Probe);
     Canvas.Canvas()->FillRect(Rect(0, 0, Canvas.Width(), Canvas.Height()));
     ImageList_DrawEx(List.GetHandle(), Index, Canvas.Canvas()->Handle(), 0, 0, 0, 0, CLR_NONE,

@@ -574,18 +574,6 @@ private:
     int FUpdateCount = 0;
 };
 
-// Holds a string list in its update state for a scope, however the scope ends.
-class TStringsUpdateGuard {
-public:
-    explicit TStringsUpdateGuard(TStrings& Strings) : FStrings(Strings) { FStrings.BeginUpdate(); }
-    ~TStringsUpdateGuard() { FStrings.EndUpdate(); }
-    TStringsUpdateGuard(const TStringsUpdateGuard&) = delete;
-    TStringsUpdateGuard& operator=(const TStringsUpdateGuard&) = delete;
-
-private:
-    TStrings& FStrings;
-};
-
 class TStringList : public TStrings {
 public:
     int Add(const std::string& S) override;
