@@ -59,7 +59,7 @@ TGlyphList::~TGlyphList() = default;
 void TGlyphList::DrawCell(int Index, HDC DC, int X, int Y) {
     if (Index < 0 || Index >= Count()) return;
     if (!FReady)
-        FReady = std::make_unique<TReadyCells>(GetWidth(), GetHeight(), std::max(8, Index + 1));
+        FReady = std::make_unique<TReadyCells>(Width(), Height(), std::max(8, Index + 1));
     else if (Index >= FReady->Capacity)
         FReady = FReady->GrownFor(Index);
     FReady->Take(GetHandle(), Index);

@@ -102,7 +102,7 @@ TPicture CellOf(TButtonGlyph& Engine, TButtonStateKel State, const TPicture& Exp
     TGlyphList& List = *Engine.CellLists(Cell.Entry);
     const TPicture Listed = ImageOf(List, Cell.Index, Expected);
     // A face draws the list's ready copy of the image: it must show the same.
-    TBitmap Canvas(List.GetWidth(), List.GetHeight(), pf24bit);
+    TBitmap Canvas(List.Width(), List.Height(), pf24bit);
     Canvas.Canvas()->Brush()->SetColor(Probe);
     Canvas.Canvas()->FillRect(Rect(0, 0, Canvas.Width(), Canvas.Height()));
     List.DrawCell(Cell.Index, Canvas.Canvas()->Handle(), 0, 0);
