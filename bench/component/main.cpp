@@ -388,6 +388,10 @@ void BenchSmallFiles(const TOptions& Options) {
         Backup.OnError = [](TObject*, std::int32_t, std::string Text) {
             throw std::runtime_error("the component reports: " + Text);
         };
+        // As the tool does: with a handler for files left out, each file is opened once.
+        Backup.OnFileLeftOut = [](TObject*, const std::string& Name, const std::string& Reason) {
+            throw std::runtime_error(Name + " left out: " + Reason);
+        };
         const std::string Archive = Root + "small.qv", Out = Root + "out\\";
         double Component = 1e9, Tool = 1e9, Restore = 1e9, ToolRestore = 1e9;
         for (unsigned Rep = 0; Rep < Options.Reps; ++Rep) {
