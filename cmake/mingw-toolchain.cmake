@@ -1,15 +1,4 @@
-# Cross build for 64-bit Windows with the posix thread model of MinGW-w64.
-set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_SYSTEM_PROCESSOR x86_64)
-set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
-set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
-set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
-set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-# Packages are also looked for where the caller installed them (CMAKE_PREFIX_PATH, as with an
-# installed KelOrvo); libraries and headers come from the cross root alone.
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
-# CTest and test discovery start the programs through Wine.
+# The source tree's cross build: the installed toolchain, with programs run through the
+# project's own Wine prefix and display.
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../tools/wine-exec)
+include(${CMAKE_CURRENT_LIST_DIR}/KelOrvoToolchain.cmake)

@@ -9,6 +9,11 @@
 
 #include <algorithm>
 
+bool RegisterBackupClasses() {
+    static const bool Registered = (RegisterClasses<TBackupFile>(), true);
+    return Registered;
+}
+
 namespace {
 
 const TEnumNames BackupModeNames{"bmAll", "bmIncremental"};
@@ -16,13 +21,9 @@ const TEnumNames RestoreModeNames{"rmAll", "rmNoOverwrite", "rmNewer", "rmExisti
                                   "rmExistingNewer"};
 const TEnumNames CompressionLevelNames{"clFastest", "clNone", "clDefault", "clMax"};
 
-const bool Registered = (RegisterClass<TBackupFile>(), true);
-
 } // namespace
 
-TBackupFile::TBackupFile(TComponent* AOwner) : TComponent(AOwner) {
-    (void)Registered;
-}
+TBackupFile::TBackupFile(TComponent* AOwner) : TComponent(AOwner) {}
 
 void RegisterBackup() {
     RegisterComponents("QV", {ComponentClass<TBackupFile>()});
@@ -146,10 +147,15 @@ void TBackupFile::MessageError(std::int32_t Code) {
 
 void TBackupFile::RecordError(std::int32_t Code, const std::string& Detail,
                               const std::string& Headline) {
+    NoteError(Code, Detail, Headline);
+    FRunning = false;
+}
+
+void TBackupFile::NoteError(std::int32_t Code, const std::string& Detail,
+                            const std::string& Headline) {
     FErrorCode = Code;
     FErrorDetail = Detail;
     FErrorHeadline = Headline;
-    FRunning = false;
 }
 
 void TBackupFile::ClearError() {

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 
 enum TVeskCaptionSystemButtonKind { sbClose, sbMinimize, sbMaximize, sbHelp };
@@ -153,6 +154,8 @@ public:
     void SetAutoSize(bool Value);
 
     // Recomputes the geometry from the form and the system's metrics and places the buttons.
+    // The metrics are read once and kept until the system announces a change of settings,
+    // display, DPI, theme or colours.
     void CalculateCaption();
     // Computes the geometry and paints the whole caption, composed off screen.
     void Paint(bool Active);
@@ -189,6 +192,9 @@ private:
     void SetColor(TColor& Field, TColor Value);
     TCaptionFormState FormState() const;
     void SetGeometry(const TCaptionGeometry& Geometry);
+    const TCaptionMetrics& Metrics();
+    // The system's look has changed: metrics and the composed picture are made anew.
+    void ForgetSystemLook();
     TColor TextColor(bool Active) const;
     TCaptionLook LookOf(bool Active) const;
     HICON IconHandle() const;
@@ -237,6 +243,10 @@ private:
     void PressMinimizedCaption(TPoint P);
     void KeepMinimizedPosition();
     void ShowMinimizedMenu();
+    // The system menu where the system puts it: under the icon, or under a minimized form.
+    void TrackSystemMenu(HMENU Menu);
+    // Alt+Space, or Alt+- on an MDI child: the keyboard's way to the system menu.
+    bool IsKeyboardSystemMenu(const TMessage& Msg) const;
     void RemoveQueuedIconClick(bool OnlyOnIcon);
     void SendSysCommand(WPARAM Command);
 
@@ -282,7 +292,15 @@ private:
     bool FActivationLook = false;
     int FPaintCount = 0;
     std::unique_ptr<TCaptionPicture> FPicture;
+    std::optional<TCaptionMetrics> FMetrics;
 };
 
 // Puts TVeskCaption on the palette page "Vesk".
 void RegisterVeskCap();
+
+// Form text names the caption bar: every program that includes this header registers them for
+// streaming at start-up, also when it compiles the units in and no code of its own names them.
+bool RegisterVeskCapClasses();
+namespace {
+[[maybe_unused]] const bool VeskCapClassesDone = RegisterVeskCapClasses();
+} // namespace

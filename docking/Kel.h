@@ -488,3 +488,10 @@ void RegSaveToolbarPositions(TCustomForm* Form, const std::string& Key);
 void RegLoadToolbarPositions(TCustomForm* Form, const std::string& Key);
 void RegSaveToolbarPositionsEx(TCustomForm* Form, HKEY RootKey, const std::string& Key);
 void RegLoadToolbarPositionsEx(TCustomForm* Form, HKEY RootKey, const std::string& Key);
+
+// Form text names the dock: every program that includes this header registers them for
+// streaming at start-up, also when it compiles the units in and no code of its own names them.
+bool RegisterKelClasses();
+namespace {
+[[maybe_unused]] const bool KelClassesDone = RegisterKelClasses();
+} // namespace

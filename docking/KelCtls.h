@@ -147,6 +147,8 @@ public:
     void Click() override;
     void MouseEntered();
     void MouseLeft();
+    // Whether a mouse message to Wnd at ClientPoint (Wnd's coordinates) is over this button.
+    bool UnderMouseMessage(HWND Wnd, TPoint ClientPoint) const;
     // Asks for a repaint; Erase also repaints the parent's background behind a transparent
     // button, which a look that shrinks needs.
     void Redraw(bool Erase);
@@ -319,3 +321,10 @@ private:
 
     bool FHovered = false;
 };
+
+// Form text names the toolbar button and the flat edit: every program that includes this header registers them for
+// streaming at start-up, also when it compiles the units in and no code of its own names them.
+bool RegisterKelCtlsClasses();
+namespace {
+[[maybe_unused]] const bool KelCtlsClassesDone = RegisterKelCtlsClasses();
+} // namespace

@@ -5,14 +5,17 @@
 
 #include <algorithm>
 
+bool RegisterKelTlbrClasses() {
+    static const bool Registered = (RegisterClasses<TToolbarKel, TToolbarSepKel>(), true);
+    return Registered;
+}
+
 int kelTopMargin[2] = {2, 0};
 int kelBottomMargin[2] = {1, 0};
 int kelLeftMargin[2] = {4, 0};
 int kelRightMargin[2] = {4, 0};
 
 namespace {
-
-[[maybe_unused]] const bool Registered = (RegisterClasses<TToolbarKel, TToolbarSepKel>(), true);
 
 struct TOrderContext {
     const TList<TControl>* ControlOrder;

@@ -185,3 +185,10 @@ private:
     TToolbarSepSize FSizeHorz = 6;
     TToolbarSepSize FSizeVert = 6;
 };
+
+// Form text names the toolbar and the separator: every program that includes this header registers them for
+// streaming at start-up, also when it compiles the units in and no code of its own names them.
+bool RegisterKelTlbrClasses();
+namespace {
+[[maybe_unused]] const bool KelTlbrClassesDone = RegisterKelTlbrClasses();
+} // namespace

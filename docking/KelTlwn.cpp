@@ -4,9 +4,12 @@
 
 #include <algorithm>
 
-namespace {
+bool RegisterKelTlwnClasses() {
+    static const bool Registered = (RegisterClasses<TToolWindowKel>(), true);
+    return Registered;
+}
 
-[[maybe_unused]] const bool Registered = (RegisterClasses<TToolWindowKel>(), true);
+namespace {
 
 // A stored size no save could have written (negative, or past what a window can be) is brought
 // into range rather than given to the window.

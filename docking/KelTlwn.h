@@ -48,3 +48,10 @@ private:
     int FStoredClientHeight = 32;
     int FStoredClientWidth = 32;
 };
+
+// Form text names the client-area tool window: every program that includes this header registers them for
+// streaming at start-up, also when it compiles the units in and no code of its own names them.
+bool RegisterKelTlwnClasses();
+namespace {
+[[maybe_unused]] const bool KelTlwnClassesDone = RegisterKelTlwnClasses();
+} // namespace

@@ -71,10 +71,15 @@ void TDemoForm::BuildMenus() {
     AddItem(File, "E&xit", [this](TObject*) { Close(); });
 
     TMenuItem* View = AddItem(Root, "&View");
-    for (const char* Caption : {"&Tool strip", "&Status line"}) {
+    // The strip and the status line are built after the menus.
+    for (auto [Caption, Shown] :
+         {std::pair{"&Tool strip", &FToolStrip}, {"&Status line", &FStatusBar}}) {
         TMenuItem* Item = AddItem(View, Caption);
         Item->SetChecked(true);
-        Item->OnClick = [Item](TObject*) { Item->SetChecked(!Item->Checked()); };
+        Item->OnClick = [Item, Shown](TObject*) {
+            Item->SetChecked(!Item->Checked());
+            (*Shown)->SetVisible(Item->Checked());
+        };
     }
     AddItem(View, "-");
     for (const char* Caption : {"S&mall icons", "&Large icons"}) {
@@ -171,8 +176,8 @@ void TDemoForm::BuildToolStrip() {
     Paste->SetDropdownCombo(true);
     Paste->OnClick = [this](TObject*) { ShowStatus("Paste"); };
     TToolbarButtonKel* Greet = AddStripButton(dgCopy, "Greets the name", StripGap);
-    Greet->SetWidth(64);
     Greet->SetCaption("&Greet");
+    FitToCaption(Greet);
     Greet->OnClick = [this](TObject*) { SayHello(); };
 }
 

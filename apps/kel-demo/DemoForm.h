@@ -25,6 +25,7 @@ public:
     TToolbarButtonKel* GetSaveButton() const { return FSaveButton; }
     TToolbarButtonKel* GetOpenButton() const { return FOpenButton; }
     TPanel* GetToolStrip() const { return FToolStrip; }
+    TPanel* GetStatusBar() const { return FStatusBar; }
     TTimer* GetClock() const { return FClock; }
     // Greets the name of the edit in a message dialog.
     void SayHello();

@@ -8,6 +8,40 @@
 
 #include <shlobj.h>
 
+#include <algorithm>
+
+namespace {
+
+// The saved layout in memory, through the callbacks of the custom save and load: one map of
+// "bar/entry" to the value's text.
+using TLayoutMap = std::map<std::string, std::string>;
+
+std::string LayoutKey(const std::string& Bar, const std::string& Entry) {
+    return Bar + '/' + Entry;
+}
+
+void SaveString(const std::string& Bar, const std::string& Entry, const std::string& Value,
+                void* Context) {
+    (*static_cast<TLayoutMap*>(Context))[LayoutKey(Bar, Entry)] = Value;
+}
+
+void SaveInteger(const std::string& Bar, const std::string& Entry, int Value, void* Context) {
+    SaveString(Bar, Entry, std::to_string(Value), Context);
+}
+
+std::string LoadString(const std::string& Bar, const std::string& Entry, const std::string& Default,
+                       void* Context) {
+    const auto& Layout = *static_cast<const TLayoutMap*>(Context);
+    const auto Found = Layout.find(LayoutKey(Bar, Entry));
+    return Found == Layout.end() ? Default : Found->second;
+}
+
+int LoadInteger(const std::string& Bar, const std::string& Entry, int Default, void* Context) {
+    return StrToIntDef(LoadString(Bar, Entry, std::to_string(Default), Context), Default);
+}
+
+} // namespace
+
 TDockingForm::TDockingForm(TComponent* AOwner) : TForm(AOwner) {
     SetCaption("Kel demo: docks and toolbars");
     SetBounds(660, 100, 560, 380);
@@ -44,6 +78,57 @@ TDockingForm::TDockingForm(TComponent* AOwner) : TForm(AOwner) {
     FFloatingBar->SetFloatingWidth(60);
     FFloatingBar->SetBounds(Left() + 400, Top() + 230, FFloatingBar->Width(),
                             FFloatingBar->Height());
+
+    CustomSaveToolbarPositions(this, SaveInteger, SaveString, &FStartLayout);
+    BuildMenu();
+}
+
+std::vector<TCustomToolWindowKel*> TDockingForm::Bars() const {
+    std::vector<TCustomToolWindowKel*> Result;
+    auto Add = [&Result](TCustomToolWindowKel* Bar) {
+        if (std::find(Result.begin(), Result.end(), Bar) == Result.end()) Result.push_back(Bar);
+    };
+    // A closed docked bar stays among its dock's bars; a floating one, closed or not, among the
+    // floating bars.
+    for (TDockKel* Dock : FDocks)
+        for (int i = 0; i < Dock->BarList().Count(); ++i)
+            Add(Dock->BarList().Get(i));
+    if (TList<TCustomToolWindowKel>* Floating = FloatingToolWindows())
+        for (int i = 0; i < Floating->Count(); ++i)
+            if (Floating->Get(i)->Owner() == this) Add(Floating->Get(i));
+    std::sort(Result.begin(), Result.end(),
+              [](auto* A, auto* B) { return A->Caption() < B->Caption(); });
+    return Result;
+}
+
+void TDockingForm::ResetLayout() {
+    CustomLoadToolbarPositions(this, LoadInteger, LoadString, &FStartLayout);
+}
+
+void TDockingForm::BuildMenu() {
+    auto* Menu = new TMainMenu(this);
+    auto Add = [this](TMenuItem* Parent, const std::string& Caption, TNotifyEvent OnClick) {
+        auto* Item = new TMenuItem(this);
+        Item->SetCaption(Caption);
+        Item->OnClick = std::move(OnClick);
+        Parent->Add(Item);
+        return Item;
+    };
+    TMenuItem* View = Add(Menu->Items(), "&View", {});
+    // Opening the submenu clicks it: the checks follow the bars closed or shown meanwhile.
+    FToolbarsMenu = Add(View, "&Toolbars", [this](TObject*) { CheckShownBars(); });
+    FListedBars = Bars();
+    for (TCustomToolWindowKel* Bar : FListedBars)
+        Add(FToolbarsMenu, Bar->Caption(), [Bar](TObject*) { Bar->SetVisible(!Bar->Visible()); });
+    CheckShownBars();
+    Add(View, "-", {});
+    Add(View, "&Reset layout", [this](TObject*) { ResetLayout(); });
+    SetMenu(Menu);
+}
+
+void TDockingForm::CheckShownBars() {
+    for (int i = 0; i < FToolbarsMenu->Count(); ++i)
+        FToolbarsMenu->Items(i)->SetChecked(FListedBars[i]->Visible());
 }
 
 TToolbarKel* TDockingForm::GetBar(const std::string& Caption) const {

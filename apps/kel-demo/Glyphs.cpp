@@ -47,15 +47,14 @@ std::unique_ptr<TBitmap> MakeGlyph(TDemoGlyph Glyph) {
     case dgAlignRight:
         Lines(C, {2, 6, 4, 8}, {14, 14, 14, 14});
         break;
-    case dgBold: {
-        C->Font()->SetName("Arial");
-        C->Font()->SetHeight(-14);
-        C->Font()->SetStyle({fsBold});
-        C->Font()->SetColor(clBlack);
-        C->Brush()->SetStyle(bsClear);
-        C->TextOut(3, 0, "B");
+    case dgBold:
+        // In strokes, not text: anti-aliased letters would blend into the key colour and
+        // leave a fringe of it around the glyph.
+        C->Brush()->SetColor(clBlack);
+        for (const TRect& R : {Rect(3, 2, 6, 14), Rect(6, 2, 10, 4), Rect(6, 7, 10, 9),
+                               Rect(6, 12, 11, 14), Rect(10, 3, 12, 7), Rect(11, 8, 13, 13)})
+            C->FillRect(R);
         break;
-    }
     case dgCut:
         C->Pen()->SetColor(clBlack);
         C->MoveTo(4, 1);

@@ -8,3 +8,8 @@
 
 TToolbarButtonKel* AddToolButton(TComponent* Owner, TWinControl* Parent, TDemoGlyph Glyph,
                                  const std::string& Hint);
+
+// A captioned button keeps the 23 x 22 of every button; this widens Button (parented, so that
+// its font is its parent's) to its glyph, the spacing and its caption in its font, with a
+// 4-pixel margin on each side.
+void FitToCaption(TToolbarButtonKel* Button);

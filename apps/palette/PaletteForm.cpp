@@ -8,6 +8,7 @@
 
 #include <commctrl.h>
 #include <commdlg.h>
+#include <windowsx.h>
 
 #include <algorithm>
 
@@ -22,7 +23,8 @@ const TPaletteForm::TFileKind PackageFiles{"Packages (*.dll)\0*.dll\0All files\0
 const TPaletteForm::TFileKind FormFiles{"Form text (*.txt)\0*.txt\0All files\0*.*\0", "txt"};
 
 // A file name from the system's open or save dialog; empty when the user cancels.
-std::string AskFileName(HWND Owner, bool Save, const TPaletteForm::TFileKind& Kind) {
+std::string AskFileName(HWND Owner, bool Save, const TPaletteForm::TFileKind& Kind,
+                        const std::string& Folder) {
     char Name[MAX_PATH] = {};
     OPENFILENAMEA Ofn{};
     Ofn.lStructSize = sizeof Ofn;
@@ -31,6 +33,7 @@ std::string AskFileName(HWND Owner, bool Save, const TPaletteForm::TFileKind& Ki
     Ofn.lpstrFile = Name;
     Ofn.nMaxFile = MAX_PATH;
     Ofn.lpstrDefExt = Kind.Extension;
+    Ofn.lpstrInitialDir = Folder.empty() ? nullptr : Folder.c_str();
     Ofn.Flags = OFN_HIDEREADONLY | (Save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
     const BOOL Chosen = Save ? GetSaveFileNameA(&Ofn) : GetOpenFileNameA(&Ofn);
     return Chosen ? Name : "";
@@ -59,9 +62,11 @@ TPaletteForm::TPaletteForm(TComponent* AOwner)
     FStatus->SetTop(DescriptionsTop + 52);
     BuildMenu();
     Rebuild();
+    Application->OnMessage = [this](MSG& Msg, bool& Handled) { FilterMessage(Msg, Handled); };
 }
 
 TPaletteForm::~TPaletteForm() {
+    Application->OnMessage = nullptr;
     UnloadPackages();
     if (FToolTip) DestroyWindow(FToolTip);
 }
@@ -70,21 +75,22 @@ void TPaletteForm::BuildMenu() {
     auto* Menu = new TMainMenu(this);
     TMenuItem* Package = AddItem(Menu->Items(), "&Package");
     AddItem(Package, "&Load...", [this](TObject*) {
-        WithChosenFile(false, PackageFiles, [this](const std::string& F) { LoadPackageFile(F); });
+        WithChosenFile(false, PackageFiles, PackageFolder(),
+                       [this](const std::string& F) { LoadPackageFile(F); });
     });
     AddItem(Package, "&Unload all", [this](TObject*) { UnloadPackages(); });
     AddItem(Package, "-");
     AddItem(Package, "E&xit", [this](TObject*) { Close(); });
     TMenuItem* Form = AddItem(Menu->Items(), "&Form");
     AddItem(Form, "&Open...", [this](TObject*) {
-        WithChosenFile(false, FormFiles,
+        WithChosenFile(false, FormFiles, "",
                        [this](const std::string& F) { FDesignForm->LoadFromFile(F); });
     });
     AddItem(Form, "&Save as...", [this](TObject*) {
-        WithChosenFile(true, FormFiles,
+        WithChosenFile(true, FormFiles, "",
                        [this](const std::string& F) { FDesignForm->SaveToFile(F); });
     });
-    AddItem(Form, "&Clear", [this](TObject*) { FDesignForm->Clear(); });
+    AddItem(Form, "&Clear...", [this](TObject*) { ClearDesignForm(); });
     SetMenu(Menu);
 }
 
@@ -99,6 +105,7 @@ void TPaletteForm::LoadPackageFile(const std::string& FileName) {
 }
 
 void TPaletteForm::UnloadPackages() {
+    PickUpChoice();
     FDesignForm->Clear();
     for (HMODULE Module : LoadedPackages())
         UnloadPackage(Module);
@@ -153,8 +160,12 @@ void TPaletteForm::RebuildComponentButtons() {
         B->SetGlyph(PaletteImage(E).get());
         B->SetHint(E.Class.ClassName);
         B->SetShowHint(true);
+        // Down while its class is chosen.
+        B->SetGroupIndex(2);
+        B->SetAllowAllUp(true);
         const std::string ClassName = E.Class.ClassName;
-        B->OnClick = [this, ClassName](TObject*) { PlaceComponent(ClassName); };
+        B->SetDown(ClassName == FChosenClass);
+        B->OnClick = [this, ClassName](TObject*) { ChooseComponent(ClassName); };
         ChangeHint(TTM_ADDTOOLA, FComponentButtons.size(), B);
         FComponentButtons.push_back(B);
         Left += ComponentButtonSize + 2;
@@ -191,13 +202,62 @@ void TPaletteForm::RebuildDescriptions() {
     FDescriptions->SetCaption(Text.empty() ? "No package loaded: Package > Load..." : Text);
 }
 
-void TPaletteForm::PlaceComponent(const std::string& ClassName) {
+void TPaletteForm::ChooseComponent(const std::string& ClassName) {
+    if (ClassName == FChosenClass) {
+        PickUpChoice();
+        return;
+    }
+    FChosenClass = ClassName;
+    FStatus->SetCaption("Click the design form where the " + ClassName + " goes (Esc: none)");
+}
+
+void TPaletteForm::PickUpChoice() {
+    FChosenClass.clear();
+    for (TSpeedButton* B : FComponentButtons)
+        B->SetDown(false);
+    FStatus->SetCaption("");
+}
+
+// While a class is chosen, a left click on the design form or on anything on it places the
+// component at the click, and Escape chooses none.
+void TPaletteForm::FilterMessage(MSG& Msg, bool& Handled) {
+    if (FChosenClass.empty()) return;
+    if (Msg.message == WM_KEYDOWN && Msg.wParam == VK_ESCAPE) {
+        PickUpChoice();
+        Handled = true;
+        return;
+    }
+    const HWND Design = FDesignForm->Handle();
+    if (Msg.message != WM_LBUTTONDOWN || (Msg.hwnd != Design && !IsChild(Design, Msg.hwnd))) return;
+    PlaceChosenAt(Msg.hwnd, Msg.lParam);
+    Handled = true;
+}
+
+void TPaletteForm::PlaceChosenAt(HWND Window, LPARAM ClientPos) {
+    POINT At{GET_X_LPARAM(ClientPos), GET_Y_LPARAM(ClientPos)};
+    MapWindowPoints(Window, FDesignForm->Handle(), &At, 1);
+    const std::string ClassName = FChosenClass;
+    PickUpChoice();
     try {
-        TComponent* Placed = FDesignForm->Place(ClassName);
+        TComponent* Placed = FDesignForm->Place(ClassName, Point(At.x, At.y));
         FStatus->SetCaption("Placed " + Placed->Name() + ": " + ClassName);
     } catch (const Exception& E) {
         ReportError(E);
     }
+}
+
+void TPaletteForm::ClearDesignForm() {
+    if (FDesignForm->ComponentCount() == 0) return;
+    if (MessageDlg("Take every component off the design form?", mtConfirmation, {mbYes, mbNo}, 0) ==
+        mrYes)
+        FDesignForm->Clear();
+}
+
+std::string TPaletteForm::PackageFolder() const {
+    char Path[MAX_PATH] = {};
+    const std::vector<HMODULE> Loaded = LoadedPackages();
+    GetModuleFileNameA(Loaded.empty() ? nullptr : Loaded.front(), Path, MAX_PATH);
+    return ExtractFilePath(Path);
 }
 
 void TPaletteForm::ReportError(const std::exception& E) {
@@ -205,9 +265,9 @@ void TPaletteForm::ReportError(const std::exception& E) {
     MessageDlg(E.what(), mtError, {mbOK}, 0);
 }
 
-void TPaletteForm::WithChosenFile(bool Save, const TFileKind& Kind,
+void TPaletteForm::WithChosenFile(bool Save, const TFileKind& Kind, const std::string& Folder,
                                   const std::function<void(const std::string&)>& Action) {
-    const std::string File = AskFileName(Handle(), Save, Kind);
+    const std::string File = AskFileName(Handle(), Save, Kind, Folder);
     if (File.empty()) return;
     try {
         Action(File);

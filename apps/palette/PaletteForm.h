@@ -27,6 +27,7 @@ public:
     TDesignForm* DesignForm() const { return FDesignForm; }
     const std::string& ActivePage() const { return FActivePage; }
     void ShowPage(const std::string& Page);
+    const std::string& ChosenClass() const { return FChosenClass; }
 
     // What the file dialogs offer: the filter, and the extension a name typed without one gets.
     struct TFileKind {
@@ -46,10 +47,17 @@ private:
     void ClearButtons(std::vector<TSpeedButton*>& Buttons);
     void ClearComponentButtons();
     void ChangeHint(UINT Message, std::size_t Id, TSpeedButton* Button);
-    void PlaceComponent(const std::string& ClassName);
+    // A component button chooses its class; the next click on the design form places it there.
+    void ChooseComponent(const std::string& ClassName);
+    void PlaceChosenAt(HWND Window, LPARAM ClientPos);
+    void PickUpChoice();
+    void FilterMessage(MSG& Msg, bool& Handled);
+    void ClearDesignForm();
+    // Where the Open dialog of packages starts: beside the packages loaded, else the program.
+    std::string PackageFolder() const;
     void ReportError(const std::exception& E);
     // Asks for a file and runs Action on it; a failure is reported, not raised.
-    void WithChosenFile(bool Save, const TFileKind& Kind,
+    void WithChosenFile(bool Save, const TFileKind& Kind, const std::string& Folder,
                         const std::function<void(const std::string&)>& Action);
 
     TDesignForm* FDesignForm;
@@ -59,4 +67,5 @@ private:
     std::vector<TSpeedButton*> FComponentButtons;
     HWND FToolTip = nullptr;
     std::string FActivePage;
+    std::string FChosenClass;
 };

@@ -37,3 +37,9 @@ std::unique_ptr<TBitmap> PaletteImage(const TPaletteEntry& Entry) {
     }
     return DefaultImage(Entry.Class.ClassName);
 }
+
+std::unique_ptr<TBitmap> PaletteImage(const std::string& ClassName) {
+    for (const TPaletteEntry& Entry : PaletteEntries())
+        if (Entry.Class.ClassName == ClassName) return PaletteImage(Entry);
+    return DefaultImage(ClassName);
+}

@@ -7,3 +7,5 @@
 #include <memory>
 
 std::unique_ptr<TBitmap> PaletteImage(const TPaletteEntry& Entry);
+// The image of the palette entry of the class ClassName, or the default image.
+std::unique_ptr<TBitmap> PaletteImage(const std::string& ClassName);

@@ -91,7 +91,35 @@ std::string SavePicture(HWND Wnd, const std::string& Folder, const std::string& 
     return Path;
 }
 
-// Each page of the palette, then a design form with a dock holding a toolbar.
+// Places ClassName as a click at Offset in Target's client area would (Target nullptr: the
+// form's); what it placed, or nullptr when the class is not loaded.
+TComponent* PlaceAt(TDesignForm& Form, const char* ClassName, const TControl* Target,
+                    TPoint Offset) {
+    if (!GetClass(ClassName)) return nullptr;
+    const TPoint At = Target ? Form.ScreenToClient(Target->ClientToScreen(Offset)) : Offset;
+    return Form.Place(ClassName, At);
+}
+
+// A design form as a person fills it: a dock with a toolbar of buttons, a separator and an
+// edit, a tool window with a button, the backup component and the caption bar.
+void FillDesignForm(TDesignForm& Form) {
+    auto* Dock = static_cast<TControl*>(PlaceAt(Form, "TDockKel", nullptr, Point(40, 4)));
+    if (!Dock) return;
+    auto* Bar = static_cast<TControl*>(PlaceAt(Form, "TToolbarKel", Dock, Point(4, 2)));
+    // Each one at the toolbar's end, where it has grown to.
+    for (const char* Class :
+         {"TToolbarButtonKel", "TToolbarButtonKel", "TToolbarSepKel", "TEditKel"})
+        PlaceAt(Form, Class, Bar, Point(Bar->ClientWidth() - 2, 4));
+    if (auto* Notes =
+            static_cast<TControl*>(PlaceAt(Form, "TToolWindowKel", nullptr, Point(16, 70)))) {
+        Notes->SetBounds(Notes->Left(), Notes->Top(), 160, 110);
+        PlaceAt(Form, "TToolbarButtonKel", Notes, Point(8, 8));
+    }
+    PlaceAt(Form, "TBackupFile", nullptr, Point(300, 90));
+    PlaceAt(Form, "TVeskCaption", nullptr, Point(300, 90));
+}
+
+// Each page of the palette, then a design form with something of each page on it.
 void TakeScreenshots(TPaletteForm& Palette, const std::string& Folder) {
     if (!ForceDirectories(Folder)) throw Exception("cannot create the folder " + Folder);
     Palette.Show();
@@ -101,8 +129,7 @@ void TakeScreenshots(TPaletteForm& Palette, const std::string& Folder) {
         PumpFor(150);
         std::printf("%s\n", SavePicture(Palette.Handle(), Folder, "palette-" + Page).c_str());
     }
-    for (const char* Class : {"TDockKel", "TToolbarKel"})
-        if (GetClass(Class)) Palette.DesignForm()->Place(Class);
+    FillDesignForm(*Palette.DesignForm());
     PumpFor(300);
     std::printf("%s\n", SavePicture(Palette.DesignForm()->Handle(), Folder, "design-form").c_str());
 }

@@ -29,8 +29,11 @@ using TPercentage = int;
 
 // Codes recorded during a run and reported once at its end (MessageError gives their texts).
 enum : std::int32_t {
-    beCannotReadFile = 1,
-    beOverwriteFailed = 2,
+    beCannotReadFile = 1,  // a file to archive cannot be read; a restored file cannot be
+                           // created, or its data cannot be read
+    beOverwriteFailed = 2, // restore: a file whose data is all in cannot take its target's
+                           // place (a folder, a file held open, a name the system refuses
+                           // stands there); the entry is named and the run goes on
     beCannotReadArchive = 3,
     beCannotWriteArchive = 4,
     beInvalidArchive = 5,
@@ -43,9 +46,15 @@ using TProgressEvent =
 using TNeedDiskEvent = std::function<void(TObject* Sender, std::uint16_t DiskID, bool& Continue)>;
 using TRestoreFileEvent =
     std::function<void(TObject* Sender, std::string& Filename, std::int32_t FA, bool& DoRestore)>;
-// Raised after each part of a file's data. Stream is the temporary the data goes to, which takes
-// the target's place (Filename) once all of it is in; the component closes whatever stream
-// Stream holds when the handler returns, and a handler that closes it itself sets it to nullptr.
+// Raised after a file's data is all in, when the file stands in place under its own name
+// (Filename): Stream is that file, open for reading and writing, and others may open it by its
+// name meanwhile (sharing reading and writing). The stored time is set when the handler returns,
+// also over what it wrote. For each earlier part of a file that spans volumes it is raised as
+// the next volume begins: the file is then still unfinished under a name of its own in the
+// target's folder (Filename is where it goes), and opening Filename gives what stood there
+// before. A file whose data is not all in when the run ends gets no event. The component closes
+// whatever stream Stream holds when the handler returns; a handler that closes it itself sets it
+// to nullptr.
 using TFileRestoredEvent =
     std::function<void(TObject* Sender, std::string& Filename, TFileStream*& Stream)>;
 using TBackupErrorEvent =
@@ -64,8 +73,10 @@ using TSelectFileEvent =
 // opened only once; without it the measuring pass opens every file, and the open error ends the
 // run before the archive is made), or one deleted before its turn (for both, the header is then
 // rewritten to count what the archive holds);
-// for restore a target that would leave the directory, runs through a link, cannot be created,
-// or was restored already in this run.
+// for restore a target that would leave the directory, runs through a link, cannot be created
+// or cannot take its target's place (the run goes on with the next entry and reports code 1 or 2
+// at its end), or whose name differs only in case from a file restored before in this run (the
+// first is kept; a later entry under the very same name replaces it as the overwrite rule says).
 using TFileSkippedEvent =
     std::function<void(TObject* Sender, const std::string& FileName, const std::string& Reason)>;
 // Ours alone. An entry of the backup's list whose mask found no file at all.
@@ -121,7 +132,14 @@ public:
     bool BackupToStream(const TStrings* Files, TStream* Stream);
     // Directory empty restores every file to its stored path. ArchiveName ":STREAM" reads the
     // stream last given to RestoreFromStream or GetArchiveTitleFromStream. A file whose data is
-    // not all in when the run ends (a fault, a stop) leaves what stood at its target as it was.
+    // not all in when the run ends (a fault, a stop, the process killed) leaves what stood at its
+    // target as it was; one whose data is all in is placed and counted, also when a stop comes
+    // with its last block. Its data goes to a temporary "~qvrestore-<32 hex digits>.partial" in
+    // the target's folder, which the system removes if the run dies; the next run in that folder
+    // removes what a crash of the machine left. The existing-file checks of rmNoOverwrite, rmNewer
+    // and the rmExisting modes list each folder once per run and learn the files the run places;
+    // after an OnFileRestored handler has run a target is looked up by itself, while files that
+    // other handlers write (OnProgress, OnRestoreFile) are not seen.
     bool Restore(const std::string& ArchiveName, const std::string& Directory);
     bool RestoreFromStream(TStream* Stream, const std::string& Directory);
     // The title; List, when given, receives the file-ID list when the archive holds one.
@@ -183,6 +201,9 @@ private:
 
     void RecordError(std::int32_t Code, const std::string& Detail = {},
                      const std::string& Headline = {});
+    // Records it and lets the run go on (a restore entry passed over).
+    void NoteError(std::int32_t Code, const std::string& Detail,
+                   const std::string& Headline = {});
     // A run starts with no error recorded.
     void ClearError();
     void Progress(const std::string& Filename, TPercentage Percent);
@@ -226,3 +247,10 @@ private:
 
 // Puts TBackupFile on the palette page "QV".
 void RegisterBackup();
+
+// Form text names the backup component: every program that includes this header registers them for
+// streaming at start-up, also when it compiles the units in and no code of its own names them.
+bool RegisterBackupClasses();
+namespace {
+[[maybe_unused]] const bool BackupClassesDone = RegisterBackupClasses();
+} // namespace

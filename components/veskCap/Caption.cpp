@@ -7,6 +7,11 @@
 #include "vcl/Design.h"
 #include "vcl/GdiGuards.h"
 
+bool RegisterVeskCapClasses() {
+    static const bool Registered = (RegisterClasses<TVeskCaption>(), true);
+    return Registered;
+}
+
 namespace {
 
 const char* const SVeskCaptionOwner = "The VeskCaption's owner must be a Form!";

@@ -118,9 +118,11 @@ void TVeskCaption::VeskCaptionWindowProc(TMessage& Msg) {
         break;
     case WM_SYSCOLORCHANGE:
     case WM_SETTINGCHANGE:
+    case WM_DISPLAYCHANGE:
+    case WM_DPICHANGED:
     case WM_THEMECHANGED:
-        // The buttons' faces and the system colours may look different now.
-        FPicture.reset();
+        // The metrics, the buttons' faces and the system colours may be different now.
+        ForgetSystemLook();
         CallOldWindowProc(Msg);
         break;
     default:
@@ -229,7 +231,21 @@ void TVeskCaption::WMCommand(TMessage& Msg) {
     SendMessageA(Target, WM_SYSCOMMAND, Msg.WParam, MAKELPARAM(Cursor.x, Cursor.y));
 }
 
+bool TVeskCaption::IsKeyboardSystemMenu(const TMessage& Msg) const {
+    if ((Msg.WParam & 0xFFF0) != SC_KEYMENU) return false;
+    // An MDI child hears of Alt+- (the system may pass it on as a space); Alt+Space goes to
+    // the frame.
+    return Msg.LParam == ' ' || (IsMDIChild() && Msg.LParam == '-');
+}
+
 void TVeskCaption::WMSysCommand(TMessage& Msg) {
+    // Without the system-menu style the system opens no menu for the keys: ours opens instead.
+    if (IsKeyboardSystemMenu(Msg)) {
+        HMENU Menu;
+        VeskGetMenu(Menu);
+        TrackSystemMenu(Menu);
+        return;
+    }
     if (!IsMDIChild()) {
         CallOldWindowProc(Msg);
         return;

@@ -186,14 +186,24 @@ void TVeskCaption::ShowIconMenu() {
     HMENU Menu;
     VeskGetMenu(Menu);
     FMenuTime = GetTickCount();
+    TrackSystemMenu(Menu);
+    // A second click on the icon only closes the menu; its release closes the form.
+    RemoveQueuedIconClick(true);
+}
+
+void TVeskCaption::TrackSystemMenu(HMENU Menu) {
     RECT W;
     GetWindowRect(FFormHandle, &W);
+    if (IsIconic(FFormHandle)) {
+        TPMPARAMS Params{sizeof(TPMPARAMS), W};
+        TrackPopupMenuEx(Menu, TPM_VERTICAL, W.left, W.top + 2 * FFrameX + FCaptionHeight,
+                         FFormHandle, &Params);
+        return;
+    }
     const int X = W.left + FFrameY;
     const int Top = W.top + FFrameX;
     TPMPARAMS Params{sizeof(TPMPARAMS), {X, Top, X + 1, Top + FCaptionHeight}};
     TrackPopupMenuEx(Menu, TPM_VERTICAL, X, Top + FCaptionHeight, FFormHandle, &Params);
-    // A second click on the icon only closes the menu; its release closes the form.
-    RemoveQueuedIconClick(true);
 }
 
 void TVeskCaption::RemoveQueuedIconClick(bool OnlyOnIcon) {
@@ -236,9 +246,7 @@ void TVeskCaption::ShowMinimizedMenu() {
     bool Restore;
     {
         TIconMenuMouseHook Hook(W);
-        TPMPARAMS Params{sizeof(TPMPARAMS), W};
-        TrackPopupMenuEx(Menu, TPM_VERTICAL, W.left, W.top + 2 * FFrameX + FCaptionHeight,
-                         FFormHandle, &Params);
+        TrackSystemMenu(Menu);
         Restore = IconMenuDoubleClick;
     }
     if (Restore) SendSysCommand(SC_RESTORE);

@@ -1,5 +1,6 @@
-// Painting the caption: the geometry read anew, then gradient, icon, texts and buttons composed
-// off screen and copied into the window's frame in one step.
+// Painting the caption: the geometry computed anew from the form and the kept system metrics,
+// then gradient, icon, texts and buttons composed off screen and copied into the window's frame
+// in one step.
 #include "veskCap.h"
 
 #include "Picture.h"
@@ -19,7 +20,18 @@ TCaptionFormState TVeskCaption::FormState() const {
 }
 
 void TVeskCaption::CalculateCaption() {
-    SetGeometry(CalculateCaptionGeometry(FormState(), SystemCaptionMetrics()));
+    SetGeometry(CalculateCaptionGeometry(FormState(), Metrics()));
+}
+
+// Nine reads of the system's metrics cost more than the rest of a repaint under some systems.
+const TCaptionMetrics& TVeskCaption::Metrics() {
+    if (!FMetrics) FMetrics = SystemCaptionMetrics();
+    return *FMetrics;
+}
+
+void TVeskCaption::ForgetSystemLook() {
+    FMetrics.reset();
+    FPicture.reset();
 }
 
 void TVeskCaption::SetGeometry(const TCaptionGeometry& G) {

@@ -5,6 +5,11 @@
 
 #include <algorithm>
 
+bool RegisterKelClasses() {
+    static const bool Registered = (RegisterClasses<TDockKel>(), true);
+    return Registered;
+}
+
 // How the layout arithmetic sees a dock's bars: the fields themselves, never the setters,
 // which would arrange again.
 struct TDockBarAccess {

@@ -22,6 +22,12 @@ void SetOwnerWindow(HWND Wnd, HWND Owner) {
 
 constexpr UINT QuietFlags = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
 
+// Right above the owner and the other windows it owns.
+void PlaceAboveOwner(HWND Wnd) {
+    if (HWND Owner = GetWindow(Wnd, GW_OWNER))
+        SetWindowPos(Wnd, FindInsertAfterWindow(Owner), 0, 0, 0, 0, QuietFlags);
+}
+
 } // namespace
 
 // ---- unit routines ----
@@ -118,11 +124,12 @@ void TCustomToolWindowKel::CMShowingChanged(TMessage&) {
     const bool Show = GetShowingState();
     if (auto* FloatingParent = dynamic_cast<TFloatingWindowParent*>(Parent())) {
         if (Show && FFloatingMode == fmOnTopOfParentForm) {
-            // Owned by its form: above it, and minimized and restored with it.
+            // Owned by its form: above it, and minimized and restored with it. Placed above it
+            // at every show, since not every window manager keeps owned windows up.
             TCustomForm* F = GetToolWindowParentForm(this);
-            if (F && F->HandleAllocated() && GetWindow(Wnd, GW_OWNER) != F->Handle()) {
-                SetOwnerWindow(Wnd, F->Handle());
-                SetWindowPos(Wnd, FindInsertAfterWindow(F->Handle()), 0, 0, 0, 0, QuietFlags);
+            if (F && F->HandleAllocated()) {
+                if (GetWindow(Wnd, GW_OWNER) != F->Handle()) SetOwnerWindow(Wnd, F->Handle());
+                PlaceAboveOwner(Wnd);
             }
         }
         if (Show && FFloatingMode == fmOnTopOfAllForms && Application)
@@ -248,13 +255,20 @@ void ToolWindowHookProc(THookProcCode Code, HWND Wnd, WPARAM, LPARAM LParam) {
         break;
     case hpSendWindowPosChanged: {
         const auto* Pos = reinterpret_cast<const WINDOWPOS*>(LParam);
-        if (!Pos || !(Pos->flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW | SWP_FRAMECHANGED))) break;
+        if (!Pos) break;
+        const bool Shown = Pos->flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW | SWP_FRAMECHANGED);
+        const bool Raised = !(Pos->flags & SWP_NOZORDER);
+        if (!Shown && !Raised) break;
         // A form, or a frame around it, shown, hidden, minimized or restored: its bars follow.
-        ForEach([Wnd](TCustomToolWindowKel* Bar) {
+        // A form brought up (activated) takes its bars up with it.
+        ForEach([Wnd, Shown, Raised](TCustomToolWindowKel* Bar) {
             if (Bar->FloatingMode() != fmOnTopOfParentForm || !Bar->HandleAllocated()) return;
             TCustomForm* F = GetToolWindowParentForm(Bar);
             if (!F || !F->HandleAllocated()) return;
-            if (Wnd == F->Handle() || IsChild(Wnd, F->Handle())) Bar->UpdateVisibility();
+            if (Shown && (Wnd == F->Handle() || IsChild(Wnd, F->Handle()))) Bar->UpdateVisibility();
+            const HWND BarWnd = Bar->Handle();
+            if (Raised && Wnd == GetWindow(BarWnd, GW_OWNER) && IsWindowVisible(BarWnd))
+                PlaceAboveOwner(BarWnd);
         });
         break;
     }

@@ -19,10 +19,11 @@ void DrawListImage(TCustomImageList* Images, int Index, TBitmap& Target, UINT St
 
 } // namespace
 
-// What one state image is made from: working copies of the strip and its mask (the source
-// itself is never drawn on), the cell, and how colours are compared.
+// What one state image is made from: the strip and its mask (only read: copies are drawn on),
+// the cell, and how colours are compared.
 struct TButtonGlyph::TCellSource {
-    TCellSource(TButtonGlyph& Engine, TButtonStateKel State) : Images(Engine.FImages) {
+    TCellSource(TButtonGlyph& Engine, TButtonStateKel State)
+        : Images(Engine.FImages), Glyph(*Engine.FSourceGlyph), Mask(*Engine.FSourceMask) {
         ImageIndex = Engine.FImageIndex;
         KeyColor = Engine.FKeyColor;
         if (Images) {
@@ -30,8 +31,6 @@ struct TButtonGlyph::TCellSource {
             ImagesMask = NewMask(Cell);
             DrawListImage(Images, ImageIndex, *ImagesMask, ILD_MASK);
         } else {
-            Glyph.Assign(Engine.FSourceGlyph.get());
-            Mask.Assign(Engine.FSourceMask.get());
             HasMask = !Mask.Empty();
             Cell = {Glyph.Width() / Engine.FNumGlyphs, Glyph.Height()};
             const TPixelFormat Format = Glyph.PixelFormat();
@@ -110,8 +109,8 @@ struct TButtonGlyph::TCellSource {
     TCustomImageList* Images;
     int ImageIndex;
     TColor KeyColor;
-    TBitmap Glyph;
-    TBitmap Mask;
+    TBitmap& Glyph;
+    TBitmap& Mask;
     bool HasMask = false;
     bool Exact = false;
     TSize Cell;
@@ -248,18 +247,24 @@ int TButtonGlyph::MakeNormalCell(TCellSource& Source, TSize Out) {
         DrawListImage(Source.Images, Source.ImageIndex, *Work, ILD_NORMAL);
         return List->AddCell(Work.get(), Source.ImagesMask.get());
     }
-    // A strip of one cell is its own image: the working copy serves as it is.
+    // A strip of one cell is its own image, given as it is where the list leaves it alone.
     std::unique_ptr<TBitmap> Work;
     if (FNumGlyphs > 1) {
         Work = Source.NewWork(Out);
         CopyCell(Source.Glyph, Source.SrcCell, *Work);
     }
-    TBitmap* Image = Work ? Work.get() : &Source.Glyph;
+    if (Source.HasMask) {
+        TMask Mask = Source.MaskCell();
+        return List->AddCell(Work ? Work.get() : &Source.Glyph, Mask.get());
+    }
+    // The list may black out the transparent pixels of what it is given.
+    if (!Work) {
+        Work = std::make_unique<TBitmap>();
+        Work->Assign(&Source.Glyph);
+    }
     // The key colour rather than the list's default: the system would take the top-left pixel,
     // which is part of the drawing in many glyphs, while the disabled image takes this one.
-    if (!Source.HasMask) return List->AddCellMasked(Image, Source.KeyColor & 0xFFFFFF);
-    TMask Mask = Source.MaskCell();
-    return List->AddCell(Image, Mask.get());
+    return List->AddCellMasked(Work.get(), Source.KeyColor & 0xFFFFFF);
 }
 
 int TButtonGlyph::MakeDisabledCell(TCellSource& Source, TSize Out) {

@@ -34,8 +34,7 @@ TRect TButtonGlyph::PaintFace(TCanvas* Canvas, const TButtonFace& Face, TButtonS
 void TButtonGlyph::PaintGlyph(TCanvas* Canvas, TPoint Pos, TButtonStateKel State) {
     const TCellRef Cell = PrepareCell(State);
     if (Cell.Index == -1) return;
-    ImageList_DrawEx(FCellLists[Cell.Entry]->GetHandle(), Cell.Index, Canvas->Handle(), Pos.X,
-                     Pos.Y, 0, 0, CLR_NONE, CLR_NONE, ILD_TRANSPARENT);
+    FCellLists[Cell.Entry]->DrawCell(Cell.Index, Canvas->Handle(), Pos.X, Pos.Y);
 }
 
 void TButtonGlyph::PaintCaption(TCanvas* Canvas, const TButtonFace& Face, const TRect& TextBounds,

@@ -2,11 +2,73 @@
 
 #include "GlyphBitmaps.h"
 
+#include <algorithm>
+
 TGlyphCache* SharedGlyphCache = nullptr;
 
 // ---- TGlyphList ----
 
+// Every stored image once more, ready to be copied: the colour black where the image is
+// transparent, and the mask white there, both kept selected in memory DCs. A button's face is
+// then two copies, where the list's own transparent drawing makes and frees a device context
+// and a bitmap for each image it draws, which costs a hundred times more on some systems.
+struct TGlyphList::TReadyCells {
+    TReadyCells(int ACellWidth, int ACellHeight, int ACapacity)
+        : CellWidth(ACellWidth), CellHeight(ACellHeight), Capacity(ACapacity),
+          Colour(ColourDC.DC(), NewStrip()), Mask(MaskDC.DC(), NewStrip()) {
+        if (!Colour.Handle() || !Mask.Handle()) throw EOutOfResources(SOutOfResources);
+        // Drawn as a list's mask: transparent pixels white, the image black.
+        ::SetTextColor(MaskDC.DC(), RGB(0, 0, 0));
+        ::SetBkColor(MaskDC.DC(), RGB(255, 255, 255));
+    }
+    HBITMAP NewStrip() const {
+        return CreateCompatibleBitmap(TScreenDC().DC(), CellWidth * Capacity, CellHeight);
+    }
+    // The image of slot Index of List, copied out of it when it is first drawn.
+    void Take(HIMAGELIST List, int Index) {
+        if (Taken[static_cast<std::size_t>(Index)]) return;
+        Taken[static_cast<std::size_t>(Index)] = true;
+        const int X = Index * CellWidth;
+        // Both drawn over what is there: the colour over black, the mask over white.
+        PatBlt(ColourDC.DC(), X, 0, CellWidth, CellHeight, BLACKNESS);
+        ImageList_Draw(List, Index, ColourDC.DC(), X, 0, ILD_TRANSPARENT);
+        PatBlt(MaskDC.DC(), X, 0, CellWidth, CellHeight, WHITENESS);
+        ImageList_Draw(List, Index, MaskDC.DC(), X, 0, ILD_MASK);
+    }
+    // A strip with room for slot Index, holding what this one holds.
+    std::unique_ptr<TReadyCells> GrownFor(int Index) const {
+        auto Grown = std::make_unique<TReadyCells>(CellWidth, CellHeight,
+                                                   std::max(Index + 1, Capacity * 2));
+        const int Width = CellWidth * Capacity;
+        BitBlt(Grown->ColourDC.DC(), 0, 0, Width, CellHeight, ColourDC.DC(), 0, 0, SRCCOPY);
+        BitBlt(Grown->MaskDC.DC(), 0, 0, Width, CellHeight, MaskDC.DC(), 0, 0, SRCCOPY);
+        std::copy(Taken.begin(), Taken.end(), Grown->Taken.begin());
+        return Grown;
+    }
+
+    int CellWidth, CellHeight, Capacity;
+    TMemoryDC ColourDC, MaskDC;
+    TSelectedBitmap Colour, Mask;
+    std::vector<bool> Taken = std::vector<bool>(static_cast<std::size_t>(Capacity));
+};
+
 TGlyphList::TGlyphList(int AWidth, int AHeight) : TImageList(nullptr, AWidth, AHeight) {}
+
+TGlyphList::~TGlyphList() = default;
+
+void TGlyphList::DrawCell(int Index, HDC DC, int X, int Y) {
+    if (Index < 0 || Index >= Count()) return;
+    if (!FReady)
+        FReady = std::make_unique<TReadyCells>(GetWidth(), GetHeight(), std::max(8, Index + 1));
+    else if (Index >= FReady->Capacity)
+        FReady = FReady->GrownFor(Index);
+    FReady->Take(GetHandle(), Index);
+    const int SourceX = Index * FReady->CellWidth;
+    BitBlt(DC, X, Y, FReady->CellWidth, FReady->CellHeight, FReady->MaskDC.DC(), SourceX, 0,
+           SRCAND);
+    BitBlt(DC, X, Y, FReady->CellWidth, FReady->CellHeight, FReady->ColourDC.DC(), SourceX, 0,
+           SRCPAINT);
+}
 
 // A free slot takes the image in place; without one the image is appended, which is where a
 // blank image for the new slot would have gone (and one growth of the list instead of three:
@@ -29,6 +91,8 @@ int TGlyphList::StoreInSlot(FReplace ReplaceSlot, FAppend Append) {
         FSlotInUse.Set(Index, true);
     }
     ++FSlotCount;
+    // Copied out again when it is next drawn.
+    if (FReady && Index < FReady->Capacity) FReady->Taken[static_cast<std::size_t>(Index)] = false;
     return Index;
 }
 

@@ -6,6 +6,11 @@
 
 #include <algorithm>
 
+bool RegisterKelCtlsClasses() {
+    static const bool Registered = (RegisterClasses<TToolbarButtonKel, TEditKel>(), true);
+    return Registered;
+}
+
 bool ButtonsStayDown = true;
 TToolbarButtonKel* ButtonMouseInControl = nullptr;
 

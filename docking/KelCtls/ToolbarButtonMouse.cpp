@@ -21,18 +21,27 @@ TControl* ControlUnderCursor() {
 
 // ---- hover ----
 
-void ButtonHoverHook(THookProcCode Code, HWND, WPARAM WParam, LPARAM) {
+void ButtonHoverHook(THookProcCode Code, HWND Wnd, WPARAM WParam, LPARAM LParam) {
     TToolbarButtonKel* Button = ButtonMouseInControl;
     if (!Button) return;
     if (Code == hpSendActivateApp) {
         if (WParam == 0 && !Button->ShowBorderWhenInactive()) Button->MouseLeft();
     } else if (Code == hpPostMouseMove) {
-        if (ControlUnderCursor() != Button) Button->MouseLeft();
+        if (!Button->UnderMouseMessage(Wnd, SmallPointToPoint(LParam))) Button->MouseLeft();
     }
 }
 
 bool TToolbarButtonKel::CursorOnButton() const {
     return ControlUnderCursor() == this;
+}
+
+bool TToolbarButtonKel::UnderMouseMessage(HWND Wnd, TPoint ClientPoint) const {
+    // A message to the parent says where the mouse is without asking the system for the cursor,
+    // a round trip to the display on some systems. The hover timer still checks the cursor.
+    TWinControl* Owner = Parent();
+    if (Owner && Owner->HandleAllocated() && Wnd == Owner->Handle())
+        return Owner->ControlAtPos(ClientPoint, true) == this;
+    return CursorOnButton();
 }
 
 void TToolbarButtonKel::TakeHover() {
@@ -120,7 +129,9 @@ void TToolbarButtonKel::StartRepeating() {
 
 void TToolbarButtonKel::MouseMove(TShiftState Shift, int X, int Y) {
     TGraphicControl::MouseMove(Shift, X, Y);
-    if (ButtonMouseInControl != this && CursorOnButton()) TakeHover();
+    if (ButtonMouseInControl != this &&
+        UnderMouseMessage(Parent()->Handle(), {Left() + X, Top() + Y}))
+        TakeHover();
     if (!FTracking) return;
     const bool In = PointInButton(X, Y);
     if (In && FAutoRepeatTimer) FAutoRepeatTimer->SetEnabled(true);

@@ -3,6 +3,7 @@
 // the toolbar's position.
 #include "Kel/Tracking.h"
 #include "KelTlbr.h"
+#include "vcl/GdiGuards.h"
 
 #include <algorithm>
 
@@ -66,12 +67,13 @@ TRect SizedRect(TRect Rect, TToolWindowSizeHandle H, TSmallPoint Size) {
 } // namespace
 
 void TCustomToolbarKel::BuildPotentialSizesList(TValueList<TSmallPoint>& List) {
-    // The layout's input is built once; each candidate width is only another pass over it, so
-    // FloatingWidth itself never changes.
-    TToolbarLayoutInput Input = LayoutInput(true, dtNotDocked, nullptr);
-    auto Measure = [&Input](int WrapWidth) {
-        Input.Params.WrapWidth = WrapWidth;
-        return ToolbarLayout::Layout(Input.Items, Input.Params).ClientSize;
+    // Measured through OrderControls, so that a descendant's own layout gives its own sizes; the
+    // wrap width is the toolbar's again whatever happens.
+    const int SavedFloatingWidth = FFloatingWidth;
+    TScopeExit Restore([this, SavedFloatingWidth] { FFloatingWidth = SavedFloatingWidth; });
+    auto Measure = [this](int WrapWidth) {
+        FFloatingWidth = WrapWidth;
+        return OrderControls(false, dtNotDocked, nullptr);
     };
     TPoint S = Measure(0);
     List.Add(SmallPointOf(S));

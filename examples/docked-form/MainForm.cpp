@@ -5,6 +5,8 @@
 #include "vcl/StdCtrls.h"
 #include "veskCap.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr const char* LayoutSection = "Bars";
@@ -13,6 +15,12 @@ std::string BesideProgram(const std::string& Name) {
     char Path[MAX_PATH] = {};
     GetModuleFileNameA(nullptr, Path, MAX_PATH);
     return ExtractFilePath(Path) + Name;
+}
+
+int TextWidthIn(TFont* Font, const std::string& Text) {
+    TBitmap Measure(1, 1, pf24bit);
+    Measure.Canvas()->Font()->Assign(Font);
+    return Measure.Canvas()->TextWidth(Text);
 }
 
 } // namespace
@@ -45,9 +53,11 @@ TToolbarKel* TMainForm::AddToolbar(const std::string& Caption, TDockKel* Dock, i
     for (int i = 0; i < Buttons; ++i) {
         if (i == Buttons - 1) (new TToolbarSepKel(this))->SetParent(Bar);
         auto* Button = new TToolbarButtonKel(this);
-        Button->SetCaption(std::string(1, static_cast<char>('A' + i)));
-        Button->SetBounds(0, 0, 23, 22);
+        Button->SetCaption(Caption + " " + std::to_string(i + 1));
         Button->SetParent(Bar);
+        // Every button is 23 x 22 whatever its caption: this one is as wide as its text.
+        Button->SetWidth(
+            std::max(Button->Width(), TextWidthIn(Button->Font(), Button->Caption()) + 8));
     }
     Bar->SetDockedTo(Dock);
     return Bar;

@@ -350,3 +350,51 @@ TEST_F(CaptionTest, DoubleClickInTheMenuOfAMinimizedFormRestoresIt) {
     EXPECT_FALSE(IsIconic(Wnd));
     EXPECT_FALSE(MenuShown());
 }
+
+TEST_F(CaptionTest, KeyboardOpensTheSystemMenuWhereTheIconDoes) {
+    struct Case {
+        const char* Name;
+        bool MdiChild;
+        WORD Key;
+    };
+    for (const Case& C : {Case{"Alt+Space", false, VK_SPACE},
+                          Case{"Alt+- on an MDI child", true, VK_OEM_MINUS}}) {
+        SCOPED_TRACE(C.Name);
+        TMdiForms Mdi{};
+        if (C.MdiChild) Mdi = MakeMdiForms();
+        TCustomForm* Target = C.MdiChild ? Mdi.Child : Form;
+        TVeskCaption* Caption = Wear(Target);
+        SetForegroundWindow(C.MdiChild ? Mdi.Frame->Handle() : Form->Handle());
+        PumpMessages();
+        HMENU Menu = nullptr;
+        UINT Default = 0, Restore = 0, Move = 0;
+        RECT MenuRect{};
+        TInputScript Script;
+        Script.KeyDown(VK_MENU)
+            .Key(C.Key)
+            .KeyUp(VK_MENU)
+            .WaitFor(MenuShown)
+            .Call([&] {
+                HWND MenuWnd = FindThreadWindow("#32768");
+                GetWindowRect(MenuWnd, &MenuRect);
+                Menu = reinterpret_cast<HMENU>(SendMessageA(MenuWnd, MN_GETHMENU, 0, 0));
+                Default = GetMenuDefaultItem(Menu, FALSE, 0);
+                Restore = ItemState(Menu, SC_RESTORE);
+                Move = ItemState(Menu, SC_MOVE);
+            })
+            .Key(VK_ESCAPE);
+        TDeadline Deadline(3000, [] { EndMenu(); });
+        EXPECT_TRUE(Script.Run());
+        PumpMessages();
+        EXPECT_FALSE(MenuShown());
+        EXPECT_EQ(Menu, GetSystemMenu(Target->Handle(), FALSE));
+        EXPECT_EQ(Default, SC_CLOSE);
+        EXPECT_NE(Restore, 0u);
+        EXPECT_EQ(Move, 0u);
+        const TPoint Below =
+            ScreenOf(Target, {Caption->CaptionRect().Left, Caption->CaptionRect().Bottom});
+        EXPECT_EQ(MenuRect.left, Below.X);
+        EXPECT_EQ(MenuRect.top, Below.Y);
+        delete Caption;
+    }
+}

@@ -191,3 +191,47 @@ TEST(HintText, ShortAndLongPartsSplitAtTheFirstBar) {
         EXPECT_EQ(GetLongHint(C.Hint), C.Long);
     }
 }
+
+namespace {
+
+// The pixels of R in Bitmap that are not Background.
+int InkIn(const TBitmap& Bitmap, const TRect& R, TColor Background) {
+    const auto Pixels = Bitmap.ColorPixels();
+    int Ink = 0;
+    for (int Y = R.Top; Y < R.Bottom; ++Y)
+        for (int X = R.Left; X < R.Right; ++X)
+            Ink += Pixels[static_cast<std::size_t>(Y) * Bitmap.Width() + X] != Background;
+    return Ink;
+}
+
+} // namespace
+
+TEST_F(Hints, ShowTheirTextWholeWithRoomAroundIt) {
+    for (const char* Text : {"gjpqy", "gjpqy\r\ngjpqy\r\ngjpqy"}) {
+        SCOPED_TRACE(Text);
+        THintWindow Hint(nullptr);
+        const TRect R = Hint.CalcHintRect(300, Text);
+        Hint.ActivateHint(Bounds(50, 50, R.Width(), R.Height()), Text);
+        PumpMessages();
+        const TColor Background = ColorToRGB(clInfoBk);
+
+        // The same text drawn with all the room it wants, in the hint's font.
+        TBitmap Reference(400, 200, pf24bit);
+        Reference.Canvas()->Brush()->SetColor(Background);
+        Reference.Canvas()->FillRect(Rect(0, 0, 400, 200));
+        Reference.Canvas()->SetFont(Hint.Font());
+        Reference.Canvas()->Brush()->SetStyle(bsClear);
+        TRect Room = Rect(10, 10, 390, 190);
+        Reference.Canvas()->DrawText(Text, Room, DT_LEFT | DT_NOPREFIX);
+        const int Expected = InkIn(Reference, Rect(0, 0, 400, 200), Background);
+        ASSERT_GT(Expected, 0);
+
+        std::unique_ptr<TBitmap> Shot = CaptureWindow(Hint.Handle());
+        const TRect Client = Rect(1, 1, Shot->Width() - 1, Shot->Height() - 1);
+        EXPECT_EQ(InkIn(*Shot, Client, Background), Expected) << "every pixel of the text";
+        // A pixel of air inside the border on every side.
+        const TRect Air = Rect(Client.Left + 1, Client.Top + 1, Client.Right - 1,
+                               Client.Bottom - 1);
+        EXPECT_EQ(InkIn(*Shot, Air, Background), Expected) << "none on the border's edge";
+    }
+}

@@ -117,8 +117,6 @@ TEST_F(ButtonTest, NewButtonAndSetterRules) {
 }
 
 TEST_F(ButtonTest, StreamsItsPropertiesAndLoadsWithoutResizing) {
-    RegisterClass("TToolbarButtonKel",
-                  [](TComponent* Owner) -> TComponent* { return new TToolbarButtonKel(Owner); });
     TToolbarButtonKel* B = MakeButton(Form, 10, 10);
     B->SetName("Source");
     B->SetDropdownAlways(true);

@@ -323,7 +323,6 @@ TEST_F(DockTest, FormTextRoundTripKeepsStoredDefaults) {
 }
 
 TEST_F(DockTest, ReadingAFormArrangesOnceWhenLoaded) {
-    RegisterClass<TDockKel>();
     RegisterClass("TTestBar",
                   [](TComponent* Owner) -> TComponent* { return new TTestBar(Owner, 40); });
     delete Form;

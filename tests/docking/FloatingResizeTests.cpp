@@ -84,6 +84,30 @@ TEST_F(FloatingResizeTest, PossibleSizesOneForEachRowCountNarrowestFirstFound) {
     }
 }
 
+// A toolbar whose own layout is 10 pixels wider than the base class's.
+class TWiderToolbar : public TToolbarKel {
+public:
+    using TToolbarKel::TToolbarKel;
+    TPoint OrderControls(bool CanMoveControls, TDockType WrapDockType,
+                         TDockKel* DockingTo) override {
+        const TPoint S = TToolbarKel::OrderControls(CanMoveControls, WrapDockType, DockingTo);
+        return {S.X + 10, S.Y};
+    }
+};
+
+TEST_F(FloatingResizeTest, PossibleSizesComeFromTheToolbarsOwnLayout) {
+    auto* B = new TWiderToolbar(Form);
+    for (int I = 0; I < 4; ++I)
+        Button(B);
+    B->SetParent(Form);
+    ASSERT_EQ(ClientSize(B), TPoint(110, 25));
+    TValueList<TSmallPoint> Sizes;
+    B->BuildPotentialSizesList(Sizes);
+    // Every narrower wrap width still asks for 10 pixels more than it allows: one row only.
+    EXPECT_EQ(Text(Sizes), Text({{110, 25}}));
+    EXPECT_EQ(B->FloatingWidth(), 0);
+}
+
 TEST_F(FloatingResizeTest, EdgesSnapBetweenRowCountsWithADeadZone) {
     TLoggingBar* B = Toolbar();
     struct Case {

@@ -309,6 +309,7 @@ TEST_F(GlyphEngineTest, AReusedSlotShowsItsNewImageAndTheOthersKeepTheirs) {
     const TPicture Blue = {"kBBk", "kBBk", "kkkk", "kkkk"};
     auto First = Engine(OneCell), Second = Engine(FiveCells), Third = Engine(Blue);
     const int Freed = First->PrepareCell(bsUp).Index;
+    CellOf(*First, bsUp, OneCell); // drawn once: the slot's ready copy is made
     Second->PrepareCell(bsUp);
     First.reset();
     EXPECT_EQ(Third->PrepareCell(bsUp).Index, Freed);

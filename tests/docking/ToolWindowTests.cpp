@@ -271,6 +271,48 @@ TEST_F(BarTest, FloatingBarFollowsItsFormsWindow) {
     EXPECT_TRUE(IsWindowVisible(Wnd));
 }
 
+namespace {
+
+// Whether Upper comes before Lower walking the real z-order down from the top.
+bool IsAbove(HWND Upper, HWND Lower) {
+    for (HWND W = GetTopWindow(nullptr); W; W = GetWindow(W, GW_HWNDNEXT)) {
+        if (W == Upper) return true;
+        if (W == Lower) return false;
+    }
+    return false;
+}
+
+} // namespace
+
+TEST_F(BarTest, FloatingBarStaysAboveItsForm) {
+    // Floated before the form shows, and after.
+    TLoggingBar* Early = Bar(nullptr);
+    Form->Show();
+    TLoggingBar* Late = Bar(nullptr);
+    auto* Other = new TForm(nullptr);
+    Other->SetBounds(120, 120, 300, 200);
+    auto ExpectAbove = [&](const char* When) {
+        PumpMessages();
+        for (TLoggingBar* B : {Early, Late}) {
+            ASSERT_TRUE(IsWindowVisible(B->Handle())) << When;
+            EXPECT_TRUE(IsAbove(B->Handle(), Form->Handle())) << When;
+        }
+    };
+    ExpectAbove("shown");
+    ShowWindow(Form->Handle(), SW_MINIMIZE);
+    ShowWindow(Form->Handle(), SW_RESTORE);
+    ExpectAbove("restored");
+    Other->Show();
+    ASSERT_TRUE(IsAbove(Other->Handle(), Form->Handle()));
+    // Raised above another form, it takes its bars along.
+    SetWindowPos(Form->Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    ExpectAbove("raised");
+    Form->RecreateWnd();
+    Form->Show();
+    ExpectAbove("re-created");
+    delete Other;
+}
+
 TEST_F(BarTest, FloatingBarHandsTheActivationToItsForm) {
     Form->Show();
     TLoggingBar* B = Bar(nullptr);

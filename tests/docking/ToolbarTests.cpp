@@ -288,7 +288,7 @@ TEST_F(ToolbarTest, OrderIndexMovesClampsAndRefusesStrangers) {
 }
 
 TEST_F(ToolbarTest, LoadingOrdersChildrenByTheirStoredPlaces) {
-    RegisterClasses<TDockKel, TSpeedButton>();
+    RegisterClass<TSpeedButton>();
     delete Form;
     Form = new TForm(nullptr);
     Form->ReadFromText("object Form1: TForm\n"

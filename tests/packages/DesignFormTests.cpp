@@ -1,6 +1,8 @@
 // The palette host's design form with the real packages' components: placing them where they
 // belong, and saving the form as form text and reading it back.
 #include "DesignForm.h"
+#include "PaletteForm.h"
+#include "VclTestSupport.h"
 #include "PaletteListing.h"
 
 #include "vcl/Packages.h"
@@ -8,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -44,41 +47,89 @@ protected:
     std::unique_ptr<TDesignForm> Form;
 };
 
-TEST_F(DesignFormTest, ComponentsGoIntoTheNewestContainerThatTakesThemAndStayDesigned) {
-    for (const char* Class :
-         {"TDockKel", "TToolbarKel", "TToolbarSepKel", "TToolbarKel", "TDockKel", "TBackupFile"})
-        Form->Place(Class);
+// A click at Offset in Target's client area, in the form's client coordinates.
+TPoint ClickOn(TDesignForm& Form, const TComponent* Target, TPoint Offset) {
+    return Form.ScreenToClient(static_cast<const TControl*>(Target)->ClientToScreen(Offset));
+}
+
+bool Overlap(const TRect& A, const TRect& B) {
+    return A.Left < B.Right && B.Left < A.Right && A.Top < B.Bottom && B.Top < A.Bottom;
+}
+
+TEST_F(DesignFormTest, ComponentsGoIntoTheContainerUnderTheClickAtFreePlacesAndStayDesigned) {
+    TComponent* Dock = Form->Place("TDockKel", Point(40, 4));
+    TComponent* Bar = Form->Place("TToolbarKel", ClickOn(*Form, Dock, Point(4, 2)));
+    Form->Place("TToolbarSepKel", ClickOn(*Form, Bar, Point(4, 4)));
+    TComponent* Notes = Form->Place("TToolWindowKel", Point(16, 90));
+    auto* Button = static_cast<TControl*>(Form->Place("TToolbarButtonKel", Point(250, 90)));
+    // Where the button is: beside it, not over it, and not into the tool window placed before.
+    auto* Edit = static_cast<TControl*>(Form->Place("TEditKel", Point(250, 90)));
+    Form->Place("TToolbarButtonKel", ClickOn(*Form, Notes, Point(8, 8)));
+    TComponent* Backup = Form->Place("TBackupFile", Point(250, 90));
     EXPECT_EQ(Outline(*Form), (std::vector<std::string>{
                                   "TDockKel DockKel1 in DesignForm",
                                   "TToolbarKel ToolbarKel1 in DockKel1",
                                   "TToolbarSepKel ToolbarSepKel1 in ToolbarKel1",
-                                  "TToolbarKel ToolbarKel2 in DockKel1",
-                                  "TDockKel DockKel2 in DesignForm",
+                                  "TToolWindowKel ToolWindowKel1 in DesignForm",
+                                  "TToolbarButtonKel ToolbarButtonKel1 in DesignForm",
+                                  "TEditKel EditKel1 in DesignForm",
+                                  "TToolbarButtonKel ToolbarButtonKel2 in ToolWindowKel1",
                                   "TBackupFile BackupFile1 in -",
                               }));
+    EXPECT_EQ(Button->BoundsRect().TopLeft(), Point(250, 90));
+    EXPECT_FALSE(Overlap(Edit->BoundsRect(), Button->BoundsRect()));
+    // The component that is no control shows as its palette image, clear of the controls.
+    TComponentIcon* Icon = Form->IconOf(Backup);
+    ASSERT_NE(Icon, nullptr);
+    EXPECT_EQ(Icon->Parent(), Form.get());
+    EXPECT_EQ(Icon->Width(), 24);
+    for (const TControl* C : {Button, Edit})
+        EXPECT_FALSE(Overlap(Icon->BoundsRect(), C->BoundsRect()));
     for (int i = 0; i < Form->ComponentCount(); ++i)
         EXPECT_TRUE(Form->Components(i)->ComponentState().Contains(csDesigning));
-    auto* Dock = static_cast<TControl*>(Form->Components(0));
-    EXPECT_EQ(Dock->Width(), Form->ClientWidth());
-    EXPECT_GT(Dock->Height(), 0);
+    auto* DockControl = static_cast<TControl*>(Dock);
+    EXPECT_EQ(DockControl->Width(), Form->ClientWidth());
+    EXPECT_GT(DockControl->Height(), 0);
 }
 
 TEST_F(DesignFormTest, WhatNothingTakesAndUnknownClassesAreRefusedAndLeaveNothing) {
-    EXPECT_THROW(Form->Place("TToolbarSepKel"), EInvalidOperation);
-    EXPECT_THROW(Form->Place("TNoSuchKel"), EClassNotFound);
+    EXPECT_THROW(Form->Place("TToolbarSepKel", Point(20, 20)), EInvalidOperation);
+    EXPECT_THROW(Form->Place("TNoSuchKel", Point(20, 20)), EClassNotFound);
     EXPECT_EQ(Form->ComponentCount(), 0);
 }
 
+// The caption bar shows the buttons the form's border icons name: the design form's window has
+// the same, as made and as read from form text, with the caption bar on it or not.
+TEST_F(DesignFormTest, WindowShowsTheBorderIconsACaptionBarReads) {
+    auto Boxes = [](TDesignForm& F) {
+        const LONG Style = GetWindowLongA(F.Handle(), GWL_STYLE);
+        return std::pair{(Style & WS_MINIMIZEBOX) != 0, (Style & WS_MAXIMIZEBOX) != 0};
+    };
+    EXPECT_EQ(Boxes(*Form), std::pair(true, true));
+    Form->Place("TVeskCaption", Point(8, 8));
+    EXPECT_EQ(Boxes(*Form), std::pair(true, true));
+    Form->Clear();
+
+    Form->SetBorderIcons({biSystemMenu});
+    TDesignForm Copy(nullptr);
+    Copy.LoadFromText(Form->SaveToText());
+    EXPECT_EQ(Boxes(Copy), std::pair(false, false));
+}
+
 TEST_F(DesignFormTest, SavedFormReadsBackWithTheSameComponentsAndProperties) {
-    for (const char* Class : {"TDockKel", "TToolbarKel", "TToolbarSepKel", "TBackupFile"})
-        Form->Place(Class);
-    auto* Bar = static_cast<TControl*>(Form->Components(1));
+    TComponent* Dock = Form->Place("TDockKel", Point(40, 4));
+    auto* Bar =
+        static_cast<TControl*>(Form->Place("TToolbarKel", ClickOn(*Form, Dock, Point(4, 2))));
+    Form->Place("TToolbarSepKel", ClickOn(*Form, Bar, Point(4, 4)));
+    Form->Place("TBackupFile", Point(200, 100));
     Bar->SetHint("second row");
     const std::string Saved = Form->SaveToText();
+    EXPECT_EQ(Saved.find("ComponentIcon"), std::string::npos) << Saved;
 
     TDesignForm Copy(nullptr);
     Copy.LoadFromText(Saved);
     EXPECT_EQ(Outline(Copy), Outline(*Form));
+    EXPECT_NE(Copy.IconOf(Copy.Components(3)), nullptr);
     EXPECT_NE(Saved.find("Hint = 'second row'"), std::string::npos) << Saved;
     EXPECT_EQ(static_cast<TControl*>(Copy.Components(1))->Hint(), "second row");
     // A toolbar sizes itself around a separator placed on it once it is read: from then on the
@@ -89,9 +140,44 @@ TEST_F(DesignFormTest, SavedFormReadsBackWithTheSameComponentsAndProperties) {
     EXPECT_EQ(Second.SaveToText(), Again);
 
     // Reading replaces what was there.
-    Copy.Place("TDockKel");
+    Copy.Place("TDockKel", Point(8, 8));
     Copy.LoadFromText(Saved);
     EXPECT_EQ(Outline(Copy), Outline(*Form));
+}
+
+// The palette window's button for ClassName on the page shown.
+TControl* PaletteButton(TPaletteForm& Palette, const std::string& ClassName) {
+    for (int i = 0; i < Palette.ControlCount(); ++i)
+        if (Palette.Controls(i)->Hint() == ClassName) return Palette.Controls(i);
+    throw std::runtime_error("no palette button " + ClassName);
+}
+
+// With real clicks: a palette button chooses, the next click on the design form places there.
+TEST(PaletteWindow, AChosenComponentGoesWhereTheDesignFormIsClicked) {
+    TPaletteForm Palette(nullptr);
+    Palette.LoadPackageFile("Kel_d4.dll");
+    Palette.Show();
+    PumpMessages();
+    TDesignForm* Form = Palette.DesignForm();
+    ClickControl(PaletteButton(Palette, "TDockKel"));
+    EXPECT_EQ(Palette.ChosenClass(), "TDockKel");
+    ClickControl(Form, Point(60, 20));
+    ASSERT_EQ(Form->ComponentCount(), 1);
+    EXPECT_EQ(Palette.ChosenClass(), "");
+    auto* Dock = static_cast<TControl*>(Form->Components(0));
+    ClickControl(PaletteButton(Palette, "TToolbarKel"));
+    ClickControl(Dock, Point(6, 2));
+    ASSERT_EQ(Form->ComponentCount(), 2);
+    EXPECT_EQ(static_cast<TControl*>(Form->Components(1))->Parent(), Dock);
+    // Escape, or the same button again, chooses none: a click then places nothing.
+    ClickControl(PaletteButton(Palette, "TEditKel"));
+    PressKey(VK_ESCAPE);
+    EXPECT_EQ(Palette.ChosenClass(), "");
+    ClickControl(PaletteButton(Palette, "TEditKel"));
+    ClickControl(PaletteButton(Palette, "TEditKel"));
+    EXPECT_EQ(Palette.ChosenClass(), "");
+    ClickControl(Form, Point(60, 120));
+    EXPECT_EQ(Form->ComponentCount(), 2);
 }
 
 TEST_F(DesignFormTest, ListingGivesEachPageWithItsClassesThenTheDescriptions) {

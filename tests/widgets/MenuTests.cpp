@@ -293,3 +293,50 @@ TEST_F(MenuTest, ShowsItsImageFromTheMenusImageList) {
     EXPECT_EQ(Menu.Images(), nullptr);
     EXPECT_FALSE(HasImage());
 }
+
+// The columns of an item's row in a captured menu that hold dark pixels, as runs [first, last].
+std::vector<std::pair<int, int>> DarkRuns(const TBitmap& Menu, int Top, int Bottom) {
+    std::vector<std::pair<int, int>> Runs;
+    for (int X = 0; X < Menu.Width(); ++X) {
+        bool Dark = false;
+        for (int Y = Top; Y < Bottom && !Dark; ++Y) {
+            const TColor C = PixelAt(Menu, X, Y);
+            Dark = (C & 0xFF) < 0x60 && ((C >> 8) & 0xFF) < 0x60 && ((C >> 16) & 0xFF) < 0x60;
+        }
+        if (!Dark) continue;
+        if (!Runs.empty() && Runs.back().second == X - 1)
+            Runs.back().second = X;
+        else
+            Runs.push_back({X, X});
+    }
+    return Runs;
+}
+
+TEST_F(PopupMenuTest, AnImageKeepsAGapBeforeTheCaption) {
+    TImageList Images(nullptr);
+    TBitmap Glyph(16, 16, pf24bit);
+    Glyph.Canvas()->Brush()->SetColor(clBlack);
+    Glyph.Canvas()->FillRect(Rect(0, 0, 16, 16));
+    Images.Add(&Glyph, nullptr);
+    Menu->SetImages(&Images);
+    Menu->Items()->Items(0)->SetImageIndex(0);
+    std::unique_ptr<TBitmap> Shot;
+    TInputScript Close(TInputScript::imPosted, 100);
+    Close.WaitFor(MenuShown).Call([&] {
+        RECT R{};
+        GetWindowRect(FindThreadMenu(), &R);
+        Shot = CaptureScreen(Rect(R.left, R.top, R.right, R.bottom));
+        EndMenu();
+    });
+    Close.Start();
+    Menu->Popup(200, 200);
+    ASSERT_TRUE(Close.Done());
+    ASSERT_TRUE(Shot);
+    // The image is the first dark run of the first item's row (the menu's upper half, inside
+    // its frame), the caption's first letter the next one.
+    const auto Runs = DarkRuns(*Shot, 3, Shot->Height() / 2 - 1);
+    ASSERT_GE(Runs.size(), 2u);
+    EXPECT_EQ(Runs[0].second - Runs[0].first + 1, 16);
+    EXPECT_GE(Runs[1].first - Runs[0].second - 1, 4);
+    Menu->SetImages(nullptr);
+}

@@ -302,11 +302,15 @@ HBITMAP TMenuItem::MakeImage() {
         FImage.reset();
         return nullptr;
     }
+    // The image centred in a column at least as wide as the check mark, followed by the space
+    // the system's menus keep between columns, so that the caption never touches it.
+    constexpr int ColumnGap = 4;
+    const int Column = std::max(Images->GetWidth(), GetSystemMetrics(SM_CXMENUCHECK));
     if (!FImage) FImage = std::make_unique<TBitmap>();
-    FImage->SetSize(Images->GetWidth(), Images->GetHeight());
+    FImage->SetSize(Column + ColumnGap, Images->GetHeight());
     FImage->Canvas()->Brush()->SetColor(clMenu);
-    FImage->Canvas()->FillRect(Rect(0, 0, Images->GetWidth(), Images->GetHeight()));
-    Images->Draw(FImage->Canvas(), 0, 0, FImageIndex, FEnabled);
+    FImage->Canvas()->FillRect(Rect(0, 0, FImage->Width(), FImage->Height()));
+    Images->Draw(FImage->Canvas(), (Column - Images->GetWidth()) / 2, 0, FImageIndex, FEnabled);
     return FImage->Handle();
 }
 

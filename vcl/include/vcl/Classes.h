@@ -460,6 +460,9 @@ protected:
 class TFileStream : public THandleStream {
 public:
     TFileStream(const std::string& FileName, std::uint16_t Mode);
+    // Takes over AHandle, a file already open (FileName only names it); closed with the stream.
+    TFileStream(THandle AHandle, const std::string& FileName)
+        : THandleStream(AHandle), FFileName(FileName) {}
     ~TFileStream() override;
     const std::string& FileName() const { return FFileName; }
 
