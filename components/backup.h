@@ -65,9 +65,10 @@ using TSelectFileEvent =
 // backslash in it, bytes that are no characters of the code page), a folder that cannot be
 // searched, a link to a folder or a junction, or a folder whose name ends in a dot or a space
 // (the search of subfolders goes into none of them), a selected file that is a pipe or a
-// device, is gone, or cannot be opened when it is measured (with this handler the file is left
-// out, where without it the open error ends the run before the archive is made), or one deleted
-// before its turn (the header is then rewritten to count what the archive holds);
+// device, is gone, or cannot be opened at its turn (with this handler the file is left out and
+// opened only once; without it the measuring pass opens every file, and the open error ends the
+// run before the archive is made), or one deleted before its turn (for both, the header is then
+// rewritten to count what the archive holds);
 // for restore a target that would leave the directory, runs through a link, cannot be created
 // or cannot take its target's place (the run goes on with the next entry and reports code 1 or 2
 // at its end), or whose name differs only in case from a file restored before in this run (the
@@ -234,7 +235,7 @@ public:
     // the code page cannot take, a device, a file that cannot be read); empty when it can.
     static std::string ArchiveObstacle(const std::string& FileName);
     // The part of it that the name alone tells: no look at the file, which a backup run with
-    // an OnFileLeftOut handler takes itself when it measures the file.
+    // an OnFileLeftOut handler takes itself at the file's turn.
     static std::string NameObstacle(const std::string& FileName);
     // Why restore will not create FileName under its name though backup archives it (a name
     // that Windows reads as a device: "con", "nul.txt"); empty when it will.

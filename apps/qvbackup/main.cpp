@@ -284,7 +284,7 @@ int Backup(int Argc, char** Argv) {
     };
     B.OnNoMatch = [&](TObject*, const std::string& Mask) { S.Warn(Mask, "matches no file"); };
     // Every selected file is checked before the run: what cannot be archived is named. The
-    // names are checked here; whether a file opens, the run finds when it measures it.
+    // names are checked here; whether a file opens, the run finds at the file's turn.
     const bool Strict = O.count("--strict") != 0;
     int Selected = 0;
     B.OnSelectFile = [&](TObject*, const std::string& Name, bool& Accept) {

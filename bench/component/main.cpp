@@ -438,6 +438,10 @@ void BenchSmallTree(const TOptions& Options, const TSmallTree& Tree) {
         Backup.OnError = [](TObject*, std::int32_t, std::string Text) {
             throw std::runtime_error("the component reports: " + Text);
         };
+        // As the tool does: with a handler for files left out, each file is opened once.
+        Backup.OnFileLeftOut = [](TObject*, const std::string& Name, const std::string& Reason) {
+            throw std::runtime_error(Name + " left out: " + Reason);
+        };
         const std::string Archive = Root + "small.qv";
         const floor_bench::TPackedTree Packed =
             floor_bench::PackTree(Listed, Source, Level == 1 ? 1 : -1);

@@ -46,30 +46,63 @@ struct TTempFile {
     }
 };
 
+// A source that did not open, with the system's reason: a file gone since it was listed is
+// passed over, one that cannot be read is left out or ends the run.
+class ESourceOpenError final : public EFOpenError {
+public:
+    ESourceOpenError(const std::string& Source, DWORD Code)
+        : EFOpenError(Format(SErrorReason, {Format(SFOpenError, {Source}), SysErrorMessage(Code)})),
+          FCode(Code) {}
+    DWORD Code() const { return FCode; }
+    bool Gone() const { return FCode == ERROR_FILE_NOT_FOUND || FCode == ERROR_PATH_NOT_FOUND; }
+
+private:
+    DWORD FCode;
+};
+
+// A source file open for reading as the run reads it, sharing allowed; closed with the object.
+class TReadHandle {
+public:
+    explicit TReadHandle(const std::string& Source)
+        : FHandle(FileOpen(Source, fmOpenRead | fmShareDenyNone)) {
+        if (FHandle == InvalidHandleValue) throw ESourceOpenError(Source, GetLastError());
+    }
+    ~TReadHandle() { FileClose(FHandle); }
+    TReadHandle(const TReadHandle&) = delete;
+    TReadHandle& operator=(const TReadHandle&) = delete;
+    THandle Handle() const { return FHandle; }
+
+private:
+    THandle FHandle;
+};
+
 // A file being archived: the encoder owns it from its opening, ahead or at its turn, until its
-// data is all read. Read in large pieces: a system call per chunk costs much under Wine.
+// data is all read. Read in large pieces, for a system call per chunk costs much under Wine, but
+// never through a buffer larger than the file: most files are small, and the buffer is new for
+// each.
 class TSourceFile final : public qv2::ByteSource {
 public:
     explicit TSourceFile(const std::string& Path)
-        : FStream(Path, fmOpenRead | fmShareDenyNone), FBytes(FStream), FAhead(FBytes) {}
-    std::int32_t Stamp() const { return FileGetDate(FStream.Handle()); }
+        : FFile(Path), FStream(FFile.Handle()), FBytes(FStream),
+          FAhead(FBytes, AheadCapacity(FBytes.size())) {}
+
+    std::int32_t Stamp() const { return FileGetDate(FFile.Handle()); }
     std::size_t read(void* Data, std::size_t Size) override { return FAhead.read(Data, Size); }
     void skip(std::int64_t Count) override { FAhead.skip(Count); }
     std::int64_t position() const override { return FAhead.position(); }
     std::int64_t size() const override { return FAhead.size(); }
 
 private:
-    TFileStream FStream;
+    static std::size_t AheadCapacity(std::int64_t Size) {
+        return static_cast<std::size_t>(std::clamp<std::int64_t>(
+            Size, 1, static_cast<std::int64_t>(qv2::BufferedSource::kDefaultCapacity)));
+    }
+
+    TReadHandle FFile;
+    THandleStream FStream;
     backup::TStreamSource FBytes;
     qv2::BufferedSource FAhead;
 };
-
-qv2::OpenedSource OpenSource(const std::string& Path) {
-    auto File = std::make_unique<TSourceFile>(backup::ExtendedPath(Path));
-    const std::int32_t Stamp = File->Stamp();
-    const std::int64_t Size = File->size();
-    return {std::move(File), Stamp, Size};
-}
 
 } // namespace
 
@@ -100,13 +133,16 @@ private:
     // reads are of the current source, writes of the volume.
     std::string FaultDetail(const std::exception& Error) const;
 
-    // Sizes the selected files (and lists them for the file-ID list). A file that exists but
-    // cannot be opened leaves the run with the open error, before anything is written; with an
-    // OnFileLeftOut handler it is named there and left out. Pipes, devices and files gone since
-    // the search are left out either way (and named to a handler).
+    // Sums the sizes the listing gave (and lists the files for the file-ID list). Without an
+    // OnFileLeftOut handler every file is opened once here: one that cannot be opened leaves the
+    // run with the open error, before anything is written. With the handler, such a file is
+    // named and left out at its turn, and no file is opened twice. Pipes, devices and files
+    // gone since the search are left out either way (and named to a handler).
     void Measure();
     // Adds one file; what keeps it out of the archive when OnFileLeftOut takes such files.
-    std::string MeasureFile(backup::TSelectedFile& Selected);
+    std::string MeasureFile(const backup::TSelectedFile& Selected);
+    // Opens the file at Index of the selection, ahead or at its turn.
+    qv2::OpenedSource OpenSource(std::size_t Index);
     void WriteFileIdList();
     void OpenArchive();
     void ArchiveFiles();
@@ -114,8 +150,14 @@ private:
     // Clears the file's archive attribute, keeping its others, and notes a file system where
     // it does not stay cleared.
     void ClearArchiveFlag(const std::string& Source);
-    // A file gone by its turn: named, and taken out of the header's count and total.
-    void PassOver(const backup::TSelectedFile& Selected);
+    // Makes file Index the encoder's current one; false when it is passed over or the run ends
+    // with its open error (after its name, which is then in the archive).
+    bool BeginFile(qv2::SelectionEncoder& Encoder, std::size_t Index);
+    // Writes the name of file Index, making room for it first; false when that fails.
+    bool WriteEntryName(std::size_t Index);
+    // A file gone by its turn, or one that does not open there: named, and taken out of the
+    // header's count and total.
+    void PassOver(const backup::TSelectedFile& Selected, const std::string& Reason);
     // Writes the header again over the one at the archive's start, once files were passed over
     // after it was written.
     void CorrectHeader();
@@ -138,6 +180,8 @@ private:
     const bool FStreamForm;
     std::string FVolumeName;
     std::vector<backup::TSelectedFile> FSelected;
+    // By index: opened before, so that the file's existence is asked again at its turn.
+    std::vector<bool> FOpened;
     bool FHasFileList = false;
     std::string FIdList;
     TTempFile FTempFile;
@@ -214,23 +258,20 @@ void TBackupRun::Measure() {
     FSelected = std::move(Kept);
 }
 
-std::string TBackupRun::MeasureFile(backup::TSelectedFile& Selected) {
+std::string TBackupRun::MeasureFile(const backup::TSelectedFile& Selected) {
     const std::string Source = backup::ExtendedPath(Selected.Source);
-    // A pipe is not opened for reading, which would wait for a writer; nor is a device read.
-    if (std::string Obstacle = backup::KindObstacle(Source); !Obstacle.empty()) return Obstacle;
-    const THandle File = FileOpen(Source, fmOpenRead | fmShareDenyNone);
-    if (File == InvalidHandleValue) {
-        const DWORD Code = GetLastError();
-        if (F.OnFileLeftOut) return backup::UnreadableReason(Code);
-        throw EFOpenError(
-            Format(SErrorReason, {Format(SFOpenError, {Source}), SysErrorMessage(Code)}));
-    }
-    const TScopeExit Close([File] { FileClose(File); });
-    LARGE_INTEGER Size{};
-    GetFileSizeEx(File, &Size);
-    Selected.Size = Size.QuadPart;
-    State.TotalSize += Size.QuadPart;
-    if (F.SaveFileID()) FIdList += qv2::fileIdLine(Selected.Path, FileGetDate(File), Size.QuadPart);
+    // Pipes and devices list with no size: those are not opened for reading, which would wait
+    // for a writer. Whatever has a size is a file on disk.
+    if (Selected.Size == 0)
+        if (std::string Obstacle = backup::KindObstacle(Source); !Obstacle.empty()) return Obstacle;
+    if (!F.OnFileLeftOut) try {
+            const TReadHandle Opens(Source);
+        } catch (const ESourceOpenError& Error) {
+            if (!Error.Gone()) throw;
+            return backup::UnreadableReason(Error.Code());
+        }
+    State.TotalSize += Selected.Size;
+    if (F.SaveFileID()) FIdList += qv2::fileIdLine(Selected.Path, Selected.Stamp, Selected.Size);
     return {};
 }
 
@@ -276,19 +317,24 @@ void TBackupRun::OpenArchive() {
 void TBackupRun::ArchiveFiles() {
     const auto Compressor = qv2::makeChunkCompressor(ZlibLevel(F.CompressionLevel()),
                                                      static_cast<unsigned>(F.CompressionThreads()));
+    FOpened.assign(FSelected.size(), false);
     // Files opened ahead are closed with the encoder, however the run ends.
-    qv2::SelectionEncoder Encoder(*Compressor, FSelected.size(), [this](std::size_t Index) {
-        return OpenSource(FSelected[Index].Source);
-    });
+    qv2::SelectionEncoder Encoder(*Compressor, FSelected.size(),
+                                  [this](std::size_t Index) { return OpenSource(Index); });
     for (std::size_t i = 0; i < FSelected.size() && State.Running; ++i)
-        if (FileExists(backup::ExtendedPath(FSelected[i].Source)))
-            ArchiveFile(Encoder, i);
-        else
-            PassOver(FSelected[i]);
+        ArchiveFile(Encoder, i);
 }
 
-void TBackupRun::PassOver(const backup::TSelectedFile& Selected) {
-    if (F.OnFileLeftOut) F.OnFileLeftOut(&F, Selected.Source, "was deleted during the run");
+qv2::OpenedSource TBackupRun::OpenSource(std::size_t Index) {
+    auto File = std::make_unique<TSourceFile>(backup::ExtendedPath(FSelected[Index].Source));
+    FOpened[Index] = true;
+    const std::int32_t Stamp = File->Stamp();
+    const std::int64_t Size = File->size();
+    return {std::move(File), Stamp, Size};
+}
+
+void TBackupRun::PassOver(const backup::TSelectedFile& Selected, const std::string& Reason) {
+    if (F.OnFileLeftOut) F.OnFileLeftOut(&F, Selected.Source, Reason);
     --State.FileCount;
     State.TotalSize -= Selected.Size;
     FHeaderStale = true;
@@ -320,27 +366,52 @@ void TBackupRun::CorrectHeader() {
 }
 
 void TBackupRun::ArchiveFile(qv2::SelectionEncoder& Encoder, std::size_t Index) {
-    const backup::TSelectedFile& Selected = FSelected[Index];
+    if (!BeginFile(Encoder, Index)) return;
+    if (!WriteEntryName(Index)) return;
     const bool IsFileList = FHasFileList && Index == 0;
-    const std::string Name = Trim(Selected.Path);
-    const std::string EntryName = IsFileList ? std::string(qv2::kFileListName) : Name;
-    if (!RoomForEntry(EntryName.size()) ||
-        !Io(beCannotWriteArchive, [&] { FWriter->writeEntryName(EntryName); }))
-        return;
-    State.CurrentFile = IsFileList ? Selected.Path : Name;
-
-    try {
-        Encoder.begin(Index);
-    } catch (const std::exception& Error) {
-        H.RecordError(beCannotReadFile, FaultDetail(Error));
-        return;
-    }
     const bool Complete = Io(beCannotWriteArchive, [&] { FWriter->writeStamp(Encoder.stamp()); }) &&
                           WriteData(Encoder);
     if (Complete && !IsFileList) ++State.FilesDone;
     // Only a file whose data is all in the archive loses its archive attribute: an incremental
     // backup must still find one that failed or was stopped half way.
-    if (Complete && F.SetArchiveFlag()) ClearArchiveFlag(Selected.Source);
+    if (Complete && F.SetArchiveFlag()) ClearArchiveFlag(FSelected[Index].Source);
+}
+
+bool TBackupRun::BeginFile(qv2::SelectionEncoder& Encoder, std::size_t Index) {
+    const backup::TSelectedFile& Selected = FSelected[Index];
+    const std::string Deleted = "was deleted during the run";
+    // One read ahead may have gone since it was opened, and counts only if it is there still;
+    // one opened at its turn tells by the opening.
+    if (FOpened[Index] && !FileExists(backup::ExtendedPath(Selected.Source))) {
+        PassOver(Selected, Deleted);
+        return false;
+    }
+    std::string OpenFault;
+    try {
+        Encoder.begin(Index);
+        return true;
+    } catch (const ESourceOpenError& Error) {
+        if (Error.Gone() || F.OnFileLeftOut) {
+            PassOver(Selected, Error.Gone() ? Deleted : backup::UnreadableReason(Error.Code()));
+            return false;
+        }
+        OpenFault = Error.what();
+    } catch (const std::exception& Error) {
+        OpenFault = FaultDetail(Error);
+    }
+    if (WriteEntryName(Index)) H.RecordError(beCannotReadFile, OpenFault);
+    return false;
+}
+
+bool TBackupRun::WriteEntryName(std::size_t Index) {
+    const std::string Name = Trim(FSelected[Index].Path);
+    const bool IsFileList = FHasFileList && Index == 0;
+    const std::string EntryName = IsFileList ? std::string(qv2::kFileListName) : Name;
+    if (!RoomForEntry(EntryName.size()) ||
+        !Io(beCannotWriteArchive, [&] { FWriter->writeEntryName(EntryName); }))
+        return false;
+    State.CurrentFile = IsFileList ? FSelected[Index].Path : Name;
+    return true;
 }
 
 void TBackupRun::ClearArchiveFlag(const std::string& Source) {

@@ -142,6 +142,8 @@ std::string ArchiveObstacle(const std::string& Source) {
 }
 
 std::string UnreadableReason(unsigned long Code) {
+    if (Code == ERROR_FILE_NOT_FOUND || Code == ERROR_PATH_NOT_FOUND)
+        return "is gone: it was deleted after the search found it";
     return "cannot be read: " + SysErrorMessage(Code);
 }
 
@@ -160,8 +162,7 @@ std::string KindObstacle(const std::string& Source) {
     const TOwnedHandle H = OpenForQuery(Source);
     if (H) return HandleObstacle(H.get());
     const DWORD Code = GetLastError();
-    if (Code == ERROR_FILE_NOT_FOUND || Code == ERROR_PATH_NOT_FOUND)
-        return "is gone: it was deleted after the search found it";
+    if (Code == ERROR_FILE_NOT_FOUND || Code == ERROR_PATH_NOT_FOUND) return UnreadableReason(Code);
     return {};
 }
 

@@ -64,7 +64,8 @@ std::string HandleObstacle(void* Handle);
 // writer): gone since the search found it, or no file (HandleObstacle); empty for a file on disk,
 // and for one that cannot be looked at, whose opening tells why.
 std::string KindObstacle(const std::string& Source);
-// Why a file cannot be archived when opening it failed with the system's Code.
+// Why a file cannot be archived when opening it failed with the system's Code (gone, for a file
+// or path not found).
 std::string UnreadableReason(unsigned long Code);
 // The first existing folder from Base (excluded) down to Folder that is a link or junction, or
 // empty when there is none.

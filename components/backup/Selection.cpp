@@ -105,7 +105,7 @@ private:
             }
             if (FRules.Accept && !FRules.Accept(Source)) continue;
             FTaken.emplace(Path, FFiles.size());
-            FFiles.push_back({std::move(Path), Source});
+            FFiles.push_back({std::move(Path), Source, L.Rec.Size, L.Rec.Time});
         }
     }
 

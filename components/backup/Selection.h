@@ -9,10 +9,13 @@
 
 namespace backup {
 
+// Size and Stamp are what the folder listing told: the run does not ask the file again before
+// its turn.
 struct TSelectedFile {
-    std::string Path;      // lowercased: the stored name and the file-ID list take it
-    std::string Source;    // as the file system spells it: what is opened
-    std::int64_t Size = 0; // as measured
+    std::string Path;   // lowercased: the stored name and the file-ID list take it
+    std::string Source; // as the file system spells it: what is opened
+    std::int64_t Size = 0;
+    std::int32_t Stamp = 0; // last write, packed MS-DOS form
 };
 
 struct TSelectionRules {
