@@ -255,6 +255,12 @@ void TWinControl::Dispatch(TMessage& M) {
     case CM_RECREATEWND:
         CMRecreateWnd(M);
         break;
+    case CM_CTL3DCHANGED:
+        CMCtl3DChanged(M);
+        break;
+    case CM_PARENTCTL3DCHANGED:
+        CMParentCtl3DChanged(M);
+        break;
     case CM_INVALIDATE:
         CMInvalidate(M);
         break;
@@ -380,6 +386,7 @@ void TWinControl::WMShowWindow(TWMShowWindow& Message) {
 }
 void TWinControl::WMSetFocus(TWMSetFocus& Message) {
     DefaultHandler(Message.Message);
+    if (!IsDesigning(this)) ApplyInputMethod();
 }
 void TWinControl::WMKillFocus(TWMKillFocus& Message) {
     DefaultHandler(Message.Message);

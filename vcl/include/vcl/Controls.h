@@ -23,6 +23,23 @@ class TWinControl;
 class TPopupMenu;
 
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
+// Which parts of a control run right to left: reading, alignment and the scroll bar.
+enum TBiDiMode { bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRightToLeftReadingOnly };
+// What the input method does while a windowed control has the focus.
+enum TImeMode {
+    imDisable,
+    imClose,
+    imOpen,
+    imDontCare,
+    imSAlpha,
+    imAlpha,
+    imHira,
+    imSKata,
+    imKata,
+    imChinese,
+    imSHanguel,
+    imHanguel
+};
 using TAlignSet = TSet<TAlign>;
 
 enum TControlStyleFlag {
@@ -370,6 +387,23 @@ public:
         return FParentShowHint;
     }
     void SetParentShowHint(bool Value);
+    TBiDiMode BiDiMode() const {
+        return FBiDiMode;
+    }
+    void SetBiDiMode(TBiDiMode Value);
+    bool ParentBiDiMode() const {
+        return FParentBiDiMode;
+    }
+    void SetParentBiDiMode(bool Value);
+    bool UseRightToLeftReading() const {
+        return FBiDiMode != bdLeftToRight;
+    }
+    bool UseRightToLeftAlignment() const {
+        return FBiDiMode == bdRightToLeft;
+    }
+    bool UseRightToLeftScrollBar() const {
+        return FBiDiMode == bdRightToLeft || FBiDiMode == bdRightToLeftNoAlign;
+    }
     const std::string& Hint() const {
         return FHint;
     }
@@ -570,6 +604,11 @@ protected:
     virtual void CMParentFontChanged(TMessage& Message);
     virtual void CMParentShowHintChanged(TMessage& Message);
     virtual void CMShowHintChanged(TMessage& Message);
+    virtual void CMBiDiModeChanged(TMessage& Message);
+    virtual void CMParentBiDiModeChanged(TMessage& Message);
+    bool IsBiDiModeStored() const {
+        return !FParentBiDiMode;
+    }
     virtual void CMSysColorChange(TMessage& Message);
     virtual void CMMouseEnter(TMessage& Message);
     virtual void CMMouseLeave(TMessage& Message);
@@ -595,6 +634,9 @@ private:
     bool IsShowHintStored() const {
         return !FParentShowHint;
     }
+    // Sends the CM_PARENT...CHANGED notifications that make the control take what it
+    // inherits from its parent.
+    void InheritParentAttributes();
 #if VCL_EDITION >= 4
     void DoActionChange(TObject* Sender);
 #endif
@@ -614,6 +656,8 @@ private:
     std::string FText;
     bool FShowHint = false;
     bool FParentShowHint = true;
+    TBiDiMode FBiDiMode = bdLeftToRight;
+    bool FParentBiDiMode = true;
     std::string FHint;
     TPopupMenu* FPopupMenu = nullptr;
     TCursor FCursor = crDefault;
@@ -679,6 +723,18 @@ public:
     void SetTabOrder(int Value);
     bool TabStop() const { return FTabStop; }
     void SetTabStop(bool Value);
+    bool Ctl3D() const { return FCtl3D; }
+    // Sunken 3-D edges instead of flat lines, where the control draws an edge.
+    void SetCtl3D(bool Value);
+    bool ParentCtl3D() const { return FParentCtl3D; }
+    void SetParentCtl3D(bool Value);
+    TImeMode ImeMode() const { return FImeMode; }
+    // Applied when the control takes the focus.
+    void SetImeMode(TImeMode Value) { FImeMode = Value; }
+    // The keyboard layout (by its input method's description) activated with the focus;
+    // empty, or a name this machine does not have, leaves the layout as it is.
+    const std::string& ImeName() const { return FImeName; }
+    void SetImeName(const std::string& Value) { FImeName = Value; }
     // The windowed descendants in tab order, depth first.
     void GetTabOrderList(TList<TWinControl>& List);
     TWinControl* FindNextControl(TWinControl* CurControl, bool GoForward, bool CheckTabStop,
@@ -830,6 +886,9 @@ protected:
     void CMColorChanged(TMessage& Message) override;
     void CMFontChanged(TMessage& Message) override;
     void CMShowHintChanged(TMessage& Message) override;
+    void CMBiDiModeChanged(TMessage& Message) override;
+    virtual void CMCtl3DChanged(TMessage& Message);
+    virtual void CMParentCtl3DChanged(TMessage& Message);
     void CMSysColorChange(TMessage& Message) override;
     void CMDialogKey(TCMDialogKey& Message) override;
     void CMDialogChar(TCMDialogChar& Message) override;
@@ -854,6 +913,7 @@ protected:
     TControlActionLinkClass GetActionLinkClass() const override;
     bool IsHelpContextStored() const;
 #endif
+    bool IsCtl3DStored() const { return !FParentCtl3D; }
 
 private:
     static LRESULT CALLBACK InitWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
@@ -869,6 +929,7 @@ private:
     bool IsControlMouseMsg(TMessage& Message);
     void DoubleBufferedPaint(TWMPaint& Message);
     void DestroyOwnWindow();
+    void ApplyInputMethod();
 
     HWND FHandle = nullptr;
     WNDPROC FDefWndProc = DefWindowProcA;
@@ -878,6 +939,10 @@ private:
     TList<TWinControl> FTabList;
     int FTabOrder = -1;
     bool FTabStop = false;
+    bool FCtl3D = true;
+    bool FParentCtl3D = true;
+    TImeMode FImeMode = imDontCare;
+    std::string FImeName;
     bool FShowing = false;
     int FAlignLevel = 0;
     std::unique_ptr<TBrush> FBrush;
