@@ -186,7 +186,12 @@ void TCustomToolWindowKel::WMActivate(TWMActivate& Message) {
 }
 
 void TCustomToolWindowKel::WMKelPlaceAboveOwner(TMessage&) {
-    if (HandleAllocated() && IsWindowVisible(Handle())) PlaceAboveOwner(Handle());
+    if (!HandleAllocated() || !IsWindowVisible(Handle())) return;
+    // The activated form is brought up through the window position, whose notification lifts
+    // all its bars, however the system raised it.
+    if (HWND Owner = GetWindow(Handle(), GW_OWNER))
+        SetWindowPos(Owner, HWND_TOP, 0, 0, 0, 0, QuietFlags);
+    PlaceAboveOwner(Handle());
 }
 
 void TCustomToolWindowKel::WMMouseActivate(TWMMouseActivate& Message) {
