@@ -9,6 +9,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 
 enum TVeskCaptionSystemButtonKind { sbClose, sbMinimize, sbMaximize, sbHelp };
@@ -44,6 +45,13 @@ struct TCaptionButtonPlace {
     TAction Action = paHide;
     bool Disable = false; // its border icon is missing: disabled from now on
     TRect Bounds;         // window coordinates
+};
+
+// The caption's colours in one state, as the system paints them.
+struct TCaptionColors {
+    COLORREF Begin;
+    COLORREF End;
+    COLORREF Text;
 };
 
 struct TCaptionGeometry {
@@ -153,6 +161,8 @@ public:
     void SetAutoSize(bool Value);
 
     // Recomputes the geometry from the form and the system's metrics and places the buttons.
+    // The metrics are read once and kept until the system announces a change of settings,
+    // display, DPI, theme or colours.
     void CalculateCaption();
     // Computes the geometry and paints the whole caption, composed off screen.
     void Paint(bool Active);
@@ -171,11 +181,11 @@ public:
 
     TCustomForm* Form() const { return FForm; }
     TVeskCaptionSystemButton* Button(TVeskCaptionSystemButtonKind Kind) const;
-    const TRect& CaptionRect() const { return FCaptionRect; }
-    const TRect& IconRect() const { return FIconRect; }
-    const TRect& ButtonsRect() const { return FButtonsRect; }
-    const TRect& TextRect() const { return FTextRect; }
-    TBorderIcons Buttons() const { return FButtons; }
+    const TRect& CaptionRect() const { return FGeometry.CaptionRect; }
+    const TRect& IconRect() const { return FGeometry.IconRect; }
+    const TRect& ButtonsRect() const { return FGeometry.ButtonsRect; }
+    const TRect& TextRect() const { return FGeometry.TextRect; }
+    TBorderIcons Buttons() const { return FGeometry.Buttons; }
 
     static const TPropertyTable& ClassProperties();
     const TPropertyTable& Properties() const override { return ClassProperties(); }
@@ -189,7 +199,11 @@ private:
     void SetColor(TColor& Field, TColor Value);
     TCaptionFormState FormState() const;
     void SetGeometry(const TCaptionGeometry& Geometry);
-    TColor TextColor(bool Active) const;
+    const TCaptionMetrics& Metrics();
+    // The system's look has changed: metrics and the composed picture are made anew.
+    void ForgetSystemLook();
+    // The colours the caption paints with while its form is active or not.
+    TCaptionColors ColorsOf(bool Active) const;
     TCaptionLook LookOf(bool Active) const;
     HICON IconHandle() const;
     void DrawTitleText(HDC DC, TFont* Font, TColor Color, const std::string& Text, TRect& Bounds,
@@ -267,15 +281,9 @@ private:
     TVeskCaptionSystemButton* FMinimizeButton = nullptr;
     TVeskCaptionSystemButton* FMaximizeButton = nullptr;
     TVeskCaptionSystemButton* FHelpButton = nullptr;
-    TRect FCaptionRect;
-    TRect FIconRect;
-    TRect FButtonsRect;
-    TRect FTextRect;
+    // Where the caption's parts lie, as the last calculation placed them.
+    TCaptionGeometry FGeometry;
     TFormBorderStyle FBorderStyle = bsSizeable;
-    TBorderIcons FButtons;
-    int FFrameX = 0;
-    int FFrameY = 0;
-    int FCaptionHeight = 0;
     bool FRightPressPending = false;
     DWORD FMenuTime = 0;
     bool FIconPressed = false;
@@ -286,6 +294,7 @@ private:
     bool FActivationLook = false;
     int FPaintCount = 0;
     std::unique_ptr<TCaptionPicture> FPicture;
+    std::optional<TCaptionMetrics> FMetrics;
 };
 
 // Puts TVeskCaption on the palette page "Vesk".

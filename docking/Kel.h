@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TDockKel;
@@ -24,6 +25,10 @@ using TRequestDockEvent =
 using TDockChangingExEvent = std::function<void(TObject* Sender, TDockKel* DockingTo)>;
 
 TDockType GetDockTypeOf(const TDockKel* Dock);
+// True for a dock on the left or right edge, where rows run top to bottom.
+inline bool IsLeftRight(const TDockKel* Dock) {
+    return GetDockTypeOf(Dock) == dtLeftRight;
+}
 // The form a bar belongs to: the outermost form above it, or, for a floating bar, the form its
 // hidden floating parent stands for. Nil when there is none.
 TCustomForm* GetToolWindowParentForm(const TCustomToolWindowKel* ToolWindow);
@@ -58,6 +63,28 @@ TList<TCustomToolWindowKel>* FloatingToolWindows();
 
 // ---- the dock ----
 
+// What a dock keeps about its bars and its arrangement; the dock alone writes it.
+struct TDockState {
+    TList<TCustomToolWindowKel> Bars;
+    TList<TCustomToolWindowKel> VisibleBars;
+    // The thickness of each row (0: nothing shown on it), as the last BuildRowInfo found.
+    std::vector<int> RowSizes;
+    int ArrangeLockCount = 0;
+    // An arrangement asked for while locked, and whether it commits the bars' positions.
+    bool ArrangePending = false;
+    bool CommitPending = false;
+    int BoundLinesWidth = 0;
+    int BoundLinesHeight = 0;
+};
+
+// Where a dock's arrangement puts a bar: its row and position along the row and, once rows are
+// settled, the bounds it gives the bar.
+struct TDockPlacement {
+    int Row;
+    int Pos;
+    std::optional<TRect> Bounds;
+};
+
 class TDockKel : public TCustomControl {
 public:
     explicit TDockKel(TComponent* AOwner);
@@ -75,27 +102,23 @@ public:
     int GetRowSize(int Row, TCustomToolWindowKel* DefaultToolbar) const;
     int GetRowOf(int XY, bool& Before) const;
     int GetDesignModeRowOf(int XY) const;
-    int GetToolbarCount() const { return FVisibleBarList.Count(); }
-    TCustomToolWindowKel* GetToolbars(int Index) const { return FVisibleBarList.Get(Index); }
+    int GetToolbarCount() const { return FState.VisibleBars.Count(); }
+    TCustomToolWindowKel* GetToolbars(int Index) const { return FState.VisibleBars.Get(Index); }
 
     // ---- arrangement ----
     void ArrangeToolbars(bool CommitPositions);
-    void BeginUpdate() { ++FArrangeLockCount; }
+    void BeginUpdate() { ++FState.ArrangeLockCount; }
     void EndUpdate();
     void ChangeDockList(bool Insert, TCustomToolWindowKel* Bar);
     void ToolbarVisibilityChanged(TCustomToolWindowKel* Bar, bool ForceRemove);
     // Resizes the dock while keeping the edge it is aligned to.
     void ChangeWidthHeight(int NewWidth, int NewHeight);
 
-    // ---- state the bars and the drag loop read ----
-    const TList<TCustomToolWindowKel>& BarList() const { return FBarList; }
-    const TList<TCustomToolWindowKel>& VisibleBarList() const { return FVisibleBarList; }
-    const std::vector<int>& RowSizeList() const { return FRowSizeList; }
-    int ArrangeLockCount() const { return FArrangeLockCount; }
-    bool ArrangePending() const { return FArrangePending; }
-    bool CommitPending() const { return FCommitPending; }
-    int BoundLinesWidth() const { return FBoundLinesWidth; }
-    int BoundLinesHeight() const { return FBoundLinesHeight; }
+    // The room the bound lines take across and along the dock.
+    int BoundLinesWidth() const { return FState.BoundLinesWidth; }
+    int BoundLinesHeight() const { return FState.BoundLinesHeight; }
+    // The dock's state, read-only: for tests and diagnostics.
+    const TDockState& State() const { return FState; }
 
     // ---- properties ----
     TDockPosition Position() const { return FPosition; }
@@ -115,7 +138,7 @@ public:
     void SetBackgroundTransparent(bool Value);
     bool BackgroundOnToolbars() const { return FBackgroundOnToolbars; }
     void SetBackgroundOnToolbars(bool Value);
-    TToolbarKelVersion GetVersion() const { return KelVersionText; }
+    TToolbarKelVersion Version() const { return KelVersionText; }
     void SetVersion(const TToolbarKelVersion&) {}
 
     // ---- background painting, shared with the bars ----
@@ -167,14 +190,7 @@ private:
     bool FBackgroundOnToolbars = true;
     bool FFixAlign = false;
     bool FLimitToOneRow = false;
-    int FArrangeLockCount = 0;
-    bool FArrangePending = false;
-    bool FCommitPending = false;
-    int FBoundLinesWidth = 0;
-    int FBoundLinesHeight = 0;
-    TList<TCustomToolWindowKel> FBarList;
-    TList<TCustomToolWindowKel> FVisibleBarList;
-    std::vector<int> FRowSizeList;
+    TDockState FState;
 };
 
 // ---- the bar ----
@@ -188,6 +204,25 @@ using TSaveIntegerProc = void (*)(const std::string& BarName, const std::string&
                                   int Value, void* Context);
 using TSaveStringProc = void (*)(const std::string& BarName, const std::string& EntryName,
                                  const std::string& Value, void* Context);
+
+// What a bar keeps about its own work in progress; the bar alone writes it.
+struct TBarState {
+    // Raised while the system itself (a dock's arrangement, a dock change) sets the bounds.
+    int BoundsLockCount = 0;
+    int ArrangeControlsLockCount = 0;
+    bool ArrangeControlsPending = false;
+    int MoveEventLockCount = 0;
+    int HideLockCount = 0;
+    bool InactiveCaption = false;
+    bool SavedAtRunTime = false;
+    // The frame totals of the last non-client calculation.
+    int FrameWidth = 0;
+    int FrameHeight = 0;
+    bool CloseButtonPressed = false;
+    // The orientation the bar was last laid out for, once it has had a parent.
+    TDockType LastDockType = dtNotDocked;
+    bool LastDockTypeValid = false;
+};
 
 // The base of toolbars and tool windows: docked on a TDockKel or floating in a hidden form.
 class TCustomToolWindowKel : public TCustomControl {
@@ -212,8 +247,6 @@ public:
     TPoint FloatPosition() const { return FFloatPosition; }
     void SetFloatPosition(TPoint Value) { FFloatPosition = Value; }
     TFloatingWindowParent* FloatParent() const { return FFloatParent; }
-    TDockType LastDockType() const { return FLastDockType; }
-    bool LastDockTypeValid() const { return FLastDockTypeValid; }
     // Further forms whose docks the bar may be dropped on; nil while there are none.
     const TList<TCustomForm>* ExtraDockForms() const { return FExtraDockForms.get(); }
     void AddDockForm(TCustomForm* Form);
@@ -244,38 +277,26 @@ public:
     void SetDockableTo(TDockableTo Value) { FDockableTo = Value; }
     TToolWindowFloatingMode FloatingMode() const { return FFloatingMode; }
     void SetFloatingMode(TToolWindowFloatingMode Value);
-    TToolbarKelVersion GetVersion() const { return KelVersionText; }
+    TToolbarKelVersion Version() const { return KelVersionText; }
     void SetVersion(const TToolbarKelVersion&) {}
 
     // Filled once, by GetParams, when first needed after construction (a constructor cannot
     // reach the subclass's GetParams).
     const TToolWindowParams& Params() const;
 
-    // ---- counters and state ----
-    int BoundsLockCount() const { return FBoundsLockCount; }
-    // Raised while the system itself (a dock's arrangement) sets the bar's bounds.
-    void LockBounds() { ++FBoundsLockCount; }
-    void UnlockBounds() { --FBoundsLockCount; }
-    int ArrangeControlsLockCount() const { return FArrangeControlsLockCount; }
-    bool ArrangeControlsPending() const { return FArrangeControlsPending; }
-    int MoveEventLockCount() const { return FMoveEventLockCount; }
-    int HideLockCount() const { return FHideLockCount; }
-    bool InactiveCaption() const { return FInactiveCaption; }
-    bool SavedAtRunTime() const { return FSavedAtRunTime; }
-    // The frame totals of the last non-client calculation.
-    int FrameWidth() const { return FFrameWidth; }
-    int FrameHeight() const { return FFrameHeight; }
-    bool CloseButtonPressed() const { return FCloseButtonPressed; }
+    // The bar's state, read-only: for tests, diagnostics and subclasses that tell the
+    // system's own bounds changes from the application's.
+    const TBarState& State() const { return FState; }
 
     // ---- arrangement ----
-    void BeginUpdate() { ++FArrangeControlsLockCount; }
+    void BeginUpdate() { ++FState.ArrangeControlsLockCount; }
     void EndUpdate();
     void ArrangeControls();
-    void CustomArrangeControls(TDockType DockType, TDockKel* DockingTo, bool Resize);
-    void GetDockRowSize(int& AHeight);
+    // Takes where its dock's arrangement puts the bar: the row and position without arranging
+    // again, and the bounds, when given, as the system's own change.
+    void TakeDockPlacement(const TDockPlacement& Placement);
 
     // ---- frame geometry ----
-    void GetDockedNCArea(TPoint& TopLeft, TPoint& BottomRight, bool LeftRight) const;
     void AddDockedNCAreaToSize(TPoint& Size, bool LeftRight) const;
     TPoint GetFloatingBorderSize() const;
     void GetFloatingNCArea(TPoint& TopLeft, TPoint& BottomRight) const;
@@ -283,18 +304,10 @@ public:
     TFrameOptions FrameOptions() const;
 
     // ---- visibility and place on screen ----
-    bool GetShowingState();
     void UpdateVisibility();
-    void UpdateTopmostFlag();
-    void SetInactiveCaption(bool Value);
     void MoveOnScreen(bool OnlyIfFullyOffscreen);
 
-    // ---- moving and sizing with the mouse ----
-    // Runs the modal move that a left press at InitX, InitY (client coordinates, possibly
-    // outside the client area: the drag handle and the caption lie there) starts.
-    void BeginMoving(int InitX, int InitY);
-    // Runs the modal sizing of a floating bar by the given edge or corner.
-    void BeginSizing(TToolWindowSizeHandle SizeHandle);
+    // ---- moving with the mouse ----
     // XORs NewRect's outline onto DC and OldRect's off it (either may be nil): one pixel thick
     // when docking, else as thick as the floating border.
     void DrawDraggingOutline(HDC DC, const TRect* NewRect, const TRect* OldRect, bool NewDocking,
@@ -302,9 +315,6 @@ public:
 
     // ---- deferred frame painting ----
     void InvalidateDockedNCArea();
-    void InvalidateFloatingNCArea(TToolWindowNCRedrawWhat RedrawWhat);
-    void ValidateDockedNCArea();
-    TToolWindowNCRedrawWhat ValidateFloatingNCArea();
 
     // ---- operations of the subclasses ----
     // The bar's client thickness across a row of a dock of this type.
@@ -314,14 +324,6 @@ public:
     // and answers the client size they need.
     virtual TPoint OrderControls(bool CanMoveControls, TDockType WrapDockType,
                                  TDockKel* DockingTo) = 0;
-    // Told before a size change that does not come from the system.
-    virtual void SizeChanging(int AWidth, int AHeight);
-
-    virtual bool ChildControlTransparent(TControl* Ctl);
-    virtual void DoDockChangingHidden(TDockKel* DockingTo);
-    virtual void DoMove();
-    virtual void GetParams(TToolWindowParams& AParams);
-    virtual void InitializeOrdering();
     virtual void ResizeBegin(TToolWindowSizeHandle SizeHandle);
     virtual void ResizeEnd(bool Accept);
     virtual void ResizeTrack(TRect& Rect, const TRect& OrigRect);
@@ -359,6 +361,30 @@ public:
     const TPropertyTable& Properties() const override { return ClassProperties(); }
 
 protected:
+    // Told before a size change that does not come from the system.
+    virtual void SizeChanging(int AWidth, int AHeight);
+    virtual void DoDockChangingHidden(TDockKel* DockingTo);
+    virtual void DoMove();
+    virtual void GetParams(TToolWindowParams& AParams);
+    virtual void InitializeOrdering();
+    // A child the bar's own mouse handling looks through (a separator).
+    virtual bool ChildControlTransparent(TControl* Ctl);
+
+    void InvalidateFloatingNCArea(TToolWindowNCRedrawWhat RedrawWhat);
+    void CustomArrangeControls(TDockType DockType, TDockKel* DockingTo, bool Resize);
+    void GetDockRowSize(int& AHeight);
+    void GetDockedNCArea(TPoint& TopLeft, TPoint& BottomRight, bool LeftRight) const;
+    void ValidateDockedNCArea();
+    TToolWindowNCRedrawWhat ValidateFloatingNCArea();
+    bool GetShowingState();
+    void UpdateTopmostFlag();
+    void SetInactiveCaption(bool Value);
+    // Runs the modal move that a left press at InitX, InitY (client coordinates, possibly
+    // outside the client area: the drag handle and the caption lie there) starts.
+    void BeginMoving(int InitX, int InitY);
+    // Runs the modal sizing of a floating bar by the given edge or corner.
+    void BeginSizing(TToolWindowSizeHandle SizeHandle);
+
     bool IsLastDockStored() const;
     void Moved();
     void AlignControls(TControl* AControl, TRect& Rect) override;
@@ -393,9 +419,6 @@ protected:
     void DrawFloatingNCArea(bool DrawToDC, HDC DC, HRGN Clip, TToolWindowNCRedrawWhat RedrawWhat);
 
 private:
-    friend class TDockKel;
-    friend struct TDockBarAccess;
-
     // Keeps FloatingToolWindows in step with the parent; a floating bar goes to FloatPosition.
     void UpdateFloatingList();
     // A press at X, Y that belongs to a child control rather than to the bar.
@@ -427,24 +450,13 @@ private:
     TDragHandleStyle FDragHandleStyle = dhDouble;
     TDockableTo FDockableTo{dpTop, dpBottom, dpLeft, dpRight};
     TToolWindowFloatingMode FFloatingMode = fmOnTopOfParentForm;
-    TDockType FLastDockType = dtNotDocked;
-    bool FLastDockTypeValid = false;
     mutable TToolWindowParams FParams;
     mutable bool FParamsFilled = false;
-    int FBoundsLockCount = 0;
-    int FArrangeControlsLockCount = 0;
-    int FMoveEventLockCount = 0;
-    int FHideLockCount = 0;
-    bool FArrangeControlsPending = false;
-    bool FInactiveCaption = false;
     TPoint FFloatPosition;
     std::unique_ptr<TList<TCustomForm>> FExtraDockForms;
-    bool FSavedAtRunTime = false;
-    int FFrameWidth = 0;
-    int FFrameHeight = 0;
     // Owned; a form of the library, so a plain pointer that the parent change frees.
     TFloatingWindowParent* FFloatParent = nullptr;
-    bool FCloseButtonPressed = false;
+    TBarState FState;
 };
 
 void ToolWindowHookProc(THookProcCode Code, HWND Wnd, WPARAM WParam, LPARAM LParam);

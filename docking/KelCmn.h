@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <optional>
+
 class TControl;
 class TWinControl;
 struct TMessage;
@@ -71,16 +73,12 @@ void SelectNCUpdateRgn(HWND Wnd, HDC DC, HRGN Rgn);
 class TNCPaintDC {
 public:
     TNCPaintDC(HWND Wnd, bool DrawToDC, HDC DC, HRGN Clip);
-    ~TNCPaintDC();
-    TNCPaintDC(const TNCPaintDC&) = delete;
-    TNCPaintDC& operator=(const TNCPaintDC&) = delete;
     // Null when the window's DC could not be had: nothing to paint on.
-    HDC DC() const { return FDC; }
+    HDC DC() const { return FWindow ? FWindow->DC() : FGiven; }
 
 private:
-    HWND FWnd;
-    HDC FDC;
-    bool FOwned;
+    HDC FGiven = nullptr;
+    std::optional<TWindowDC> FWindow;
 };
 
 using TNCPaintFunc = void (*)(HWND Wnd, HDC DC, LPARAM AppData);

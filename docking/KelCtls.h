@@ -52,6 +52,18 @@ protected:
 
 // A windowless button for toolbars: flat until hovered, with a glyph and a caption, one of a
 // group, auto-repeating, dropping down a menu, or a split button with a separate arrow.
+// What a toolbar button shows and knows of the mouse; the button alone writes it.
+struct TToolbarButtonState {
+    TButtonStateKel ButtonState = bsUp;
+    bool Hovered = false;
+    // A press is being followed with the capture.
+    bool Tracking = false;
+    // The press opened the drop-down menu.
+    bool MenuPress = false;
+    bool HasDropdown = false;
+    bool ClickRunning = false;
+};
+
 class TToolbarButtonKel : public TGraphicControl {
 public:
     explicit TToolbarButtonKel(TComponent* AOwner);
@@ -112,7 +124,8 @@ public:
     TNumGlyphsKel NumGlyphs() const;
     // 0 stores 1, values above 5 store 5.
     void SetNumGlyphs(TNumGlyphsKel Value);
-    bool OldDisabledStyle() const { return FOldDisabledStyle; }
+    // Kept by the glyph engine, which paints with it.
+    bool OldDisabledStyle() const;
     void SetOldDisabledStyle(bool Value);
     bool Opaque() const { return FOpaque; }
     void SetOpaque(bool Value);
@@ -133,20 +146,16 @@ public:
     TToolbarKelVersion Version() const { return KelVersionText; }
     void SetVersion(const TToolbarKelVersion&) {}
 
-    // What the button shows and knows of the mouse, for those who paint or test it.
-    TButtonStateKel ButtonState() const { return FButtonState; }
-    bool Hovered() const { return FHovered; }
-    bool Tracking() const { return FTracking; }
-    bool MenuPress() const { return FMenuPress; }
-    bool HasDropdown() const { return FHasDropdown; }
-    bool ClickRunning() const { return FClickRunning; }
+    // What the button shows and knows of the mouse, read-only: for tests and diagnostics.
+    const TToolbarButtonState& State() const { return FState; }
     // The auto-repeat timer while a repeating press is held, nil otherwise.
     TTimer* AutoRepeatTimer() const { return FAutoRepeatTimer.get(); }
-    TButtonGlyph* GlyphEngine() const { return FGlyph.get(); }
 
     void Click() override;
     void MouseEntered();
     void MouseLeft();
+    // Whether a mouse message to Wnd at ClientPoint (Wnd's coordinates) is over this button.
+    bool UnderMouseMessage(HWND Wnd, TPoint ClientPoint) const;
     // Asks for a repaint; Erase also repaints the parent's background behind a transparent
     // button, which a look that shrinks needs.
     void Redraw(bool Erase);
@@ -181,8 +190,6 @@ protected:
     TControlActionLinkClass GetActionLinkClass() const override;
 
 private:
-    friend class TToolbarButtonKelActionLink;
-
     void UpdateExclusive();
     void RemoveButtonMouseTimer();
     void ButtonMouseTimerHandler(TObject* Sender);
@@ -214,13 +221,8 @@ private:
     std::unique_ptr<TButtonGlyph> FGlyph;
     // False once the button is gone: a handler may delete it while its click runs.
     std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
-    bool FClickRunning = false;
-    bool FHovered = false;
-    bool FTracking = false;
-    bool FMenuPress = false;
-    bool FHasDropdown = false;
     std::unique_ptr<TTimer> FAutoRepeatTimer;
-    TButtonStateKel FButtonState = bsUp;
+    TToolbarButtonState FState;
 
     TAlignment FAlignment = taCenter;
     bool FAllowAllUp = false;
@@ -241,7 +243,6 @@ private:
     int FMargin = -1;
     TModalResult FModalResult = mrNone;
     bool FNoBorder = false;
-    bool FOldDisabledStyle = false;
     bool FOpaque = true;
     bool FRepeating = false;
     int FRepeatDelay = 400;

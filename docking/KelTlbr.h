@@ -2,7 +2,7 @@
 // Toolbars: bars that place their child controls in a row along the dock, stacked on left and
 // right docks and wrapped into rows when floating; and the separator that groups them.
 #include "Kel.h"
-#include "Kel/ToolbarLayout.h"
+#include "KelTlbr/ToolbarLayout.h"
 
 #include <memory>
 #include <vector>

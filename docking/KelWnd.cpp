@@ -121,3 +121,15 @@ void DispatchPendingPaints() {
         DispatchMessageA(&Msg);
     }
 }
+
+TRect WindowRectOf(HWND Wnd) {
+    RECT R;
+    GetWindowRect(Wnd, &R);
+    return ToTRect(R);
+}
+
+TPoint CursorPos() {
+    POINT P;
+    GetCursorPos(&P);
+    return {P.x, P.y};
+}

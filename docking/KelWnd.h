@@ -27,3 +27,7 @@ TRect WorkAreaOfPoint(TPoint P);
 // Dispatches the paint messages waiting in this thread's queue, so that windows a modal loop
 // uncovers repaint before it draws over them. A quit message met on the way is posted again.
 void DispatchPendingPaints();
+
+// A window's outer rectangle and the cursor, on the screen.
+TRect WindowRectOf(HWND Wnd);
+TPoint CursorPos();

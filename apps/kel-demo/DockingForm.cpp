@@ -91,8 +91,8 @@ std::vector<TCustomToolWindowKel*> TDockingForm::Bars() const {
     // A closed docked bar stays among its dock's bars; a floating one, closed or not, among the
     // floating bars.
     for (TDockKel* Dock : FDocks)
-        for (int i = 0; i < Dock->BarList().Count(); ++i)
-            Add(Dock->BarList().Get(i));
+        for (int i = 0; i < Dock->State().Bars.Count(); ++i)
+            Add(Dock->State().Bars.Get(i));
     if (TList<TCustomToolWindowKel>* Floating = FloatingToolWindows())
         for (int i = 0; i < Floating->Count(); ++i)
             if (Floating->Get(i)->Owner() == this) Add(Floating->Get(i));

@@ -3,7 +3,9 @@
 // the same 16 KiB chunks at the same level in the same run (and pigz, when its speeds measured
 // natively in the same session are passed in).
 #include "../Corpus.h"
+#include "../ProcessMemory.h"
 #include "../RawZlib.h"
+#include "Floor.h"
 
 #include "backup.h"
 #include "backup/StreamIo.h"
@@ -41,6 +43,7 @@ struct TOptions {
     // The many-small-files tree (its files below SmallDir\src) and the seconds that tar with
     // pigz took natively to pack and unpack it, by level.
     std::string SmallDir;
+    std::string FlatDir; // 10,000 files in one folder, below FlatDir\src
     std::map<int, double> TarPigz;
     std::map<int, double> Untar;
 };
@@ -340,6 +343,7 @@ void BenchLevel(const bench::Corpus& Corpus, const TCorpusFiles& Files, const TO
     Reading[3].Note =
         Format("%s 1.5 of raw, restored bytes checked", {ThreadedRatio >= 1.5 ? "meets" : "BELOW"});
     Print("  restore of that archive", Reading, Total, false);
+    std::fflush(stdout);
 }
 
 // ---- many small files, through the component and the tool, against tar and pigz ----
@@ -369,66 +373,203 @@ DWORD RunTool(const std::string& Args) {
     return Status;
 }
 
-// One timed step against its native peer: the ratio and the time per file.
-void PrintAgainst(const char* Name, double Seconds, double PeerSeconds, int Files) {
-    std::printf("  %-44s %8.2f s %9.0f us/file %8.3f %s\n", Name, Seconds, Seconds * 1e6 / Files,
-                PeerSeconds / Seconds, PeerSeconds / Seconds >= 0.5 ? "" : "BELOW 0.5");
+double Best(unsigned Reps, const std::function<void()>& Work) {
+    double Seconds = 1e9;
+    for (unsigned Rep = 0; Rep < Reps; ++Rep)
+        Seconds = std::min(Seconds, Timed(0, Work).Seconds);
+    return Seconds;
 }
 
-void BenchSmallFiles(const TOptions& Options) {
-    const std::string Root = IncludeTrailingBackslash(Options.SmallDir);
+void PrintTime(const std::string& Name, double Seconds, std::size_t Files) {
+    std::printf("  %-44s %8.2f s %9.0f us/file", Name.c_str(), Seconds,
+                Seconds * 1e6 / static_cast<double>(Files));
+}
+
+// Ratio = Ours / Floor in time, against a goal of at most Goal (0: none).
+void PrintAgainstFloor(const std::string& Name, double Seconds, double Floor, std::size_t Files,
+                       double Goal) {
+    PrintTime(Name, Seconds, Files);
+    std::printf("  / floor %6.2f", Seconds / Floor);
+    if (Goal > 0)
+        std::printf(" (goal <= %.1f%s)", Goal, Seconds / Floor <= Goal ? "" : ", MISSED");
+}
+
+// Speed ratio = Peer / Ours in time, against a goal of at least Goal (0: none).
+void PrintSpeed(const char* Peer, double Seconds, double PeerSeconds, double Goal) {
+    if (PeerSeconds <= 0) return;
+    std::printf("  %s / ours %6.3f", Peer, PeerSeconds / Seconds);
+    if (Goal > 0)
+        std::printf(" (goal >= %.1f%s)", Goal, PeerSeconds / Seconds >= Goal ? "" : ", MISSED");
+}
+
+struct TSmallTree {
+    std::string Title;
+    std::string Root; // the tree below Root\src
+    bool WithTool;    // also through qvbackup, and against tar and pigz
+    unsigned Reps;
+    std::vector<int> Levels;
+};
+
+void BenchSmallTree(const TOptions& Options, const TSmallTree& Tree) {
+    const std::string Root = IncludeTrailingBackslash(Tree.Root), Source = Root + "src\\";
+    const std::string Out = Root + "out\\", FloorOut = Root + "floor\\";
     TStringList Masks;
-    Masks.Add(Root + "src\\*.* /s");
+    Masks.Add(Source + "*.* /s");
     const std::string Threads = std::to_string(Options.Threads);
-    for (const auto& [Level, TarSeconds] : Options.TarPigz) {
+
+    // What a run cut short may have left.
+    RemoveTree(Out);
+    RemoveTree(FloorOut);
+    floor_bench::TTree Listed;
+    const double BackupFloor = Best(Tree.Reps, [&] { Listed = floor_bench::BackupFloor(Source); });
+    double RestoreFloor = 1e9;
+    for (unsigned Rep = 0; Rep < Tree.Reps; ++Rep) {
+        RestoreFloor = std::min(RestoreFloor, Best(1, [&] {
+                                    floor_bench::RestoreFloor(Listed, FloorOut);
+                                }));
+        RemoveTree(FloorOut);
+    }
+    const std::size_t Files = Listed.Files.size();
+
+    for (int Level : Tree.Levels) {
         TBackupFile Backup(nullptr);
         Backup.SetCompressionLevel(Level == 1 ? backup::clFastest : backup::clDefault);
-        Backup.SetCompressionThreads(static_cast<int>(Options.Threads));
         Backup.SetRestoreFullPath(true);
         Backup.OnError = [](TObject*, std::int32_t, std::string Text) {
             throw std::runtime_error("the component reports: " + Text);
         };
-        const std::string Archive = Root + "small.qv", Out = Root + "out\\";
-        double Component = 1e9, Tool = 1e9, Restore = 1e9, ToolRestore = 1e9;
-        for (unsigned Rep = 0; Rep < Options.Reps; ++Rep) {
-            Component = std::min(Component, Timed(0, [&] {
-                                                if (!Backup.Backup(&Masks, Archive))
-                                                    throw std::runtime_error("backup failed");
-                                            }).Seconds);
-            const std::string Level_ = Level == 1 ? "fastest" : "default";
-            Tool = std::min(Tool, Timed(0, [&] {
-                                      if (RunTool("backup --level " + Level_ + " --threads " +
-                                                  Threads + " \"" + Root + "tool.qv\" \"" + Root +
-                                                  "src\\*.*\" /s") != 0)
-                                          throw std::runtime_error("qvbackup backup failed");
-                                  }).Seconds);
+        const std::string Archive = Root + "small.qv";
+        const floor_bench::TPackedTree Packed =
+            floor_bench::PackTree(Listed, Source, Level == 1 ? 1 : -1);
+        // Each run restores into a folder that is not there yet.
+        const auto Fresh = [&](const std::function<void()>& Work) {
+            double Seconds = 1e9;
+            for (unsigned Rep = 0; Rep < Tree.Reps; ++Rep) {
+                Seconds = std::min(Seconds, Best(1, Work));
+                RemoveTree(Out);
+            }
+            return Seconds;
+        };
+        const double RawInflate =
+            Fresh([&] { floor_bench::RawInflateRestore(Listed, Packed, Out); });
+        const auto BackupWith = [&](int ThreadCount) {
+            Backup.SetCompressionThreads(ThreadCount);
+            return Best(Tree.Reps, [&] {
+                if (!Backup.Backup(&Masks, Archive)) throw std::runtime_error("backup failed");
+            });
+        };
+        const auto RestoreWith = [&](int ThreadCount) {
+            Backup.SetCompressionThreads(ThreadCount);
+            return Fresh([&] {
+                if (!Backup.Restore(Archive, Out)) throw std::runtime_error("restore failed");
+            });
+        };
+        const double Component = BackupWith(static_cast<int>(Options.Threads));
+        const double Restore = RestoreWith(0);
+        const double ThreadedRestore = RestoreWith(static_cast<int>(Options.Threads));
+        // Every file again, each replacing the one restored before.
+        const double RestoreOver = [&] {
+            Backup.SetCompressionThreads(0);
+            const auto Once = [&] {
+                if (!Backup.Restore(Archive, Out)) throw std::runtime_error("restore failed");
+            };
+            Once();
+            const double Seconds = Best(Tree.Reps, Once);
             RemoveTree(Out);
-            Restore = std::min(Restore, Timed(0, [&] {
-                                            if (!Backup.Restore(Archive, Out))
-                                                throw std::runtime_error("restore failed");
-                                        }).Seconds);
-            RemoveTree(Out);
-            ToolRestore =
-                std::min(ToolRestore, Timed(0, [&] {
-                                          if (RunTool("restore --full-path --threads " + Threads +
-                                                      " \"" + Root + "tool.qv\" \"" +
-                                                      ExcludeTrailingBackslash(Out) + "\"") != 0)
-                                              throw std::runtime_error("qvbackup restore failed");
-                                      }).Seconds);
-            RemoveTree(Out);
+            return Seconds;
+        }();
+        const std::string Level_ = Level == 1 ? "fastest" : "default";
+        double Tool = 0, ToolRestore = 0;
+        if (Tree.WithTool) {
+            Tool = Best(Tree.Reps, [&] {
+                if (RunTool("backup --level " + Level_ + " --threads " + Threads + " \"" + Root +
+                            "tool.qv\" \"" + Source + "*.*\" /s") != 0)
+                    throw std::runtime_error("qvbackup backup failed");
+            });
+            ToolRestore = Fresh([&] {
+                if (RunTool("restore --full-path --threads " + Threads + " \"" + Root +
+                            "tool.qv\" \"" + ExcludeTrailingBackslash(Out) + "\"") != 0)
+                    throw std::runtime_error("qvbackup restore failed");
+            });
         }
-        const int Files = Backup.FilesDone();
+        const double TarSeconds = Options.TarPigz.count(Level) ? Options.TarPigz.at(Level) : 0;
         const double Untar = Options.Untar.count(Level) ? Options.Untar.at(Level) : 0;
-        std::printf("\n%d small files, level %d, %s threads; ratio = tar|pigz time / ours\n", Files,
-                    Level, Threads.c_str());
-        std::printf("  %-44s %8.2f s\n",
-                    ("tar | pigz -" + std::to_string(Level) + " (native)").c_str(), TarSeconds);
-        PrintAgainst("TBackupFile backup", Component, TarSeconds, Files);
-        PrintAgainst("qvbackup backup", Tool, TarSeconds, Files);
-        std::printf("  %-44s %8.2f s\n", "pigz -dc | tar -x (native)", Untar);
-        PrintAgainst("TBackupFile restore", Restore, Untar, Files);
-        PrintAgainst("qvbackup restore", ToolRestore, Untar, Files);
+
+        std::printf("\n%zu small files %s, level %d, best of %u\n", Files, Tree.Title.c_str(),
+                    Level, Tree.Reps);
+        PrintTime("floor: enumerate + open + read + close", BackupFloor, Files);
+        std::printf("\n");
+        PrintAgainstFloor("TBackupFile backup, " + Threads + " threads", Component, BackupFloor,
+                          Files, 1.5);
+        PrintSpeed("tar|pigz", Component, TarSeconds, 0);
+        std::printf("\n");
+        if (Tree.WithTool) {
+            PrintAgainstFloor("qvbackup backup, " + Threads + " threads", Tool, BackupFloor, Files,
+                              1.5);
+            PrintSpeed("tar|pigz", Tool, TarSeconds, 0);
+            std::printf("\n");
+        }
+        PrintTime("floor: create + write + set time + close", RestoreFloor, Files);
+        std::printf("\n");
+        PrintAgainstFloor("raw inflate writing the same files", RawInflate, RestoreFloor, Files,
+                          0);
+        std::printf("\n");
+        PrintAgainstFloor("TBackupFile restore, serial", Restore, RestoreFloor, Files, 1.2);
+        PrintSpeed("raw inflate", Restore, RawInflate, 1.0);
+        std::printf("\n");
+        PrintAgainstFloor("TBackupFile restore over the same files", RestoreOver, RestoreFloor,
+                          Files, 0);
+        std::printf("\n");
+        PrintAgainstFloor("TBackupFile restore, " + Threads + " threads", ThreadedRestore,
+                          RestoreFloor, Files, 1.2);
+        PrintSpeed("raw inflate", ThreadedRestore, RawInflate, 1.5);
+        std::printf("\n");
+        if (Tree.WithTool) {
+            PrintAgainstFloor("qvbackup restore, " + Threads + " threads", ToolRestore,
+                              RestoreFloor, Files, 1.2);
+            PrintSpeed("pigz -dc|tar -x", ToolRestore, Untar, 0);
+            std::printf("\n");
+        }
+        DeleteFile(Archive);
+        DeleteFile(Root + "tool.qv");
+        std::fflush(stdout);
     }
+}
+
+// ---- peak working set of one backup and one restore with the threads, each in a process of
+// its own ----
+
+void MeasurePeak(const std::string& Job, const std::string& Source, const std::string& Archive,
+                 unsigned Threads) {
+    const bench::WorkingSet Start = bench::workingSetNow();
+    TBackupFile Backup(nullptr);
+    Backup.SetCompressionThreads(static_cast<int>(Threads));
+    Backup.SetRestoreFullPath(true);
+    Backup.OnError = [](TObject*, std::int32_t, std::string Text) {
+        throw std::runtime_error("the component reports: " + Text);
+    };
+    bool Done = false;
+    if (Job == "backup") {
+        TStringList Masks;
+        Masks.Add(IncludeTrailingBackslash(Source) + "*.* /s");
+        Done = Backup.Backup(&Masks, Archive);
+    } else {
+        Done = Backup.Restore(Archive, Source);
+    }
+    if (!Done) throw std::runtime_error(Job + " failed");
+    bench::printPeakAbove(
+        ("peak working set, " + Job + ", " + std::to_string(Threads) + " threads").c_str(), Start,
+        64);
+}
+
+void BenchPeaks(const TCorpusFiles& Files, const TOptions& Options) {
+    std::printf("\nmemory of the %zu MiB corpus, each job in a process of its own\n",
+                Options.Mebibytes);
+    const std::string Archive = Files.Path("peak.qv"), Out = Files.Path("peak-out");
+    const std::string Threads = " " + std::to_string(Options.Threads);
+    bench::runSelf("--peak backup \"" + Files.Path("src") + "\" \"" + Archive + "\"" + Threads);
+    bench::runSelf("--peak restore \"" + Out + "\" \"" + Archive + "\"" + Threads);
+    DeleteFile(Archive);
 }
 
 // ---- list of many entries against reading them with the codec alone ----
@@ -492,11 +633,13 @@ void Usage(std::FILE* Out) {
     std::fprintf(
         Out, "usage: backup-bench [--size MIB] [--reps N] [--threads N] [--pigz LEVEL=MBPS]...\n"
              "                    [--small DIR [--tar-pigz LEVEL=SECONDS]... [--untar "
-             "LEVEL=SECONDS]...]\n"
+             "LEVEL=SECONDS]...] [--flat DIR]\n"
              "  measures TBackupFile's backup and restore of real files against raw chunked\n"
              "  zlib; --pigz passes pigz speeds measured natively on the same corpus; --small\n"
              "  names a tree of many small files (below DIR\\src) and the times tar with pigz\n"
-             "  took natively to pack and unpack it\n");
+             "  took natively to pack and unpack it; --flat a tree of many files in one\n"
+             "  folder; the many-files runs are set against the floor, the fewest platform\n"
+             "  calls doing the same file work\n");
 }
 
 TOptions ParseOptions(int Argc, char** Argv) {
@@ -512,8 +655,8 @@ TOptions ParseOptions(int Argc, char** Argv) {
             std::exit(2);
         }
         const std::string Value = Argv[++i];
-        if (Arg == "--small") {
-            O.SmallDir = Value;
+        if (Arg == "--small" || Arg == "--flat") {
+            (Arg == "--small" ? O.SmallDir : O.FlatDir) = Value;
             continue;
         }
         if (Arg == "--tar-pigz" || Arg == "--untar") {
@@ -554,6 +697,13 @@ TOptions ParseOptions(int Argc, char** Argv) {
 } // namespace
 
 int main(int Argc, char** Argv) {
+    if (Argc == 6 && std::string(Argv[1]) == "--peak") try {
+            MeasurePeak(Argv[2], Argv[3], Argv[4], static_cast<unsigned>(std::atoi(Argv[5])));
+            return 0;
+        } catch (const std::exception& Error) {
+            std::fprintf(stderr, "backup-bench: %s\n", Error.what());
+            return 1;
+        }
     const TOptions Options = ParseOptions(Argc, Argv);
     try {
         const bench::Corpus Corpus = bench::makeCorpus(Options.Mebibytes << 20);
@@ -570,7 +720,11 @@ int main(int Argc, char** Argv) {
         BenchLevel(Corpus, Files, Options, backup::clDefault, -1, 6,
                    "zlib default level (clDefault)");
         BenchList(Options, Files.Path(""));
-        if (!Options.SmallDir.empty()) BenchSmallFiles(Options);
+        BenchPeaks(Files, Options);
+        if (!Options.SmallDir.empty())
+            BenchSmallTree(Options, {"in 100 folders", Options.SmallDir, true, 1, {1}});
+        if (!Options.FlatDir.empty())
+            BenchSmallTree(Options, {"in one folder", Options.FlatDir, false, 1, {1}});
     } catch (const std::exception& Error) {
         std::fprintf(stderr, "backup-bench: %s\n", Error.what());
         return 1;

@@ -44,16 +44,12 @@ public:
     static inline std::vector<TCall>* Recorder = nullptr;
 
     void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override {
-        if (Recorder && BoundsLockCount() > 0 && ArrangeControlsLockCount() == 0)
+        if (Recorder && State().BoundsLockCount > 0 && State().ArrangeControlsLockCount == 0)
             Recorder->push_back({this, Bounds(ALeft, ATop, AWidth, AHeight)});
         TToolbarKel::SetBounds(ALeft, ATop, AWidth, AHeight);
     }
-    // The call as the arrangement makes it, without the recording.
-    void PlaceAs(const TRect& R) {
-        LockBounds();
-        TToolbarKel::SetBounds(R.Left, R.Top, R.Width(), R.Height());
-        UnlockBounds();
-    }
+    // The call as the arrangement makes it (nothing records while the peer is timed).
+    void PlaceAs(const TRect& R) { TakeDockPlacement({DockRow(), DockPos(), R}); }
 };
 
 struct TBench {

@@ -1,11 +1,15 @@
-// The toolbar button benchmark, run under Wine: repainting a toolbar of 40 flat buttons against
-// 40 bare BitBlt of the same cells in the same run (goal: at most 2 times), and the cost of a
-// mouse move over a toolbar of buttons, whose hover changes as it goes, against the same moves
-// over a bare strip.
+// The toolbar button benchmark, run under Wine: repainting a strip of 40 flat buttons and a mouse
+// move over it, whose hover changes as it goes, against the platform's own toolbar control with
+// the same buttons, image list and flat style, and against bare BitBlts and a bare strip, in the
+// same run; then the peak working set of 1,000 buttons, ours and the platform's, each in a
+// process of its own.
+#include "../ProcessMemory.h"
 #include "KelCtls.h"
 #include "Timing.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
+
+#include <commctrl.h>
 
 #include <algorithm>
 #include <chrono>
@@ -15,6 +19,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -23,6 +28,7 @@ constexpr int ButtonCount = 40;
 struct TOptions {
     int Reps = 200;
     int Moves = 2000;
+    std::string Peak; // "kel" or "platform": only the working set of 1,000 buttons of that kind
 };
 
 TOptions ParseOptions(int Argc, char** Argv) {
@@ -33,11 +39,17 @@ TOptions ParseOptions(int Argc, char** Argv) {
             const int Value = std::atoi(Argv[++I]);
             if (Value < 1) throw std::invalid_argument(Arg + " needs a positive number");
             (Arg == "--reps" ? Options.Reps : Options.Moves) = Value;
+        } else if (Arg == "--peak" && I + 1 < Argc) {
+            Options.Peak = Argv[++I];
+            if (Options.Peak != "kel" && Options.Peak != "platform")
+                throw std::invalid_argument("--peak takes kel or platform");
         } else if (Arg == "--help" || Arg == "-h") {
-            std::printf("usage: gui-bench-button [--reps R] [--moves M]\n"
-                        "Repaints a toolbar of %d buttons R times (default 200) against as many "
-                        "rounds of bare\nBitBlt of its cells, and moves the mouse M times "
-                        "(default 2000) over it against a bare strip.\n",
+            std::printf("usage: gui-bench-button [--reps R] [--moves M] [--peak kel|platform]\n"
+                        "Repaints a strip of %d buttons R times (default 200) against the "
+                        "platform's toolbar\ncontrol and bare BitBlts of its cells, and moves the "
+                        "mouse M times (default 2000)\nover it against the same control and a bare "
+                        "strip; then the peak working set of\n1,000 buttons. --peak measures only "
+                        "that, for one kind of button.\n",
                         ButtonCount);
             std::exit(0);
         } else {
@@ -73,12 +85,103 @@ void PumpMessages() {
     }
 }
 
-// One mouse move over Strip at X, as the system would post it, handled at once.
-void MoveOver(TPanel* Strip, int X) {
-    const TPoint Screen = Strip->ClientToScreen({X, 12});
-    SetCursorPos(Screen.X, Screen.Y);
-    PostMessageA(Strip->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(X, 12));
+// One mouse move over Window at X, as the system would post it, handled at once.
+void MoveOver(HWND Window, int X) {
+    POINT Screen{X, 12};
+    ClientToScreen(Window, &Screen);
+    SetCursorPos(Screen.x, Screen.y);
+    PostMessageA(Window, WM_MOUSEMOVE, 0, MAKELPARAM(X, 12));
     PumpMessages();
+}
+
+// Our buttons, as the benchmark lays them out: Count of them in rows of ButtonCount on Strip.
+void AddButtons(TForm* Form, TPanel* Strip, int Count) {
+    for (int I = 0; I < Count; ++I) {
+        auto* B = new TToolbarButtonKel(Form);
+        B->SetBounds(I % ButtonCount * 23, 3 + I / ButtonCount * 28, 23, 22);
+        B->SetGlyph(MakeGlyph(I).get());
+        B->SetGroupIndex(I % 4 == 0 ? 1 + I : 0);
+        B->SetDown(I % 8 == 0);
+        B->SetParent(Strip);
+    }
+}
+
+// The platform's own: a flat toolbar with the same Count buttons, the same glyphs in one image
+// list, the same check buttons, at Top of Form, in rows of ButtonCount.
+class TPlatformToolbar {
+public:
+    TPlatformToolbar(TForm* Form, int Top, int Count)
+        : FImages(ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, Count, 0)) {
+        INITCOMMONCONTROLSEX Init{sizeof Init, ICC_BAR_CLASSES};
+        InitCommonControlsEx(&Init);
+        const int Rows = (Count + ButtonCount - 1) / ButtonCount;
+        FWindow = CreateWindowExA(0, TOOLBARCLASSNAMEA, "",
+                                  WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_WRAPABLE |
+                                      CCS_NOPARENTALIGN | CCS_NORESIZE | CCS_NODIVIDER,
+                                  0, Top, ButtonCount * 23, Rows * 28, Form->Handle(), nullptr,
+                                  GetModuleHandleA(nullptr), nullptr);
+        if (!FWindow) throw std::runtime_error("no toolbar control");
+        SendMessageA(FWindow, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+        SendMessageA(FWindow, TB_SETBITMAPSIZE, 0, MAKELPARAM(16, 16));
+        std::vector<TBBUTTON> Buttons(static_cast<std::size_t>(Count));
+        for (int I = 0; I < Count; ++I) {
+            ImageList_AddMasked(FImages, MakeGlyph(I)->Handle(), RGB(255, 0, 255));
+            TBBUTTON& B = Buttons[static_cast<std::size_t>(I)];
+            B.iBitmap = I;
+            B.idCommand = 100 + I;
+            B.fsState = static_cast<BYTE>(TBSTATE_ENABLED | (I % 8 == 0 ? TBSTATE_CHECKED : 0) |
+                                          ((I + 1) % ButtonCount == 0 ? TBSTATE_WRAP : 0));
+            B.fsStyle = static_cast<BYTE>(I % 4 == 0 ? TBSTYLE_CHECK : TBSTYLE_BUTTON);
+        }
+        SendMessageA(FWindow, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(FImages));
+        SendMessageA(FWindow, TB_ADDBUTTONSA, Buttons.size(),
+                     reinterpret_cast<LPARAM>(Buttons.data()));
+        SendMessageA(FWindow, TB_SETBUTTONSIZE, 0, MAKELPARAM(23, 22));
+    }
+    ~TPlatformToolbar() {
+        DestroyWindow(FWindow);
+        ImageList_Destroy(FImages);
+    }
+    TPlatformToolbar(const TPlatformToolbar&) = delete;
+    TPlatformToolbar& operator=(const TPlatformToolbar&) = delete;
+    HWND Window() const { return FWindow; }
+    void Repaint() const {
+        RedrawWindow(FWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    }
+
+private:
+    HIMAGELIST FImages;
+    HWND FWindow = nullptr;
+};
+
+// The peak working set of 1,000 buttons of one kind, shown, painted and hovered over.
+void MeasurePeak(const std::string& Kind) {
+    constexpr int Count = 1000;
+    const bench::WorkingSet Start = bench::workingSetNow();
+    {
+        TForm Form(nullptr);
+        Form.SetBounds(0, 0, ButtonCount * 23 + 40, 28 * Count / ButtonCount + 60);
+        std::unique_ptr<TPlatformToolbar> Platform;
+        HWND Window = nullptr;
+        if (Kind == "kel") {
+            TPanel* Strip = MakeStrip(&Form, 0);
+            Strip->SetHeight(28 * Count / ButtonCount);
+            AddButtons(&Form, Strip, Count);
+            Window = Strip->Handle();
+        } else {
+            Platform = std::make_unique<TPlatformToolbar>(&Form, 0, Count);
+            Window = Platform->Window();
+        }
+        Form.Show();
+        PumpMessages();
+        for (int X = 5; X < ButtonCount * 23; X += 11)
+            MoveOver(Window, X);
+        RedrawWindow(Window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    }
+    bench::printPeakAbove(
+        (std::to_string(Count) + (Kind == "kel" ? " of our buttons" : " platform toolbar buttons"))
+            .c_str(),
+        Start, 0);
 }
 
 } // namespace
@@ -86,24 +189,24 @@ void MoveOver(TPanel* Strip, int X) {
 int main(int Argc, char** Argv) {
     try {
         const TOptions Options = ParseOptions(Argc, Argv);
+        if (!Options.Peak.empty()) {
+            MeasurePeak(Options.Peak);
+            return 0;
+        }
         TForm Form(nullptr);
-        Form.SetBounds(0, 0, ButtonCount * 23 + 40, 120);
+        Form.SetBounds(0, 0, ButtonCount * 23 + 40, 160);
         TPanel* Bar = MakeStrip(&Form, 0);
         TPanel* Bare = MakeStrip(&Form, 40);
-        for (int I = 0; I < ButtonCount; ++I) {
-            auto* B = new TToolbarButtonKel(&Form);
-            B->SetBounds(I * 23, 3, 23, 22);
-            B->SetGlyph(MakeGlyph(I).get());
-            B->SetGroupIndex(I % 4 == 0 ? 1 + I : 0);
-            B->SetDown(I % 8 == 0);
-            B->SetParent(Bar);
-        }
+        AddButtons(&Form, Bar, ButtonCount);
+        const TPlatformToolbar Platform(&Form, 80, ButtonCount);
         Form.Show();
         PumpMessages();
 
         // The buttons' share of a repaint: the strip's own background is the same for both.
         const double Repaint = BestSecondsPerCall(3, Options.Reps, [Bar] { Bar->Repaint(); });
         const double BareRepaint = BestSecondsPerCall(3, Options.Reps, [Bare] { Bare->Repaint(); });
+        const double PlatformRepaint =
+            BestSecondsPerCall(3, Options.Reps, [&Platform] { Platform.Repaint(); });
         TBitmap Cells(ButtonCount * 23, 22);
         const double Blits = BestSecondsPerCall(3, Options.Reps, [Bar, &Cells] {
             HDC DC = GetDC(Bar->Handle());
@@ -117,9 +220,12 @@ int main(int Argc, char** Argv) {
             "%9.1f us   ratio %.2f (goal <= 2)\n",
             ButtonCount, Buttons * 1e6, Repaint * 1e6, BareRepaint * 1e6, ButtonCount, Blits * 1e6,
             Buttons / Blits);
+        std::printf("repaint of the strip %9.1f us   the platform's toolbar %9.1f us   ratio %.2f "
+                    "(goal <= 1.0)\n",
+                    Repaint * 1e6, PlatformRepaint * 1e6, Repaint / PlatformRepaint);
 
         int Step = 0;
-        auto Sweep = [&Step](TPanel* Strip) {
+        auto Sweep = [&Step](HWND Strip) {
             return [&Step, Strip] {
                 // Back and forth across every button, two moves per button.
                 const int Span = ButtonCount * 2;
@@ -128,10 +234,18 @@ int main(int Argc, char** Argv) {
                 MoveOver(Strip, Cell * 23 / 2 + 5);
             };
         };
-        const double OverButtons = BestSecondsPerCall(3, Options.Moves, Sweep(Bar));
-        const double OverBare = BestSecondsPerCall(3, Options.Moves, Sweep(Bare));
+        const double OverButtons = BestSecondsPerCall(3, Options.Moves, Sweep(Bar->Handle()));
+        const double OverBare = BestSecondsPerCall(3, Options.Moves, Sweep(Bare->Handle()));
+        const double OverPlatform =
+            BestSecondsPerCall(3, Options.Moves, Sweep(Platform.Window()));
         std::printf("mouse move over buttons %9.1f us   over a bare strip %9.1f us   ratio %.2f\n",
                     OverButtons * 1e6, OverBare * 1e6, OverButtons / OverBare);
+        std::printf("mouse move over buttons %9.1f us   over the platform's toolbar %9.1f us   "
+                    "ratio %.2f (goal <= 1.0)\n",
+                    OverButtons * 1e6, OverPlatform * 1e6, OverButtons / OverPlatform);
+        std::printf("peak working set of 1,000 buttons, each kind in a process of its own:\n");
+        bench::runSelf("--peak kel");
+        bench::runSelf("--peak platform");
         return 0;
     } catch (const std::exception& Error) {
         std::fprintf(stderr, "gui-bench-button: %s\n", Error.what());

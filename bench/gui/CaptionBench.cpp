@@ -50,17 +50,26 @@ void BenchCaption(int Runs) {
                SRCCOPY);
     });
     const double Repaint = BestSecondsPerCall(Runs, CallsPerRun, [&] { Caption->Paint(true); });
+    // The platform's own caption painting of a form like it: the default non-client painting
+    // that follows an activation change.
+    std::unique_ptr<TForm> Plain = ShownForm(640, "Bench - Caption benchmark");
+    const double Platform = BestSecondsPerCall(Runs, CallsPerRun, [&] {
+        DefWindowProcA(Plain->Handle(), WM_NCACTIVATE, TRUE, 0);
+    });
     const double Fetch =
         BestSecondsPerCall(Runs, CallsPerRun, [&] { TWindowDC Fetched(Form->Handle()); });
-    // The metrics are read anew at every paint, so that a change takes effect unannounced.
+    // What a paint would cost if it read the metrics anew: they are kept until the system
+    // announces a change.
     const double Metrics = BestSecondsPerCall(Runs, CallsPerRun, [] { SystemCaptionMetrics(); });
     std::printf("caption bar (%d x %d, %d bands); best of %d runs of %d calls\n", R.Width(),
                 R.Height(), Caption->NumColors(), Runs, CallsPerRun);
     std::printf("  repaint               %8.1f us\n", Repaint * 1e6);
     std::printf("  bare BitBlt           %8.1f us\n", Copy * 1e6);
     std::printf("  ratio repaint / bare  %8.2f   (goal <= 3)\n", Repaint / Copy);
+    std::printf("  platform's painting   %8.1f us\n", Platform * 1e6);
+    std::printf("  ratio repaint / platform %5.2f   (goal <= 1.0)\n", Repaint / Platform);
     std::printf("  of it: window's DC    %8.1f us\n", Fetch * 1e6);
-    std::printf("  of it: system metrics %8.1f us\n", Metrics * 1e6);
+    std::printf("  reading the metrics   %8.1f us (not part of a repaint)\n", Metrics * 1e6);
 
     // Activation back and forth; each change is one burst of messages.
     const int Changes = 20;

@@ -97,7 +97,7 @@ std::vector<TSize> PrepareAll(std::vector<std::unique_ptr<TButtonGlyph>>& Engine
             const TCellRef Cell = E->PrepareCell(static_cast<TButtonStateKel>(S));
             if (Before == -1 && E->CellIndex(Cell.Entry, static_cast<TButtonStateKel>(S)) != -1) {
                 TGlyphList* List = E->CellLists(Cell.Entry);
-                Made.push_back({List->GetWidth(), List->GetHeight()});
+                Made.push_back({List->Width(), List->Height()});
             }
         }
     return Made;

@@ -7,9 +7,9 @@
 
 std::string TBackupFile::GetArchiveTitle(const std::string& ArchiveName, TStrings* List) {
     const bool StreamForm = ArchiveName == ":STREAM";
-    FTotalSize = 0;
-    FFileCount = 0;
-    FFilesDone = 0;
+    FState.TotalSize = 0;
+    FState.FileCount = 0;
+    FState.FilesDone = 0;
     if (!StreamForm && !FileExists(ArchiveName)) return {};
 
     std::unique_ptr<TFileStream> File;
@@ -34,11 +34,11 @@ std::string TBackupFile::GetArchiveTitle(const std::string& ArchiveName, TString
         backup::TStreamSource Source(*Archive);
         qv2::ArchiveReader Reader(Source);
         Reader.readHeader(Header);
-        FTotalSize = Header.totalSize;
-        FFileCount = Header.fileCount;
+        FState.TotalSize = Header.totalSize;
+        FState.FileCount = Header.fileCount;
         const qv2::Entry First = Reader.readEntry();
         if (List && First.kind == qv2::Entry::Kind::File && First.name == qv2::kFileListName) {
-            FRunning = true;
+            FState.Running = true;
             TMemoryStream Text;
             backup::TStreamSink Sink(Text);
             backup::TSegmentFollower Follower(*this, false);

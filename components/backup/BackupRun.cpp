@@ -75,8 +75,9 @@ qv2::OpenedSource OpenSource(const std::string& Path) {
 
 class TBackupRun {
 public:
-    TBackupRun(TBackupFile& Owner, const std::string& ArchiveName)
-        : F(Owner), FStreamForm(ArchiveName == StreamName), FVolumeName(ArchiveName) {}
+    TBackupRun(backup::TRunHost& Host, const std::string& ArchiveName)
+        : H(Host), F(Host.Component()), State(Host.State()), FStreamForm(ArchiveName == StreamName),
+          FVolumeName(ArchiveName) {}
 
     bool Execute(const TStrings* Files);
 
@@ -87,11 +88,11 @@ private:
             Operation();
             return true;
         } catch (const qv2::CompressionError& Error) {
-            F.RecordError(beCompression, F.FCurrentFile + ": " + Error.what());
+            H.RecordError(beCompression, State.CurrentFile + ": " + Error.what());
         } catch (const EReadError& Error) {
-            F.RecordError(Code, FaultDetail(Error), TBackupFile::ErrorText(beCannotReadFile));
+            H.RecordError(Code, FaultDetail(Error), TBackupFile::ErrorText(beCannotReadFile));
         } catch (const std::exception& Error) {
-            F.RecordError(Code, FaultDetail(Error));
+            H.RecordError(Code, FaultDetail(Error));
         }
         return false;
     }
@@ -131,7 +132,9 @@ private:
     // Hands the volume what is buffered and closes it; false when that write failed.
     bool CloseVolume();
 
+    backup::TRunHost& H;
     TBackupFile& F;
+    backup::TRunState& State;
     const bool FStreamForm;
     std::string FVolumeName;
     std::vector<backup::TSelectedFile> FSelected;
@@ -155,7 +158,7 @@ private:
 
 bool TBackupRun::Execute(const TStrings* Files) {
     backup::TSelectionRules Rules;
-    Rules.Incremental = F.FBackupMode == bmIncremental;
+    Rules.Incremental = F.BackupMode() == bmIncremental;
     if (F.OnSelectFile)
         Rules.Accept = [this](const std::string& Source) {
             bool Accept = true;
@@ -167,22 +170,22 @@ bool TBackupRun::Execute(const TStrings* Files) {
             F.OnFileLeftOut(&F, Source, Reason);
         };
     if (F.OnNoMatch) Rules.OnNoMatch = [this](const std::string& Mask) { F.OnNoMatch(&F, Mask); };
-    F.FVolumeClash.clear();
-    F.FArchiveFlagKept.clear();
+    State.VolumeClash.clear();
+    State.ArchiveFlagKept.clear();
     FSelected = backup::SelectFiles(Files, FStreamForm ? std::string() : FVolumeName, Rules);
-    F.FRunning = true;
-    F.FMessagesProcessed = {};
-    F.Progress({}, 0);
-    F.FTotalSize = 0;
-    F.FFilesDone = 0;
+    State.Running = true;
+    State.MessagesProcessed = {};
+    H.Progress({}, 0);
+    State.TotalSize = 0;
+    State.FilesDone = 0;
     Measure();
-    if (F.FSaveFileID) WriteFileIdList();
+    if (F.SaveFileID()) WriteFileIdList();
     OpenArchive();
 
     bool Result = false;
     if (FWriter) {
         ArchiveFiles();
-        if (F.FRunning) Result = Io(beCannotWriteArchive, [&] { FWriter->writeEndMarker(); });
+        if (State.Running) Result = Io(beCannotWriteArchive, [&] { FWriter->writeEndMarker(); });
         if (FHeaderStale) CorrectHeader();
     }
     FWriter.reset();
@@ -193,7 +196,9 @@ std::string TBackupRun::FaultDetail(const std::exception& Error) const {
     if (dynamic_cast<const EFOpenError*>(&Error) || dynamic_cast<const EFCreateError*>(&Error))
         return Error.what();
     const bool Reading = dynamic_cast<const EReadError*>(&Error) != nullptr;
-    const std::string Subject = Reading ? F.FCurrentFile : FStreamForm ? "the stream" : FVolumeName;
+    const std::string Subject = Reading       ? State.CurrentFile
+                                : FStreamForm ? "the stream"
+                                              : FVolumeName;
     return Subject + ": " + Error.what();
 }
 
@@ -224,8 +229,8 @@ std::string TBackupRun::MeasureFile(backup::TSelectedFile& Selected) {
     LARGE_INTEGER Size{};
     GetFileSizeEx(File, &Size);
     Selected.Size = Size.QuadPart;
-    F.FTotalSize += Size.QuadPart;
-    if (F.FSaveFileID) FIdList += qv2::fileIdLine(Selected.Path, FileGetDate(File), Size.QuadPart);
+    State.TotalSize += Size.QuadPart;
+    if (F.SaveFileID()) FIdList += qv2::fileIdLine(Selected.Path, FileGetDate(File), Size.QuadPart);
     return {};
 }
 
@@ -235,23 +240,23 @@ void TBackupRun::WriteFileIdList() {
         TFileStream List(FTempFile.Name, fmCreate);
         List.WriteBuffer(FIdList.data(), static_cast<std::int64_t>(FIdList.size()));
     } catch (const std::exception& Error) {
-        F.RecordError(beCannotCreateTempFile, FaultDetail(Error));
+        H.RecordError(beCannotCreateTempFile, FaultDetail(Error));
         return;
     }
     FSelected.insert(FSelected.begin(), {FTempFile.Name, FTempFile.Name});
     FHasFileList = true;
-    F.FTotalSize += static_cast<std::int64_t>(FIdList.size());
+    State.TotalSize += static_cast<std::int64_t>(FIdList.size());
 }
 
 void TBackupRun::OpenArchive() {
-    F.FFileCount = static_cast<std::int32_t>(FSelected.size() - (FHasFileList ? 1 : 0));
+    State.FileCount = static_cast<std::int32_t>(FSelected.size() - (FHasFileList ? 1 : 0));
     // Written even when the run was stopped already: such an archive holds just its header.
     Io(beCannotWriteArchive, [&] {
-        const std::int32_t MaxSize = FStreamForm ? 0 : F.FMaxSize;
+        const std::int32_t MaxSize = FStreamForm ? 0 : F.MaxSize();
         // A volume too small for a block would make the run create volumes without end.
         if (MaxSize != 0 && MaxSize < qv2::kMinVolumeSize)
             throw std::invalid_argument("volume size too small");
-        TStream* Archive = F.FTargetStream;
+        TStream* Archive = H.TargetStream();
         if (!FStreamForm) {
             FVolume = std::make_unique<TFileStream>(FVolumeName, fmCreate);
             Archive = FVolume.get();
@@ -262,20 +267,20 @@ void TBackupRun::OpenArchive() {
         FHeaderStart = Archive->Position();
         FSink.emplace(*Archive);
         FWriter.emplace(VolumeSink(), MaxSize);
-        FWriter->writeHeader({F.FBackupTitle, Saturated(F.FTotalSize), F.FFileCount});
+        FWriter->writeHeader({F.BackupTitle(), Saturated(State.TotalSize), State.FileCount});
     });
-    F.FProcessed = 0;
-    F.FWritten = 0;
+    State.Processed = 0;
+    State.Written = 0;
 }
 
 void TBackupRun::ArchiveFiles() {
-    const auto Compressor = qv2::makeChunkCompressor(ZlibLevel(F.FCompressionLevel),
-                                                     static_cast<unsigned>(F.FCompressionThreads));
+    const auto Compressor = qv2::makeChunkCompressor(ZlibLevel(F.CompressionLevel()),
+                                                     static_cast<unsigned>(F.CompressionThreads()));
     // Files opened ahead are closed with the encoder, however the run ends.
     qv2::SelectionEncoder Encoder(*Compressor, FSelected.size(), [this](std::size_t Index) {
         return OpenSource(FSelected[Index].Source);
     });
-    for (std::size_t i = 0; i < FSelected.size() && F.FRunning; ++i)
+    for (std::size_t i = 0; i < FSelected.size() && State.Running; ++i)
         if (FileExists(backup::ExtendedPath(FSelected[i].Source)))
             ArchiveFile(Encoder, i);
         else
@@ -284,19 +289,20 @@ void TBackupRun::ArchiveFiles() {
 
 void TBackupRun::PassOver(const backup::TSelectedFile& Selected) {
     if (F.OnFileLeftOut) F.OnFileLeftOut(&F, Selected.Source, "was deleted during the run");
-    --F.FFileCount;
-    F.FTotalSize -= Selected.Size;
+    --State.FileCount;
+    State.TotalSize -= Selected.Size;
     FHeaderStale = true;
 }
 
 void TBackupRun::CorrectHeader() {
     qv2::MemorySink Header;
-    qv2::ArchiveWriter(Header).writeHeader({F.FBackupTitle, Saturated(F.FTotalSize), F.FFileCount});
+    qv2::ArchiveWriter(Header).writeHeader(
+        {F.BackupTitle(), Saturated(State.TotalSize), State.FileCount});
     try {
         if (FVolumeBuffer) FVolumeBuffer->flush();
         // Volume 1 is open still, or is opened again where the run left it.
         std::unique_ptr<TFileStream> First;
-        TStream* Archive = FStreamForm ? F.FTargetStream : FVolume.get();
+        TStream* Archive = FStreamForm ? H.TargetStream() : FVolume.get();
         if (!FStreamForm && FDisk > 1)
             Archive = (First = std::make_unique<TFileStream>(FFirstVolumeName,
                                                              fmOpenWrite | fmShareDenyNone))
@@ -321,20 +327,20 @@ void TBackupRun::ArchiveFile(qv2::SelectionEncoder& Encoder, std::size_t Index) 
     if (!RoomForEntry(EntryName.size()) ||
         !Io(beCannotWriteArchive, [&] { FWriter->writeEntryName(EntryName); }))
         return;
-    F.FCurrentFile = IsFileList ? Selected.Path : Name;
+    State.CurrentFile = IsFileList ? Selected.Path : Name;
 
     try {
         Encoder.begin(Index);
     } catch (const std::exception& Error) {
-        F.RecordError(beCannotReadFile, FaultDetail(Error));
+        H.RecordError(beCannotReadFile, FaultDetail(Error));
         return;
     }
     const bool Complete = Io(beCannotWriteArchive, [&] { FWriter->writeStamp(Encoder.stamp()); }) &&
                           WriteData(Encoder);
-    if (Complete && !IsFileList) ++F.FFilesDone;
+    if (Complete && !IsFileList) ++State.FilesDone;
     // Only a file whose data is all in the archive loses its archive attribute: an incremental
     // backup must still find one that failed or was stopped half way.
-    if (Complete && F.FSetArchiveFlag) ClearArchiveFlag(Selected.Source);
+    if (Complete && F.SetArchiveFlag()) ClearArchiveFlag(Selected.Source);
 }
 
 void TBackupRun::ClearArchiveFlag(const std::string& Source) {
@@ -344,8 +350,8 @@ void TBackupRun::ClearArchiveFlag(const std::string& Source) {
     // Some file systems keep no such attribute (it reads as set whatever is written): the next
     // incremental run would take every file again.
     const int After = FileGetAttr(Source);
-    if (After != -1 && (After & faArchive) && F.FArchiveFlagKept.empty())
-        F.FArchiveFlagKept = Source;
+    if (After != -1 && (After & faArchive) && State.ArchiveFlagKept.empty())
+        State.ArchiveFlagKept = Source;
 }
 
 bool TBackupRun::RoomForEntry(std::size_t NameLength) {
@@ -353,18 +359,18 @@ bool TBackupRun::RoomForEntry(std::size_t NameLength) {
     // Before the first segment there is no file to go on with; a name too long for an empty
     // volume cannot go anywhere.
     if (!FSegmentWritten) {
-        F.RecordError(beCannotWriteArchive);
+        H.RecordError(beCannotWriteArchive);
         return false;
     }
     NextVolume();
-    if (!F.FRunning || !Io(beCannotWriteArchive, [&] {
+    if (!State.Running || !Io(beCannotWriteArchive, [&] {
             FWriter->beginSegment();
             FWriter->endSegment();
         }))
         return false;
-    F.FWritten += static_cast<std::int64_t>(qv2::kSignature.size());
+    State.Written += static_cast<std::int64_t>(qv2::kSignature.size());
     if (FWriter->hasRoomForEntry(NameLength)) return true;
-    F.RecordError(beCannotWriteArchive);
+    H.RecordError(beCannotWriteArchive);
     return false;
 }
 
@@ -372,33 +378,34 @@ bool TBackupRun::WriteData(qv2::SelectionEncoder& Encoder) {
     for (;;) {
         if (!Io(beCannotWriteArchive, [&] { FWriter->beginSegment(); })) return false;
         FSegmentWritten = true;
-        F.FWritten += static_cast<std::int64_t>(qv2::kSignature.size());
+        State.Written += static_cast<std::int64_t>(qv2::kSignature.size());
         for (;;) {
             const qv2::EncodedBlock* Block = nullptr;
             std::size_t ChunkSize = 0;
             // Reading ahead happens in atEnd, so a failing source is code 4 like a failing write.
             if (!Io(beCannotWriteArchive,
                     [&] {
-                        if (!F.FRunning || !FWriter->hasRoomForBlock() || Encoder.atEnd()) return;
+                        if (!State.Running || !FWriter->hasRoomForBlock() || Encoder.atEnd())
+                            return;
                         Block = &Encoder.next();
                         ChunkSize = Block->chunkSize();
                         FWriter->writeBlock(*Block);
                     }) ||
                 !Block)
                 break;
-            F.FWritten += static_cast<std::int64_t>(Block->record().size());
-            F.FProcessed += static_cast<std::int64_t>(ChunkSize);
-            F.ProcessMessages();
-            F.Progress(F.FCurrentFile, F.PercentDone());
+            State.Written += static_cast<std::int64_t>(Block->record().size());
+            State.Processed += static_cast<std::int64_t>(ChunkSize);
+            H.ProcessMessages();
+            H.Progress(State.CurrentFile, H.PercentDone());
         }
         bool Done = false;
-        if (!Io(beCannotWriteArchive, [&] { FWriter->endSegment(); }) || !F.FRunning ||
+        if (!Io(beCannotWriteArchive, [&] { FWriter->endSegment(); }) || !State.Running ||
             !Io(beCannotWriteArchive, [&] { Done = Encoder.atEnd(); }))
             return false;
         if (Done) return true;
         // The volume is full and the file goes on in the next one.
         NextVolume();
-        if (!F.FRunning) return false;
+        if (!State.Running) return false;
     }
 }
 
@@ -409,13 +416,13 @@ void TBackupRun::NextVolume() {
     // that name (the same disk, or one folder) stays as it is, and the run ends here, before
     // the continuation record: a reader must find the set's end, not a way back into it.
     if (!FVolumeNames.insert(LowerCase(ExpandFileName(Name))).second && FileExists(Name)) {
-        F.FVolumeClash = Name;
-        F.RecordError(beCannotWriteArchive);
+        State.VolumeClash = Name;
+        H.RecordError(beCannotWriteArchive);
         return;
     }
     if (!Io(beCannotWriteArchive, [&] { FWriter->writeContinuation(FDisk); }) || !CloseVolume())
         return;
-    if (!F.AskForDisk(FDisk, IntToStr(FDisk))) return;
+    if (!H.AskForDisk(FDisk, IntToStr(FDisk))) return;
     Io(beCannotWriteArchive, [&] {
         FVolumeName = Name;
         FVolume = std::make_unique<TFileStream>(FVolumeName, fmCreate);
@@ -434,7 +441,7 @@ bool TBackupRun::CloseVolume() {
     if (FVolumeBuffer) {
         const auto Flush = [&] { FVolumeBuffer->flush(); };
         // After a fault the run keeps that fault's code; what was written still goes in.
-        if (F.FErrorCode == 0) {
+        if (F.ErrorCode() == 0) {
             Written = Io(beCannotWriteArchive, Flush);
         } else {
             try {

@@ -12,12 +12,6 @@ namespace {
 
 constexpr const char* ExtendedPrefix = "\\\\?\\";
 
-// Closes a handle on every path out.
-struct THandleCloser {
-    void operator()(void* Handle) const { CloseHandle(Handle); }
-};
-using TOwnedHandle = std::unique_ptr<void, THandleCloser>;
-
 // Opens a file or a folder without reading or writing it; null when it cannot be opened.
 TOwnedHandle OpenForQuery(const std::string& Path) {
     HANDLE H = CreateFileAnyLength(ExtendedPath(Path), 0,
@@ -33,6 +27,10 @@ std::string WithoutPrefix(std::string Path) {
 }
 
 } // namespace
+
+void THandleCloser::operator()(void* Handle) const {
+    CloseHandle(Handle);
+}
 
 std::string FullPath(const std::string& Path) {
     std::string Slashed = Path;

@@ -2,10 +2,17 @@
 // File names as the system takes them when the component opens or creates a file: every name a
 // Windows file system holds (device names, trailing dots and spaces, paths past MAX_PATH), and
 // where a name resolves to once links are followed.
+#include <memory>
 #include <optional>
 #include <string>
 
 namespace backup {
+
+// Closes a handle on every path out.
+struct THandleCloser {
+    void operator()(void* Handle) const;
+};
+using TOwnedHandle = std::unique_ptr<void, THandleCloser>;
 
 // What tells a file or folder from every other one the machine can reach, whatever its name.
 struct TFileIdentity {

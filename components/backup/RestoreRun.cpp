@@ -2,6 +2,7 @@
 // volumes, and the data segments that restore, title inspection and DeCompress read.
 #include "backup.h"
 #include "backup/FileNames.h"
+#include "backup/RestoreTarget.h"
 #include "backup/Segments.h"
 #include "backup/StreamIo.h"
 #include "backup/VolumeChain.h"
@@ -12,6 +13,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -35,31 +37,57 @@ qv2::OverwriteRule RuleOf(TRestoreMode Mode) {
 
 // The files that stand in the folders targets go to, listed once per folder and run: where the
 // file system ignores case, looking for a name that is not there searches its whole folder, and
-// most targets of a restore are not there yet.
+// most targets of a restore are not there yet. The listing learns the files the run places; after
+// an OnFileRestored handler has run (it may write files) a name is looked up by itself.
 class TTargetFolders {
 public:
     std::optional<std::int32_t> ExistingStamp(const std::string& Target) {
         const std::string Full = backup::FullPath(Target);
-        const auto& Files = Listed(ExtractFilePath(Full));
-        const auto Found = Files.find(LowerCase(ExtractFileName(Full)));
-        if (Found == Files.end()) return std::nullopt;
+        TListing& Folder = Listed(ExtractFilePath(Full));
+        const std::string Name = LowerCase(ExtractFileName(Full));
+        if (Folder.HandlerCalls != FHandlerCalls) return LookedUp(Full);
+        const auto Found = Folder.Files.find(Name);
+        if (Found == Folder.Files.end()) return std::nullopt;
         return Found->second;
     }
+    void Placed(const std::string& Full, std::int32_t Stamp) {
+        const auto Folder = FFolders.find(LowerCase(ExtractFilePath(Full)));
+        if (Folder != FFolders.end())
+            Folder->second.Files[LowerCase(ExtractFileName(Full))] = Stamp;
+    }
+    void HandlerCalled() { ++FHandlerCalls; }
 
 private:
-    const std::map<std::string, std::int32_t>& Listed(const std::string& Folder) {
+    struct TListing {
+        std::map<std::string, std::int32_t> Files; // lowercased names
+        int HandlerCalls = 0; // when it was taken
+    };
+
+    TListing& Listed(const std::string& Folder) {
         const auto [Place, Added] = FFolders.try_emplace(LowerCase(Folder));
         if (!Added) return Place->second;
+        Place->second.HandlerCalls = FHandlerCalls;
         TSearchRec Rec;
         for (int Status = FindFirst(backup::ExtendedPath(Folder) + "*", faAnyFile, Rec);
              Status == 0; Status = FindNext(Rec))
-            if (!(Rec.Attr & faDirectory)) Place->second.try_emplace(LowerCase(Rec.Name), Rec.Time);
+            if (!(Rec.Attr & faDirectory))
+                Place->second.Files.try_emplace(LowerCase(Rec.Name), Rec.Time);
         FindClose(Rec);
         return Place->second;
     }
 
-    // Lowercased folders (with their backslash) and names.
-    std::map<std::string, std::map<std::string, std::int32_t>> FFolders;
+    static std::optional<std::int32_t> LookedUp(const std::string& Full) {
+        TSearchRec Rec;
+        const bool Found = FindFirst(backup::ExtendedPath(Full), faAnyFile, Rec) == 0 &&
+                           !(Rec.Attr & faDirectory);
+        FindClose(Rec);
+        if (!Found) return std::nullopt;
+        return Rec.Time;
+    }
+
+    // Lowercased folders (with their backslash).
+    std::map<std::string, TListing> FFolders;
+    int FHandlerCalls = 0;
 };
 
 // Whatever the stored name holds (drive letters, a share, device names), the target must
@@ -70,84 +98,31 @@ bool StaysInside(const std::string& Base, const std::string& Target) {
     return Full.size() > Base.size() && SameText(Full.substr(0, Base.size()), Base);
 }
 
-// Empty when Dir stands or could be made, else the system's reason.
-std::string DirectoryFault(const std::string& Dir) {
-    try {
-        if (Dir.empty() || ForceDirectories(Dir)) return {};
-    } catch (const std::exception& Error) {
-        return Error.what();
+// Empty when Folder stands or could be made, else the system's reason. Each missing folder is
+// created by its name as it stands, so that one ending in a space or a dot keeps it.
+std::string DirectoryFault(const std::string& Folder) {
+    std::vector<std::string> Missing;
+    for (std::string Part = backup::ExtendedPath(Folder);
+         GetFileAttributesA(Part.c_str()) == INVALID_FILE_ATTRIBUTES;) {
+        Missing.push_back(Part);
+        const std::size_t Separator = Part.find_last_of('\\');
+        if (Separator == std::string::npos) break;
+        Part.resize(Separator);
     }
-    return SysErrorMessage(GetLastError());
-}
-
-// A file's data goes to a temporary beside its target, which takes the target's place only once
-// the data is all in: a damaged archive, a stop or a full disk leave an existing file as it was,
-// and a link standing at the target is replaced rather than written through. Where nothing
-// stands, the target is its own temporary: created new, it is removed again unless its data is
-// all in, and no rename is paid for each of many small files.
-class TTemporaryTarget {
-public:
-    TTemporaryTarget(std::string Target, std::string Temporary)
-        : FTarget(std::move(Target)), FTemporary(std::move(Temporary)) {}
-    explicit TTemporaryTarget(const std::string& Target) : FTarget(Target), FTemporary(Target) {}
-    ~TTemporaryTarget() {
-        if (!FPlaced) DeleteFile(backup::ExtendedPath(FTemporary));
-    }
-    TTemporaryTarget(const TTemporaryTarget&) = delete;
-    TTemporaryTarget& operator=(const TTemporaryTarget&) = delete;
-
-    const std::string& Temporary() const { return FTemporary; }
-    // Replaces whatever stands at the target; the error code of the system when it cannot.
-    DWORD PutInPlace() {
-        if (FTemporary != FTarget &&
-            !MoveFileExA(backup::ExtendedPath(FTemporary).c_str(),
-                         backup::ExtendedPath(FTarget).c_str(), MOVEFILE_REPLACE_EXISTING))
-            return GetLastError();
-        FPlaced = true;
-        return 0;
-    }
-
-private:
-    const std::string FTarget;
-    const std::string FTemporary;
-    bool FPlaced = false;
-};
-
-// Creates Name where nothing stands and opens it for writing; null when something stands there
-// (a link as well: it is not followed).
-std::unique_ptr<TFileStream> CreateNewFile(const std::string& Name) {
-    const std::string Extended = backup::ExtendedPath(Name);
-    const HANDLE Created = CreateFileA(Extended.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                       FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (Created == INVALID_HANDLE_VALUE) {
-        const DWORD Code = GetLastError();
-        if (Code == ERROR_FILE_EXISTS || Code == ERROR_ALREADY_EXISTS) return nullptr;
-        throw EFCreateError(
-            Format(SErrorReason, {Format(SFCreateError, {Name}), SysErrorMessage(Code)}));
-    }
-    CloseHandle(Created);
-    return std::make_unique<TFileStream>(Extended, fmOpenReadWrite | fmShareExclusive);
-}
-
-// A name in Folder that nothing holds yet.
-std::string FreeTemporaryName(const std::string& Folder) {
-    static unsigned Counter = 0;
-    for (;;) {
-        const std::string Name = IncludeTrailingBackslash(Folder) +
-                                 Format("~qv%x-%x.tmp", {static_cast<int>(GetCurrentProcessId()),
-                                                         static_cast<int>(++Counter)});
-        if (GetFileAttributesA(backup::ExtendedPath(Name).c_str()) == INVALID_FILE_ATTRIBUTES)
-            return Name;
-    }
+    for (auto Part = Missing.rbegin(); Part != Missing.rend(); ++Part)
+        if (!CreateDirectoryA(Part->c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+            return SysErrorMessage(GetLastError());
+    return {};
 }
 
 } // namespace
 
 class TRestoreRun final : public qv2::RestoreHost {
 public:
-    TRestoreRun(TBackupFile& Owner, const std::string& ArchiveName, const std::string& Directory)
-        : F(Owner), FFollower(Owner, true), FStreamForm(ArchiveName == StreamName),
-          FVolumeName(ArchiveName), FDirectory(Directory),
+    TRestoreRun(backup::TRunHost& Host, const std::string& ArchiveName,
+                const std::string& Directory)
+        : H(Host), F(Host.Component()), State(Host.State()), FFollower(Host, true),
+          FStreamForm(ArchiveName == StreamName), FVolumeName(ArchiveName), FDirectory(Directory),
           FExpandedDirectory(Directory.empty()
                                  ? std::string()
                                  : IncludeTrailingBackslash(ExpandFileName(Directory))) {}
@@ -164,10 +139,10 @@ public:
     std::unique_ptr<qv2::RestoreSink> reopenFile() override;
     void fileDone() override;
     void dataFault(const std::string& Reason) override {
-        F.RecordError(beCannotReadFile, FTarget + ": " + Reason);
+        H.RecordError(beCannotReadFile, FTarget + ": " + Reason);
     }
     void targetFault(const std::string& Reason) override {
-        F.RecordError(beCannotReadFile, FTarget + ": " + Reason, "Cannot write file");
+        H.RecordError(beCannotReadFile, FTarget + ": " + Reason, "Cannot write file");
     }
 
 private:
@@ -176,19 +151,23 @@ private:
     void OpenArchive();
     // Names an entry passed over; the run goes on.
     void Refuse(const std::string& Reason);
-    // The temporary for FTarget, opened, or null when the entry is passed over or the run
-    // ends (a target that cannot be created).
-    std::unique_ptr<TFileStream> CreateTemporary();
+    // Whether an entry the rules restore may be: a later entry for a target restored before in
+    // this run is, under the same name; names that differ only in case are refused.
+    bool AllowedAgain(const std::string& Full);
+    // The temporary for FTarget in its folder, or null when the entry is passed over.
+    std::unique_ptr<qv2::RestoreSink> CreateTemporary();
+    // Holds the folder Folder and clears it of an earlier run's temporaries; false, with the
+    // entry named, when it cannot be made, opened or lies outside the destination.
+    bool HoldFolder(const std::string& Full);
     // Whether Path lies below the destination, as written.
     bool InDestination(const std::string& Path) const;
-    // Whether the pending temporary, open in Stream, lies in the destination once links are
-    // followed; when not, it is closed and removed and the entry named.
-    bool TemporaryInside(std::unique_ptr<TFileStream>& Stream);
-    // The target after a part of its data: OnFileRestored, which may take the stream over, and
-    // the stored time, set after the handler because it may have written.
-    void PartRestored(TFileStream*& Stream);
+    // OnFileRestored with a stream on the file open in Handle (a second handle, which the
+    // handler may close), then the stored time, set last because the handler may have written.
+    void PartRestored(void* Handle);
 
+    backup::TRunHost& H;
     TBackupFile& F;
+    backup::TRunState& State;
     backup::TSegmentFollower FFollower;
     const bool FStreamForm;
     std::string FVolumeName;
@@ -204,50 +183,42 @@ private:
     // The file whose data is being read, for a continuation in the next volume.
     std::string FTarget;
     std::int32_t FStamp = 0;
-    std::optional<TTemporaryTarget> FPending;
-    // Targets restored in this run, lowercased: stored names are, so two names differing in case
-    // come to one target.
-    std::set<std::string> FRestored;
-    std::string FResolvedDirectory;      // the destination with its links followed, once it exists
-    std::set<std::string> FReadyFolders; // lowercased
+    // The folder of the last target, held; its lowercased path.
+    std::unique_ptr<backup::TTargetFolder> FFolder;
+    std::string FFolderKey;
+    // The file being written; declared after its folder, which it refers to.
+    std::unique_ptr<backup::TTemporaryFile> FPending;
+    // Targets restored in this run by lowercased full path, with the name they were placed as.
+    std::map<std::string, std::string> FRestored;
+    std::string FResolvedDirectory; // the destination with its links followed, once it exists
+    std::set<std::string> FCleanedFolders; // lowercased
     TTargetFolders FTargetFolders;
 };
 
-// A target file being written; closed however the run goes on.
+// The temporary being written, through the handle it was created with.
 class TRestoreRun::TTargetFile final : public qv2::RestoreSink {
 public:
-    TTargetFile(TRestoreRun& Run, std::unique_ptr<TFileStream> Stream)
-        : FRun(Run), FStream(std::move(Stream)), FSink(*FStream), FBuffer(FSink) {}
+    explicit TTargetFile(void* Handle) : FStream(Handle), FSink(FStream), FBuffer(FSink) {}
 
     void write(const void* Data, std::size_t Size) override { FBuffer.write(Data, Size); }
     std::int64_t position() const override { return FBuffer.position(); }
     void flush() override { FBuffer.flush(); }
-    void finish() override {
-        TFileStream* Stream = FStream.release();
-        // Whatever the handler leaves in Stream is closed here, also when it throws.
-        struct TCloser {
-            TFileStream*& Stream;
-            ~TCloser() { delete Stream; }
-        } Closer{Stream};
-        FRun.PartRestored(Stream);
-    }
+    // A part's event waits until the run knows whether it was the last (fileDone) or another
+    // follows (reopenFile).
+    void finish() override {}
 
 private:
-    TRestoreRun& FRun;
-    std::unique_ptr<TFileStream> FStream;
+    THandleStream FStream;
     backup::TStreamSink FSink;
     qv2::BufferedSink FBuffer;
 };
 
 void TRestoreRun::Execute() {
     OpenArchive();
-    // A file the run leaves before its data is all in loses its temporary, the target stays.
-    struct TDiscard {
-        std::optional<TTemporaryTarget>& Pending;
-        ~TDiscard() { Pending.reset(); }
-    } Discard{FPending};
+    // A file the run leaves before its data is all in closes its temporary, which removes it.
+    TScopeExit Discard([this] { FPending.reset(); });
     try {
-        qv2::restoreEntries(*FReader, *this, static_cast<unsigned>(F.FCompressionThreads));
+        qv2::restoreEntries(*FReader, *this, static_cast<unsigned>(F.CompressionThreads()));
     } catch (const qv2::FormatError& Error) {
         backup::RaiseArchiveFault(Error);
     }
@@ -256,7 +227,7 @@ void TRestoreRun::Execute() {
 void TRestoreRun::OpenArchive() {
     qv2::ArchiveHeader Header;
     try {
-        TStream* Archive = F.FSourceStream;
+        TStream* Archive = H.SourceStream();
         if (!FStreamForm) {
             FVolume = FVolumes.Open(FVolumeName, 1);
             Archive = FVolume.get();
@@ -272,103 +243,115 @@ void TRestoreRun::OpenArchive() {
     } catch (const std::exception&) {
         throw Exception(TBackupFile::ErrorText(beCannotReadArchive));
     }
-    F.FTotalSize = Header.totalSize;
-    F.FFileCount = Header.fileCount;
-    F.FProcessed = 0;
+    State.TotalSize = Header.totalSize;
+    State.FileCount = Header.fileCount;
+    State.Processed = 0;
 }
 
 std::unique_ptr<qv2::RestoreSink> TRestoreRun::beginFile(const qv2::Entry& Entry) {
+    FPending.reset();
     FStamp = Entry.stamp;
-    const qv2::TargetName Target = qv2::targetName(FDirectory, Entry.name, F.FRestoreFullPath);
+    const qv2::TargetName Target = qv2::targetName(FDirectory, Entry.name, F.RestoreFullPath());
     const bool Device = backup::NamesDevice(Target.path);
     const bool Allowed = Target.allowed && !Device &&
                          (FDirectory.empty() || StaysInside(FExpandedDirectory, Target.path));
     FTarget = Target.path;
-    F.FCurrentFile = FTarget;
-    bool Restore = Allowed && qv2::shouldRestore(RuleOf(F.FRestoreMode),
-                                                 FTargetFolders.ExistingStamp(FTarget), FStamp);
+    State.CurrentFile = FTarget;
+    const qv2::OverwriteRule Rule = RuleOf(F.RestoreMode());
+    // rmAll looks at nothing that stands there.
+    bool Restore = Allowed && qv2::shouldRestore(Rule,
+                                                 Rule == qv2::OverwriteRule::All
+                                                     ? std::nullopt
+                                                     : FTargetFolders.ExistingStamp(FTarget),
+                                                 FStamp);
     if (Allowed && F.OnRestoreFile) F.OnRestoreFile(&F, FTarget, FStamp, Restore);
     if (!Allowed && Entry.name != qv2::kFileListName)
         Refuse(Device ? "its name is a device's in Windows"
                       : "its name would leave the directory or does not name a file");
-    if (!Restore) return nullptr;
-    if (FRestored.count(LowerCase(backup::FullPath(FTarget)))) {
-        Refuse("a file restored before in this run has that name (names that differ only in "
-               "case); the first is kept");
-        return nullptr;
-    }
-    auto Stream = CreateTemporary();
-    if (!Stream) return nullptr;
-    return std::make_unique<TTargetFile>(*this, std::move(Stream));
+    if (!Restore || !AllowedAgain(backup::FullPath(FTarget))) return nullptr;
+    return CreateTemporary();
+}
+
+bool TRestoreRun::AllowedAgain(const std::string& Full) {
+    const auto Earlier = FRestored.find(LowerCase(Full));
+    if (Earlier == FRestored.end() || Earlier->second == Full) return true;
+    Refuse("a file restored before in this run has that name but for case (" +
+           ExtractFileName(Earlier->second) + "); the first is kept");
+    return false;
 }
 
 void TRestoreRun::Refuse(const std::string& Reason) {
     if (F.OnFileRefused) F.OnFileRefused(&F, FTarget, Reason);
 }
 
-std::unique_ptr<TFileStream> TRestoreRun::CreateTemporary() {
-    const std::string Target = backup::FullPath(FTarget);
-    const std::string Folder = ExtractFileDir(Target);
-    // A folder is looked at once per run, not for each of its files; a link swapped in later is
-    // still caught when the file's own path is resolved.
-    if (!FReadyFolders.count(LowerCase(Folder))) {
-        const std::string Linked =
-            InDestination(Target) ? backup::LinkedFolder(FExpandedDirectory, Folder) : "";
-        if (!Linked.empty()) {
-            Refuse("the folder " + Linked + " on its way is a link; nothing is written through it");
-            return nullptr;
-        }
-        if (const std::string Fault = DirectoryFault(Folder); !Fault.empty()) {
-            Refuse("its folder cannot be created: " + Fault);
-            return nullptr;
-        }
-        FReadyFolders.insert(LowerCase(Folder));
-    }
-    std::unique_ptr<TFileStream> Stream;
+std::unique_ptr<qv2::RestoreSink> TRestoreRun::CreateTemporary() {
+    const std::string Full = backup::FullPath(FTarget);
+    if (!HoldFolder(Full)) return nullptr;
     try {
-        Stream = CreateNewFile(Target);
-        if (Stream) {
-            FPending.emplace(Target);
-        } else {
-            const std::string Temporary = FreeTemporaryName(Folder);
-            Stream = std::make_unique<TFileStream>(backup::ExtendedPath(Temporary), fmCreate);
-            FPending.emplace(Target, Temporary);
-        }
+        FPending = std::make_unique<backup::TTemporaryFile>(*FFolder);
     } catch (const std::exception& Error) {
         Refuse(std::string("cannot be created: ") + Error.what());
-        F.RecordError(beCannotReadFile, FTarget + ": " + Error.what());
+        H.NoteError(beCannotReadFile, FTarget + ": " + Error.what());
         return nullptr;
     }
-    if (!TemporaryInside(Stream)) return nullptr;
-    return Stream;
+    return std::make_unique<TTargetFile>(FPending->Handle());
+}
+
+bool TRestoreRun::HoldFolder(const std::string& Full) {
+    const std::string Folder = ExtractFileDir(Full);
+    if (FFolder && FFolderKey == LowerCase(Folder)) return true;
+    FFolder.reset();
+    const std::string Linked =
+        InDestination(Full) ? backup::LinkedFolder(FExpandedDirectory, Folder) : "";
+    if (!Linked.empty()) {
+        Refuse("the folder " + Linked + " on its way is a link; nothing is written through it");
+        return false;
+    }
+    if (const std::string Fault = DirectoryFault(Folder); !Fault.empty()) {
+        Refuse("its folder cannot be created: " + Fault);
+        return false;
+    }
+    try {
+        FFolder = std::make_unique<backup::TTargetFolder>(Folder);
+    } catch (const std::exception& Error) {
+        Refuse(std::string("its folder cannot be opened: ") + Error.what());
+        return false;
+    }
+    if (InDestination(Full)) {
+        if (FResolvedDirectory.empty())
+            FResolvedDirectory = backup::ResolvedPath(FExpandedDirectory);
+        if (!backup::ResolvedInside(FResolvedDirectory, FFolder->Resolved())) {
+            FFolder.reset();
+            Refuse("it would be written outside the directory through a link");
+            return false;
+        }
+    }
+    FFolderKey = LowerCase(Folder);
+    // Once per folder and run: an earlier run killed while it wrote left its temporaries.
+    if (FCleanedFolders.insert(FFolderKey).second) FFolder->RemoveLeftoverTemporaries();
+    return true;
 }
 
 bool TRestoreRun::InDestination(const std::string& Path) const {
     return !FDirectory.empty() && StaysInside(FExpandedDirectory, Path);
 }
 
-bool TRestoreRun::TemporaryInside(std::unique_ptr<TFileStream>& Stream) {
-    const std::string& Temporary = FPending->Temporary();
-    if (!InDestination(Temporary)) return true;
-    if (FResolvedDirectory.empty()) FResolvedDirectory = backup::ResolvedPath(FExpandedDirectory);
-    if (backup::ResolvedInside(FResolvedDirectory, backup::ResolvedPathOf(Stream->Handle())))
-        return true;
-    Stream.reset();
-    FPending.reset();
-    Refuse("it would be written outside the directory through a link");
-    return false;
-}
-
 void TRestoreRun::fileDone() {
     if (!FPending) return;
-    if (const DWORD Failure = FPending->PutInPlace(); Failure != 0) {
+    // Closed at the end, which removes it unless it was placed.
+    const std::unique_ptr<backup::TTemporaryFile> File = std::move(FPending);
+    const std::string Full = backup::FullPath(FTarget);
+    // Without a handler the time goes on before the name: one call fewer per file.
+    if (!F.OnFileRestored) FileSetDate(File->Handle(), FStamp);
+    if (const DWORD Failure = File->PlaceAs(ExtractFileName(Full)); Failure != 0) {
         Refuse("cannot replace what stands there: " + SysErrorMessage(Failure));
-        F.RecordError(beOverwriteFailed, FTarget + ": " + SysErrorMessage(Failure));
-    } else {
-        ++F.FFilesDone;
-        FRestored.insert(LowerCase(backup::FullPath(FTarget)));
+        H.NoteError(beOverwriteFailed, FTarget + ": " + SysErrorMessage(Failure));
+        return;
     }
-    FPending.reset();
+    ++State.FilesDone;
+    FRestored[LowerCase(Full)] = Full;
+    FTargetFolders.Placed(Full, FStamp);
+    if (F.OnFileRestored) PartRestored(File->ReleasePlaced().get());
 }
 
 qv2::ByteSource* TRestoreRun::nextVolume(const qv2::Entry& Continuation) {
@@ -378,12 +361,12 @@ qv2::ByteSource* TRestoreRun::nextVolume(const qv2::Entry& Continuation) {
     const int Disk = std::stoi(Continuation.digits);
     std::string Name;
     do {
-        F.AskForDisk(Disk, IntToStr(Disk));
+        H.AskForDisk(Disk, IntToStr(Disk));
         Name = qv2::nextVolumeName(FVolumeName, Continuation.digits);
-    } while (F.FRunning && !FileExists(Name));
-    if (!F.FRunning) return nullptr;
+    } while (State.Running && !FileExists(Name));
+    if (!State.Running) return nullptr;
 
-    // Open errors of the volume or of the continued target leave the run.
+    // Open errors of the volume leave the run.
     FVolume = FVolumes.Open(Name, Continuation.volume);
     FVolumeName = Name;
     return &FVolumeAhead.emplace(FSource.emplace(*FVolume));
@@ -391,31 +374,38 @@ qv2::ByteSource* TRestoreRun::nextVolume(const qv2::Entry& Continuation) {
 
 std::unique_ptr<qv2::RestoreSink> TRestoreRun::reopenFile() {
     if (!FPending) return nullptr;
-    auto Out = std::make_unique<TFileStream>(backup::ExtendedPath(FPending->Temporary()),
-                                             fmOpenWrite | fmShareDenyWrite);
-    // Its folder may have been swapped for a link while the user changed disks.
-    if (!TemporaryInside(Out)) return nullptr;
-    Out->Seek(0, soFromEnd);
-    return std::make_unique<TTargetFile>(*this, std::move(Out));
+    // The part before this volume is in; the file is still the temporary, open since it was
+    // created.
+    PartRestored(FPending->Handle());
+    FileSeek(FPending->Handle(), 0, 2);
+    return std::make_unique<TTargetFile>(FPending->Handle());
 }
 
-void TRestoreRun::PartRestored(TFileStream*& Stream) {
-    // The handler sees the target's name; the stream is the temporary's until the data is in.
-    std::string Name = FTarget;
-    if (F.OnFileRestored) F.OnFileRestored(&F, Name, Stream);
-    if (Stream)
-        FileSetDate(Stream->Handle(), FStamp);
-    else if (FPending)
-        FileSetDate(backup::ExtendedPath(FPending->Temporary()), FStamp);
+void TRestoreRun::PartRestored(void* Handle) {
+    if (F.OnFileRestored) {
+        HANDLE Second = nullptr;
+        if (!DuplicateHandle(GetCurrentProcess(), Handle, GetCurrentProcess(), &Second, 0, FALSE,
+                             DUPLICATE_SAME_ACCESS))
+            RaiseLastOSError();
+        // At the end of the data, as a stream that wrote it would be.
+        FileSeek(Second, 0, 2);
+        TFileStream* Stream = new TFileStream(Second, FTarget);
+        // Whatever the handler leaves in Stream is closed here, also when it throws.
+        TScopeExit Close([&Stream] { delete Stream; });
+        std::string Name = FTarget;
+        FTargetFolders.HandlerCalled();
+        F.OnFileRestored(&F, Name, Stream);
+    }
+    FileSetDate(Handle, FStamp);
 }
 
 bool TBackupFile::Restore(const std::string& ArchiveName, const std::string& Directory) {
     const std::string Dir =
         Directory.empty() || Directory.back() == '\\' ? Directory : Directory + "\\";
     ClearError();
-    FFilesDone = 0;
-    FRunning = true;
-    FMessagesProcessed = {};
+    FState.FilesDone = 0;
+    FState.Running = true;
+    FState.MessagesProcessed = {};
     if (ArchiveName != StreamName && !FileExists(ArchiveName)) return false;
     FBusy = true;
     // Cleared also when an exception leaves the run.
@@ -424,7 +414,7 @@ bool TBackupFile::Restore(const std::string& ArchiveName, const std::string& Dir
         TRestoreRun Run(*this, ArchiveName, Dir);
         Run.Execute();
     }
-    const bool Result = FErrorCode == 0 && FRunning;
+    const bool Result = FErrorCode == 0 && FState.Running;
     Progress({}, 100);
     FBusy = false;
     if (FErrorCode != 0) MessageError(FErrorCode);
@@ -444,7 +434,7 @@ bool TBackupFile::RestoreFromStream(TStream* Stream, const std::string& Director
 void TBackupFile::DeCompress(TStream* Source, TStream* Dest, bool DoWrite) {
     if (!Source) return;
     // Outside a run nothing has set the continue flag that the block loop follows.
-    if (!FBusy) FRunning = true;
+    if (!FBusy) FState.Running = true;
     backup::TStreamSource Bytes(*Source);
     qv2::ArchiveReader Reader(Bytes);
     std::optional<backup::TStreamSink> Sink;
@@ -460,10 +450,10 @@ void TBackupFile::DeCompress(TStream* Source, TStream* Dest, bool DoWrite) {
 namespace backup {
 
 void TSegmentFollower::blockDone(std::size_t Written) {
-    F.ProcessMessages();
+    H.ProcessMessages();
     if (!FCountsProgress || Written == 0) return;
-    F.FProcessed += static_cast<std::int64_t>(Written);
-    F.Progress(F.FCurrentFile, F.PercentDone());
+    H.State().Processed += static_cast<std::int64_t>(Written);
+    H.Progress(H.State().CurrentFile, H.PercentDone());
 }
 
 void RaiseArchiveFault(const qv2::FormatError& Error) {

@@ -13,19 +13,19 @@ namespace backup {
 class TSegmentFollower final : public qv2::SegmentObserver {
 public:
     // CountsProgress: the data goes to a file stream, whose bytes are the run's progress.
-    TSegmentFollower(TBackupFile& Owner, bool CountsProgress)
-        : F(Owner), FCountsProgress(CountsProgress) {}
-    bool running() const override { return F.FRunning; }
+    TSegmentFollower(TRunHost& Host, bool CountsProgress)
+        : H(Host), FCountsProgress(CountsProgress) {}
+    bool running() const override { return H.State().Running; }
     // Names the file and where in its volume the data went wrong.
     void inflateFailed(const qv2::CompressionError& Error) override {
-        F.RecordError(beCompression, F.FCurrentFile + ": the block at offset " +
+        H.RecordError(beCompression, H.State().CurrentFile + ": the block at offset " +
                                          std::to_string(Error.offset()) + " does not inflate (" +
                                          Error.what() + ")");
     }
     void blockDone(std::size_t Written) override;
 
 private:
-    TBackupFile& F;
+    TRunHost& H;
     const bool FCountsProgress;
 };
 

@@ -118,9 +118,11 @@ void TVeskCaption::VeskCaptionWindowProc(TMessage& Msg) {
         break;
     case WM_SYSCOLORCHANGE:
     case WM_SETTINGCHANGE:
+    case WM_DISPLAYCHANGE:
+    case WM_DPICHANGED:
     case WM_THEMECHANGED:
-        // The buttons' faces and the system colours may look different now.
-        FPicture.reset();
+        // The metrics, the buttons' faces and the system colours may be different now.
+        ForgetSystemLook();
         CallOldWindowProc(Msg);
         break;
     default:
@@ -186,8 +188,8 @@ TRegionHandle TVeskCaption::RegionOutsideCaption(HRGN Update) {
         // The message names no region (1: the whole window): the whole window it is.
         if (SelectClipRgn(DC, Update) == ERROR) SelectClipRgn(DC, Region.Handle());
         OffsetClipRgn(DC, -W.left, -W.top);
-        ExcludeClipRect(DC, FCaptionRect.Left, FCaptionRect.Top, FCaptionRect.Right,
-                        FCaptionRect.Bottom);
+        ExcludeClipRect(DC, FGeometry.CaptionRect.Left, FGeometry.CaptionRect.Top,
+                        FGeometry.CaptionRect.Right, FGeometry.CaptionRect.Bottom);
         OffsetClipRgn(DC, W.left, W.top);
         GetClipRgn(DC, Region.Handle());
         return Region;
@@ -223,7 +225,7 @@ void TVeskCaption::WMCommand(TMessage& Msg) {
         TCustomForm* Child = FForm->ActiveMDIChild();
         if (Child && Child->HandleAllocated() &&
             (IsIconic(Child->Handle()) || IsZoomed(Child->Handle())) &&
-            !FCaptionRect.Contains(WindowPoint(MAKELPARAM(Cursor.x, Cursor.y))))
+            !FGeometry.CaptionRect.Contains(WindowPoint(MAKELPARAM(Cursor.x, Cursor.y))))
             Target = Child->Handle();
     }
     SendMessageA(Target, WM_SYSCOMMAND, Msg.WParam, MAKELPARAM(Cursor.x, Cursor.y));

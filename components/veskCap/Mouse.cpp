@@ -114,11 +114,11 @@ TVeskCaptionSystemButton* TVeskCaption::ButtonAt(TPoint P) const {
 }
 
 bool TVeskCaption::ButtonUsable(TVeskCaptionSystemButtonKind Kind) const {
-    return FButtons.Contains(IconOf(Kind)) && Button(Kind)->Enabled();
+    return FGeometry.Buttons.Contains(IconOf(Kind)) && Button(Kind)->Enabled();
 }
 
 bool TVeskCaption::NCLButtonDown(TMessage& Msg, TPoint P) {
-    if (FIconRect.Contains(P)) {
+    if (FGeometry.IconRect.Contains(P)) {
         ShowIconMenu();
         return true;
     }
@@ -137,13 +137,13 @@ bool TVeskCaption::NCLButtonUp() {
 }
 
 bool TVeskCaption::NCLButtonDblClk(TPoint P) {
-    if (!FTextRect.Contains(P)) return false;
+    if (!FGeometry.TextRect.Contains(P)) return false;
     if (ButtonUsable(sbMaximize)) SendSysCommand(IsZoomed(FFormHandle) ? SC_RESTORE : SC_MAXIMIZE);
     return true;
 }
 
 bool TVeskCaption::NCRButtonDown(TPoint P) {
-    if (P.X >= FButtonsRect.Left || IsMDIChild()) return false;
+    if (P.X >= FGeometry.ButtonsRect.Left || IsMDIChild()) return false;
     FRightPressPending = true;
     return true;
 }
@@ -196,14 +196,14 @@ void TVeskCaption::TrackSystemMenu(HMENU Menu) {
     GetWindowRect(FFormHandle, &W);
     if (IsIconic(FFormHandle)) {
         TPMPARAMS Params{sizeof(TPMPARAMS), W};
-        TrackPopupMenuEx(Menu, TPM_VERTICAL, W.left, W.top + 2 * FFrameX + FCaptionHeight,
+        TrackPopupMenuEx(Menu, TPM_VERTICAL, W.left, W.top + 2 * FGeometry.FrameX + FGeometry.CaptionHeight,
                          FFormHandle, &Params);
         return;
     }
-    const int X = W.left + FFrameY;
-    const int Top = W.top + FFrameX;
-    TPMPARAMS Params{sizeof(TPMPARAMS), {X, Top, X + 1, Top + FCaptionHeight}};
-    TrackPopupMenuEx(Menu, TPM_VERTICAL, X, Top + FCaptionHeight, FFormHandle, &Params);
+    const int X = W.left + FGeometry.FrameY;
+    const int Top = W.top + FGeometry.FrameX;
+    TPMPARAMS Params{sizeof(TPMPARAMS), {X, Top, X + 1, Top + FGeometry.CaptionHeight}};
+    TrackPopupMenuEx(Menu, TPM_VERTICAL, X, Top + FGeometry.CaptionHeight, FFormHandle, &Params);
 }
 
 void TVeskCaption::RemoveQueuedIconClick(bool OnlyOnIcon) {
@@ -211,7 +211,7 @@ void TVeskCaption::RemoveQueuedIconClick(bool OnlyOnIcon) {
     for (UINT Press : {WM_NCLBUTTONDOWN, WM_NCLBUTTONDBLCLK}) {
         MSG M;
         if (!PeekMessageA(&M, FFormHandle, Press, Press, PM_NOREMOVE)) continue;
-        if (!OnlyOnIcon || FIconRect.Contains(WindowPoint(M.lParam)))
+        if (!OnlyOnIcon || FGeometry.IconRect.Contains(WindowPoint(M.lParam)))
             PeekMessageA(&M, FFormHandle, Press, Press, PM_REMOVE);
         return;
     }

@@ -1,5 +1,6 @@
-// Painting the caption: the geometry read anew, then gradient, icon, texts and buttons composed
-// off screen and copied into the window's frame in one step.
+// Painting the caption: the geometry computed anew from the form and the kept system metrics,
+// then gradient, icon, texts and buttons composed off screen and copied into the window's frame
+// in one step.
 #include "veskCap.h"
 
 #include "Picture.h"
@@ -19,19 +20,23 @@ TCaptionFormState TVeskCaption::FormState() const {
 }
 
 void TVeskCaption::CalculateCaption() {
-    SetGeometry(CalculateCaptionGeometry(FormState(), SystemCaptionMetrics()));
+    SetGeometry(CalculateCaptionGeometry(FormState(), Metrics()));
+}
+
+// Nine reads of the system's metrics cost more than the rest of a repaint under some systems.
+const TCaptionMetrics& TVeskCaption::Metrics() {
+    if (!FMetrics) FMetrics = SystemCaptionMetrics();
+    return *FMetrics;
+}
+
+void TVeskCaption::ForgetSystemLook() {
+    FMetrics.reset();
+    FPicture.reset();
 }
 
 void TVeskCaption::SetGeometry(const TCaptionGeometry& G) {
     FBorderStyle = Designing() ? bsSizeable : FForm->BorderStyle();
-    FFrameX = G.FrameX;
-    FFrameY = G.FrameY;
-    FCaptionHeight = G.CaptionHeight;
-    FCaptionRect = G.CaptionRect;
-    FIconRect = G.IconRect;
-    FButtonsRect = G.ButtonsRect;
-    FTextRect = G.TextRect;
-    FButtons = G.Buttons;
+    FGeometry = G;
     for (TVeskCaptionSystemButtonKind Kind : {sbClose, sbMinimize, sbMaximize, sbHelp}) {
         const TCaptionButtonPlace& Place = G.Places[Kind];
         TVeskCaptionSystemButton* B = Button(Kind);
@@ -47,19 +52,18 @@ void TVeskCaption::SetGeometry(const TCaptionGeometry& G) {
 }
 
 TCaptionPicture::TCaptionPicture(HDC Window, const TCaptionLook& Look)
-    : FDC(Window), FBitmap(FDC.DC(), CreateCompatibleBitmap(Window, Look.CaptionRect.Right,
-                                                            Look.CaptionRect.Bottom)),
-      FLook(Look) {
-    if (!FBitmap.Handle()) throw EOutOfResources("no bitmap for the caption");
+    : FBuffer(Window, Look.CaptionRect.Right, Look.CaptionRect.Bottom), FLook(Look) {
+    if (!FBuffer) throw EOutOfResources("no bitmap for the caption");
 }
 
 TCaptionLook TVeskCaption::LookOf(bool Active) const {
-    TCaptionLook Look{FCaptionRect,
-                      FIconRect,
-                      FTextRect,
-                      ColorToRGB(Active ? FActiveBeginColor : FInactiveBeginColor),
-                      ColorToRGB(Active ? FActiveEndColor : FInactiveEndColor),
-                      ColorToRGB(TextColor(Active)),
+    const TCaptionColors Colors = ColorsOf(Active);
+    TCaptionLook Look{FGeometry.CaptionRect,
+                      FGeometry.IconRect,
+                      FGeometry.TextRect,
+                      static_cast<TColor>(Colors.Begin),
+                      static_cast<TColor>(Colors.End),
+                      static_cast<TColor>(Colors.Text),
                       FNumColors,
                       FAutoSize,
                       FApplicationName,
@@ -77,7 +81,7 @@ TCaptionLook TVeskCaption::LookOf(bool Active) const {
 
 void TVeskCaption::Paint(bool Active) {
     CalculateCaption();
-    const TRect& R = FCaptionRect;
+    const TRect& R = FGeometry.CaptionRect;
     if (R.IsEmpty() || !FFormHandle) return;
     try {
         TWindowDC Window(FFormHandle);
@@ -106,16 +110,14 @@ void TVeskCaption::DrawCaptionTo(HDC DC, bool Active) {
 }
 
 void TVeskCaption::PaintBackGround(HDC DC, bool Active) {
-    const TColor Begin = ColorToRGB(Active ? FActiveBeginColor : FInactiveBeginColor);
-    const TColor End = ColorToRGB(Active ? FActiveEndColor : FInactiveEndColor);
-    FillGradient(DC, FCaptionRect, static_cast<COLORREF>(Begin), static_cast<COLORREF>(End),
-                 FNumColors, gdHorizontal);
+    const TCaptionColors Colors = ColorsOf(Active);
+    FillGradient(DC, FGeometry.CaptionRect, Colors.Begin, Colors.End, FNumColors, gdHorizontal);
 }
 
 void TVeskCaption::PaintMenuIcon(HDC DC) {
-    if (FIconRect.IsEmpty()) return;
-    const TRect Target{FIconRect.Left + 2, FIconRect.Top + 1, FIconRect.Right,
-                       FIconRect.Bottom - 1};
+    if (FGeometry.IconRect.IsEmpty()) return;
+    const TRect Target{FGeometry.IconRect.Left + 2, FGeometry.IconRect.Top + 1,
+                       FGeometry.IconRect.Right, FGeometry.IconRect.Bottom - 1};
     DrawIconEx(DC, Target.Left, Target.Top, IconHandle(), Target.Width(), Target.Height(), 0,
                nullptr, DI_NORMAL);
 }
@@ -127,15 +129,19 @@ HICON TVeskCaption::IconHandle() const {
     return LoadIconA(nullptr, reinterpret_cast<LPCSTR>(IDI_APPLICATION));
 }
 
-TColor TVeskCaption::TextColor(bool Active) const {
-    return Active ? FActiveFontColor : FInactiveFontColor;
+TCaptionColors TVeskCaption::ColorsOf(bool Active) const {
+    auto RGBOf = [](TColor C) { return static_cast<COLORREF>(ColorToRGB(C)); };
+    return Active ? TCaptionColors{RGBOf(FActiveBeginColor), RGBOf(FActiveEndColor),
+                                   RGBOf(FActiveFontColor)}
+                  : TCaptionColors{RGBOf(FInactiveBeginColor), RGBOf(FInactiveEndColor),
+                                   RGBOf(FInactiveFontColor)};
 }
 
 void TVeskCaption::DrawTitleText(HDC DC, TFont* Font, TColor Color, const std::string& Text,
                                  TRect& Bounds, UINT Format) {
     TFont Working;
     Working.Assign(Font);
-    if (FAutoSize) Working.SetHeight(-(FTextRect.Height() - 5)); // character height
+    if (FAutoSize) Working.SetHeight(-(FGeometry.TextRect.Height() - 5)); // character height
     Working.SetColor(Color);
     TSelection Selected(DC, Working.Handle());
     RECT R = ToRECT(Bounds);
@@ -147,19 +153,20 @@ void TVeskCaption::DrawTitleText(HDC DC, TFont* Font, TColor Color, const std::s
 
 void TVeskCaption::PaintTitle(HDC DC, bool Active) {
     TSavedDC Saved(DC);
-    const TColor Color = TextColor(Active);
-    SetTextColor(DC, static_cast<COLORREF>(ColorToRGB(Color)));
+    const COLORREF Text = ColorsOf(Active).Text;
+    const auto Color = static_cast<TColor>(Text);
+    SetTextColor(DC, Text);
     SetBkMode(DC, TRANSPARENT);
-    TRect Text = FTextRect;
+    TRect Room = FGeometry.TextRect;
     if (!FApplicationName.empty()) {
-        TRect Name{Text.Left, Text.Top, Text.Left, Text.Bottom};
+        TRect Name{Room.Left, Room.Top, Room.Left, Room.Bottom};
         DrawTitleText(DC, FApplicationNameFont.get(), Color, FApplicationName, Name, DT_CALCRECT);
-        TRect Line = Text;
+        TRect Line = Room;
         DrawTitleText(DC, FApplicationNameFont.get(), Color, FApplicationName, Line,
                       DT_VCENTER | DT_END_ELLIPSIS);
-        Text.Left = Name.Right; // the caption text follows with nothing between
+        Room.Left = Name.Right; // the caption text follows with nothing between
     }
-    DrawTitleText(DC, FCaptionFont.get(), Color, FForm->Caption(), Text,
+    DrawTitleText(DC, FCaptionFont.get(), Color, FForm->Caption(), Room,
                   DT_VCENTER | DT_END_ELLIPSIS);
 }
 

@@ -42,11 +42,10 @@ struct TCaptionLook {
 class TCaptionPicture {
 public:
     TCaptionPicture(HDC Window, const TCaptionLook& Look);
-    HDC DC() const { return FDC.DC(); }
+    HDC DC() const { return FBuffer.DC(); }
     const TCaptionLook& Look() const { return FLook; }
 
 private:
-    TMemoryDC FDC;
-    TSelectedBitmap FBitmap;
+    TOffscreenBuffer FBuffer;
     TCaptionLook FLook;
 };

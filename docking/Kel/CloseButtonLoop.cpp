@@ -53,11 +53,11 @@ private:
 
 void TCustomToolWindowKel::TrackCloseButton() {
     auto Over = [this](TPoint P) {
-        return FDockedTo ? DockedCloseRect(this, GetDockTypeOf(FDockedTo) == dtLeftRight).Contains(P)
+        return FDockedTo ? DockedCloseRect(this, IsLeftRight(FDockedTo)).Contains(P)
                          : FloatingCloseRect(this, true).Contains(P);
     };
     auto ShowPressed = [this](bool Pressed) {
-        FCloseButtonPressed = Pressed;
+        FState.CloseButtonPressed = Pressed;
         if (FDockedTo)
             InvalidateDockedNCArea();
         else

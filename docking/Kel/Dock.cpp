@@ -10,30 +10,68 @@ bool RegisterKelClasses() {
     return Registered;
 }
 
-// How the layout arithmetic sees a dock's bars: the fields themselves, never the setters,
-// which would arrange again.
-struct TDockBarAccess {
+namespace {
+
+// A bar as the layout arithmetic sees it: its row and position are the snapshot's own.
+struct TBarSlot {
+    TCustomToolWindowKel* Bar;
+    int Row;
+    int Pos;
+};
+
+// The layout's view of the slots: rows and positions from the snapshot, sizes from the bars.
+struct TSlotAccess {
     const TDockKel* Dock;
     TDockType DockType;
-    int Row(const TCustomToolWindowKel* B) const { return B->FDockRow; }
-    void SetRow(TCustomToolWindowKel* B, int V) const { B->FDockRow = V; }
-    int Pos(const TCustomToolWindowKel* B) const { return B->FDockPos; }
-    void SetPos(TCustomToolWindowKel* B, int V) const { B->FDockPos = V; }
-    int Size(const TCustomToolWindowKel* B) const {
-        return DockType == dtLeftRight ? B->Height() : B->Width();
+    int Row(const TBarSlot* S) const { return S->Row; }
+    void SetRow(TBarSlot* S, int V) const { S->Row = V; }
+    int Pos(const TBarSlot* S) const { return S->Pos; }
+    void SetPos(TBarSlot* S, int V) const { S->Pos = V; }
+    int Size(const TBarSlot* S) const {
+        return DockType == dtLeftRight ? S->Bar->Height() : S->Bar->Width();
     }
-    bool FullSize(const TCustomToolWindowKel* B) const { return B->FFullSize; }
-    bool VisibleOnDock(const TCustomToolWindowKel* B) const { return Dock->ToolbarVisibleOnDock(B); }
-    int BarSize(TCustomToolWindowKel* B) const {
-        int S = 0;
-        B->GetBarSize(S, DockType);
-        return S;
+    bool FullSize(const TBarSlot* S) const { return S->Bar->FullSize(); }
+    bool VisibleOnDock(const TBarSlot* S) const { return Dock->ToolbarVisibleOnDock(S->Bar); }
+    int BarSize(const TBarSlot* S) const {
+        int V = 0;
+        S->Bar->GetBarSize(V, DockType);
+        return V;
     }
 };
 
-namespace {
+// A value snapshot of a dock's bars, in list order. The layout works on it; HandBack gives the
+// rows and positions it settled to the bars in one step, so that no bar sees another half
+// moved.
+class TBarSnapshot {
+public:
+    explicit TBarSnapshot(const TDockKel* Dock) : Access{Dock, GetDockTypeOf(Dock)} {
+        const TList<TCustomToolWindowKel>& Bars = Dock->State().Bars;
+        FSlots.reserve(Bars.Count());
+        for (TCustomToolWindowKel* Bar : Bars)
+            FSlots.push_back({Bar, Bar->DockRow(), Bar->DockPos()});
+        for (TBarSlot& Slot : FSlots)
+            FView.Add(&Slot);
+    }
+    TBarSnapshot(const TBarSnapshot&) = delete;
+    TBarSnapshot& operator=(const TBarSnapshot&) = delete;
 
-TDockBarAccess AccessOf(const TDockKel* Dock) { return {Dock, GetDockTypeOf(Dock)}; }
+    const TList<TBarSlot>& Slots() const { return FView; }
+    const TBarSlot* SlotOf(const TCustomToolWindowKel* Bar) const {
+        for (const TBarSlot& Slot : FSlots)
+            if (Slot.Bar == Bar) return &Slot;
+        return nullptr;
+    }
+    void HandBack() const {
+        for (const TBarSlot& Slot : FSlots)
+            Slot.Bar->TakeDockPlacement({Slot.Row, Slot.Pos, {}});
+    }
+
+    TSlotAccess Access;
+
+private:
+    std::vector<TBarSlot> FSlots;
+    TList<TBarSlot> FView;
+};
 
 int CompareBarPositions(TCustomToolWindowKel* A, TCustomToolWindowKel* B, void*) {
     return A->DockRow() != B->DockRow() ? A->DockRow() - B->DockRow() : A->DockPos() - B->DockPos();
@@ -115,7 +153,7 @@ const TPropertyTable& TDockKel::ClassProperties() {
         T.Boolean<C>("FixAlign", &C::FixAlign, &C::SetFixAlign, false);
         T.Boolean<C>("LimitToOneRow", &C::LimitToOneRow, &C::SetLimitToOneRow, false);
         T.Enum<C, TDockPosition>("Position", &C::Position, &C::SetPosition, PositionNames, dpTop);
-        T.String<C>("Version", &C::GetVersion, &C::SetVersion).NeverStored();
+        T.String<C>("Version", &C::Version, &C::SetVersion).NeverStored();
         return T;
     }();
     return Table;
@@ -129,60 +167,63 @@ bool TDockKel::ToolbarVisibleOnDock(const TCustomToolWindowKel* Bar) const {
 }
 
 bool TDockKel::HasVisibleToolbars() const {
-    return std::any_of(FBarList.begin(), FBarList.end(),
+    return std::any_of(FState.Bars.begin(), FState.Bars.end(),
                        [this](const TCustomToolWindowKel* B) { return ToolbarVisibleOnDock(B); });
 }
 
-int TDockKel::GetHighestRow() const { return DockLayout::HighestRow(FBarList, AccessOf(this)); }
+int TDockKel::GetHighestRow() const {
+    const TBarSnapshot Snapshot(this);
+    return DockLayout::HighestRow(Snapshot.Slots(), Snapshot.Access);
+}
 
 int TDockKel::GetNumberOfToolbarsOnRow(int Row, const TCustomToolWindowKel* NotIncluding) const {
-    return DockLayout::BarsOnRow(FBarList, AccessOf(this), Row, NotIncluding);
+    const TBarSnapshot Snapshot(this);
+    return DockLayout::BarsOnRow(Snapshot.Slots(), Snapshot.Access, Row,
+                                 Snapshot.SlotOf(NotIncluding));
 }
 
 void TDockKel::RemoveBlankRows() {
-    TDockBarAccess A = AccessOf(this);
-    DockLayout::RemoveBlankRows(FBarList, A);
+    TBarSnapshot Snapshot(this);
+    DockLayout::RemoveBlankRows(Snapshot.Slots(), Snapshot.Access);
+    Snapshot.HandBack();
 }
 
 void TDockKel::InsertRowBefore(int BeforeRow) {
-    TDockBarAccess A = AccessOf(this);
-    DockLayout::InsertRowBefore(FBarList, A, BeforeRow);
+    TBarSnapshot Snapshot(this);
+    DockLayout::InsertRowBefore(Snapshot.Slots(), Snapshot.Access, BeforeRow);
+    Snapshot.HandBack();
 }
 
 void TDockKel::BuildRowInfo() {
-    TDockBarAccess A = AccessOf(this);
-    DockLayout::BuildRowSizes(FBarList, A, FRowSizeList);
+    TBarSnapshot Snapshot(this);
+    DockLayout::BuildRowSizes(Snapshot.Slots(), Snapshot.Access, FState.RowSizes);
 }
 
 int TDockKel::GetRowSize(int Row, TCustomToolWindowKel* DefaultToolbar) const {
-    int Size = DockLayout::RowSize(FRowSizeList, Row);
+    int Size = DockLayout::RowSize(FState.RowSizes, Row);
     if (Size == 0 && DefaultToolbar) DefaultToolbar->GetBarSize(Size, GetDockTypeOf(this));
     return Size;
 }
 
 int TDockKel::GetRowOf(int XY, bool& Before) const {
-    return DockLayout::RowOf(FRowSizeList, GetHighestRow(), XY, Before);
+    return DockLayout::RowOf(FState.RowSizes, GetHighestRow(), XY, Before);
 }
 
 int TDockKel::GetDesignModeRowOf(int XY) const {
-    return DockLayout::DesignModeRowOf(FRowSizeList, GetHighestRow(), XY);
+    return DockLayout::DesignModeRowOf(FState.RowSizes, GetHighestRow(), XY);
 }
 
 // ---- arrangement ----
 
 void TDockKel::ArrangeToolbars(bool CommitPositions) {
-    if (CommitPositions) FCommitPending = true;
-    if (FArrangeLockCount > 0 || ComponentState().Contains(csLoading)) {
-        FArrangePending = true;
+    if (CommitPositions) FState.CommitPending = true;
+    if (FState.ArrangeLockCount > 0 || ComponentState().Contains(csLoading)) {
+        FState.ArrangePending = true;
         return;
     }
-    ++FArrangeLockCount;
-    TScopeExit Unlock([this] {
-        --FArrangeLockCount;
-        // A request recorded meanwhile came from this arrangement's own resize.
-        FArrangePending = false;
-        FCommitPending = false;
-    });
+    // A request recorded meanwhile came from this arrangement's own resize.
+    TScopeExit ForgetRequests([this] { FState.ArrangePending = FState.CommitPending = false; });
+    const TCountedScope Arranging(FState.ArrangeLockCount);
     ArrangeUnlocked();
 }
 
@@ -202,79 +243,91 @@ void TDockKel::ArrangeUnlocked() {
         return;
     }
 
-    const int ClientWidth = std::max(0, Width() - FBoundLinesWidth);
-    const int ClientHeight = std::max(0, Height() - FBoundLinesHeight);
+    const int ClientWidth = std::max(0, Width() - FState.BoundLinesWidth);
+    const int ClientHeight = std::max(0, Height() - FState.BoundLinesHeight);
     const int Length = LeftRight ? ClientHeight : ClientWidth;
-    TDockBarAccess A = AccessOf(this);
 
-    if (FLimitToOneRow)
-        for (TCustomToolWindowKel* B : FBarList) B->FDockRow = 0;
-    RemoveBlankRows();
-    ListSortEx<TCustomToolWindowKel>(&FBarList, CompareBarPositions, nullptr);
-    ListSortEx<TCustomToolWindowKel>(&FVisibleBarList, CompareBarPositions, nullptr);
-    DockLayout::GiveFullSizeBarsOwnRows(FBarList, A);
-    BuildRowInfo();
-    const int RowCount = static_cast<int>(FRowSizeList.size());
-    DockLayout::ResolveOverlaps(FBarList, A, RowCount);
+    {
+        TBarSnapshot Rows(this);
+        if (FLimitToOneRow)
+            for (TBarSlot* Slot : Rows.Slots())
+                Slot->Row = 0;
+        DockLayout::RemoveBlankRows(Rows.Slots(), Rows.Access);
+        Rows.HandBack();
+    }
+    ListSortEx<TCustomToolWindowKel>(&FState.Bars, CompareBarPositions, nullptr);
+    ListSortEx<TCustomToolWindowKel>(&FState.VisibleBars, CompareBarPositions, nullptr);
 
-    std::vector<int> NewPos(FBarList.Count());
-    for (int J = 0; J < FBarList.Count(); ++J) NewPos[J] = FBarList[J]->FDockPos;
-    DockLayout::FitRows(FBarList, A, RowCount, Length, NewPos);
-    if (FCommitPending)
-        for (int J = 0; J < FBarList.Count(); ++J) FBarList[J]->FDockPos = NewPos[J];
+    TBarSnapshot Snapshot(this);
+    DockLayout::GiveFullSizeBarsOwnRows(Snapshot.Slots(), Snapshot.Access);
+    DockLayout::BuildRowSizes(Snapshot.Slots(), Snapshot.Access, FState.RowSizes);
+    const int RowCount = static_cast<int>(FState.RowSizes.size());
+    DockLayout::ResolveOverlaps(Snapshot.Slots(), Snapshot.Access, RowCount);
+
+    std::vector<int> NewPos;
+    for (const TBarSlot* Slot : Snapshot.Slots())
+        NewPos.push_back(Slot->Pos);
+    DockLayout::FitRows(Snapshot.Slots(), Snapshot.Access, RowCount, Length, NewPos);
+    if (FState.CommitPending)
+        for (int J = 0; J < Snapshot.Slots().Count(); ++J)
+            Snapshot.Slots()[J]->Pos = NewPos[J];
+    Snapshot.HandBack();
 
     PlaceBars(NewPos, ClientWidth, ClientHeight);
 }
 
 void TDockKel::PlaceBars(const std::vector<int>& NewPos, int ClientWidth, int ClientHeight) {
     const bool LeftRight = FPosition == dpLeft || FPosition == dpRight;
+    // The bars as the rows were settled: a bar's bounds change does not reorder the rows.
+    const TBarSnapshot Snapshot(this);
     int Offset = 0;
-    for (int Row = 0; Row < static_cast<int>(FRowSizeList.size()); ++Row) {
-        int S = FRowSizeList[Row];
+    for (int Row = 0; Row < static_cast<int>(FState.RowSizes.size()); ++Row) {
+        int S = FState.RowSizes[Row];
         if (S != 0) S += DockLayout::RowFrame;
-        for (int J = 0; J < FBarList.Count(); ++J) {
-            TCustomToolWindowKel* B = FBarList[J];
-            if (B->FDockRow != Row || !ToolbarVisibleOnDock(B)) continue;
-            B->LockBounds();
-            TScopeExit Unlock([B] { B->UnlockBounds(); });
-            if (LeftRight)
-                B->SetBounds(Offset, NewPos[J], S, B->FFullSize ? ClientHeight : B->Height());
-            else
-                B->SetBounds(NewPos[J], Offset, B->FFullSize ? ClientWidth : B->Width(), S);
+        for (int J = 0; J < Snapshot.Slots().Count(); ++J) {
+            const TBarSlot* Slot = Snapshot.Slots()[J];
+            TCustomToolWindowKel* B = Slot->Bar;
+            if (Slot->Row != Row || !ToolbarVisibleOnDock(B)) continue;
+            const TRect Bounds =
+                LeftRight
+                    ? ::Bounds(Offset, NewPos[J], S, B->FullSize() ? ClientHeight : B->Height())
+                    : ::Bounds(NewPos[J], Offset, B->FullSize() ? ClientWidth : B->Width(), S);
+            B->TakeDockPlacement({Slot->Row, Slot->Pos, Bounds});
         }
         Offset += S;
     }
     if (LeftRight)
-        ChangeWidthHeight(FBoundLinesWidth + Offset, Height());
+        ChangeWidthHeight(FState.BoundLinesWidth + Offset, Height());
     else
-        ChangeWidthHeight(Width(), FBoundLinesHeight + Offset);
+        ChangeWidthHeight(Width(), FState.BoundLinesHeight + Offset);
 }
 
 void TDockKel::EndUpdate() {
-    --FArrangeLockCount;
-    if (FArrangeLockCount == 0 && FArrangePending) ArrangeToolbars(FCommitPending);
+    --FState.ArrangeLockCount;
+    if (FState.ArrangeLockCount == 0 && FState.ArrangePending)
+        ArrangeToolbars(FState.CommitPending);
 }
 
 void TDockKel::ChangeDockList(bool Insert, TCustomToolWindowKel* Bar) {
     if (Insert) {
-        if (FBarList.IndexOf(Bar) < 0) {
+        if (FState.Bars.IndexOf(Bar) < 0) {
             Bar->FreeNotification(this);
-            FBarList.Add(Bar);
+            FState.Bars.Add(Bar);
         }
     } else {
-        FBarList.Remove(Bar);
+        FState.Bars.Remove(Bar);
     }
     ToolbarVisibilityChanged(Bar, false);
 }
 
 void TDockKel::ToolbarVisibilityChanged(TCustomToolWindowKel* Bar, bool ForceRemove) {
     const bool Visible = !ForceRemove && ToolbarVisibleOnDock(Bar);
-    const bool Listed = FVisibleBarList.IndexOf(Bar) >= 0;
+    const bool Listed = FState.VisibleBars.IndexOf(Bar) >= 0;
     if (Visible == Listed) return;
     if (Visible)
-        FVisibleBarList.Add(Bar);
+        FState.VisibleBars.Add(Bar);
     else
-        FVisibleBarList.Remove(Bar);
+        FState.VisibleBars.Remove(Bar);
     ArrangeToolbars(false);
     if (OnInsertRemoveBar) OnInsertRemoveBar(this, Visible, Bar);
 }
@@ -316,8 +369,8 @@ void TDockKel::SetFixAlign(bool Value) {
 void TDockKel::SetBoundLines(TDockBoundLines Value) {
     if (FBoundLines == Value) return;
     FBoundLines = Value;
-    FBoundLinesWidth = Value.Contains(blLeft) + Value.Contains(blRight);
-    FBoundLinesHeight = Value.Contains(blTop) + Value.Contains(blBottom);
+    FState.BoundLinesWidth = Value.Contains(blLeft) + Value.Contains(blRight);
+    FState.BoundLinesHeight = Value.Contains(blTop) + Value.Contains(blBottom);
     if (HandleAllocated()) UpdateFrame(Handle());
 }
 
@@ -348,8 +401,8 @@ void TDockKel::CreateParams(TCreateParams& Params) {
 void TDockKel::Notification(TComponent* AComponent, TOperation Operation) {
     TCustomControl::Notification(AComponent, Operation);
     if (Operation != opRemove) return;
-    RemoveByAddress(FBarList, AComponent);
-    RemoveByAddress(FVisibleBarList, AComponent);
+    RemoveByAddress(FState.Bars, AComponent);
+    RemoveByAddress(FState.VisibleBars, AComponent);
 }
 
 void TDockKel::Resize() {

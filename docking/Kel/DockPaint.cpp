@@ -1,7 +1,7 @@
 // The dock's frame of bound lines, its client area and the tiled background it shares with
 // the bars docked on it.
 #include "Kel.h"
-#include "PaintColors.h"
+#include "KelCmn/Art.h"
 #include "vcl/Draw.h"
 
 namespace {
@@ -24,7 +24,7 @@ void TDockKel::InvalidateBackgrounds() {
     Invalidate();
     // A bar's frame goes through its own deferred request: a burst of background changes
     // paints each frame once.
-    for (TCustomToolWindowKel* Bar : FBarList)
+    for (TCustomToolWindowKel* Bar : FState.Bars)
         if (ToolbarVisibleOnDock(Bar)) {
             Bar->InvalidateDockedNCArea();
             Bar->Invalidate();
@@ -101,8 +101,7 @@ void TDockKel::DrawNCArea(bool DrawToDC, HDC DC, HRGN Clip) {
     TRect Inner = R;
     // An empty dock at run time shows no lines; the designer always does.
     if (!FBoundLines.Empty() && (ComponentState().Contains(csDesigning) || HasVisibleToolbars()))
-        Inner = DrawEtchedBorder(DC, R, EdgeSides(FBoundLines), KelColors::Shadow,
-                                 KelColors::Highlight);
+        Inner = DrawEtchedBorder(DC, R, EdgeSides(FBoundLines), KelArt::Shadow, KelArt::Highlight);
     TPoint Origin = ClientToScreen({0, 0});
     TRect Client = ClientRect();
     Client = {Client.Left + Origin.X - Window.left, Client.Top + Origin.Y - Window.top,
@@ -133,8 +132,8 @@ void TDockKel::Paint() {
     TRect R = ClientRect();
     TCanvas* C = Canvas();
     if (ComponentState().Contains(csDesigning)) {
-        DrawDottedOutline(C, R, KelColors::Shadow);
-        R = {R.Left + 1, R.Top + 1, R.Right - 1, R.Bottom - 1};
+        DrawDottedOutline(C, R, KelArt::Shadow);
+        R = R.Inflated(-1);
     }
     if (!UsingBackground()) return;
     // Tiles start at the parent's client origin, so neighbouring docks and their bars continue

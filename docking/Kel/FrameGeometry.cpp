@@ -72,7 +72,7 @@ TRect DockedCloseRect(const TFrameOptions& O, int ClientWidth, bool LeftRight) {
 }
 
 TNCCalcResult DockedNCCalcSize(const TFrameOptions& O, TRect Window, bool AllowDrag, bool LeftRight) {
-    TNCCalcResult R{{Window.Left + 2, Window.Top + 2, Window.Right - 2, Window.Bottom - 2}, 4, 4};
+    TNCCalcResult R{Window.Inflated(-2), 4, 4};
     // Without dragging there is no handle at all, whatever the style says.
     if (!AllowDrag) return R;
     int H = HandleThickness(O.CloseButtonWhenDocked, O.DragHandleStyle);

@@ -7,14 +7,6 @@
 
 namespace {
 
-bool IsLeftRight(const TDockKel* Dock) {
-    return GetDockTypeOf(Dock) == dtLeftRight;
-}
-
-TRect Offset(TRect R, int DX, int DY) {
-    return {R.Left + DX, R.Top + DY, R.Right + DX, R.Bottom + DY};
-}
-
 bool LiesIn(const TControl* C, const TControl* Container) {
     for (; C; C = C->Parent())
         if (C == Container) return true;
@@ -164,12 +156,12 @@ void TMoveLoop::KeepFloatingOutlineReachable(const TRect& W) {
     const TPoint B = FFloatingBorder;
     const TRect R{W.Left + B.X + 4, W.Top + B.Y + 4, W.Right - B.X - 4, W.Bottom - B.Y - 4};
     TRect& O = FOutlineRect;
-    if (O.Bottom < R.Top) O = Offset(O, 0, R.Top - O.Bottom);
-    if (O.Top > R.Bottom) O = Offset(O, 0, R.Bottom - O.Top);
-    if (O.Right < R.Left) O = Offset(O, R.Left - O.Right, 0);
-    if (O.Left > R.Right) O = Offset(O, R.Right - O.Left, 0);
+    if (O.Bottom < R.Top) O = O.Translated(0, R.Top - O.Bottom);
+    if (O.Top > R.Bottom) O = O.Translated(0, R.Bottom - O.Top);
+    if (O.Right < R.Left) O = O.Translated(R.Left - O.Right, 0);
+    if (O.Left > R.Right) O = O.Translated(R.Right - O.Left, 0);
     const int MinTop = W.Top + 4 - FFloatingTopLeft.Y;
-    if (O.Top < MinTop) O = Offset(O, 0, MinTop - O.Top);
+    if (O.Top < MinTop) O = O.Translated(0, MinTop - O.Top);
 }
 
 // The no-entry cursor while the bar could go nowhere, the cursor of the start otherwise.

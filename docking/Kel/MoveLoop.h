@@ -53,6 +53,6 @@ private:
     TRect FOutlineRect;
     bool FAccepted = false;
     // Declared last: taken after the measuring, given back first.
-    std::optional<TCursorKeeper> FCursor;
+    std::optional<TCursorGuard> FCursor;
     std::optional<TDesktopOutline> FOutline;
 };

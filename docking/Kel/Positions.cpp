@@ -40,31 +40,24 @@ TDockKel* FindDock(TComponent* Form, const std::string& Name) {
 class TDockUpdateHold {
 public:
     explicit TDockUpdateHold(TComponent* Form) {
-        for (TDockKel* Dock : OwnedOf<TDockKel>(Form)) {
-            Dock->BeginUpdate();
-            FDocks.push_back(Dock);
-        }
+        for (TDockKel* Dock : OwnedOf<TDockKel>(Form))
+            FUpdates.emplace_back(Dock);
     }
     TDockUpdateHold(const TDockUpdateHold&) = delete;
     TDockUpdateHold& operator=(const TDockUpdateHold&) = delete;
-    // On the way out with an exception: the one already propagating is the one to report.
+    // On the way out with an exception each scope ends quietly: the exception already
+    // propagating is the one to report.
     ~TDockUpdateHold() {
-        while (!FDocks.empty()) try {
-                ReleaseLast();
-            } catch (...) {
-            }
+        while (!FUpdates.empty())
+            FUpdates.pop_back();
     }
     void Release() {
-        while (!FDocks.empty()) ReleaseLast();
+        for (; !FUpdates.empty(); FUpdates.pop_back())
+            FUpdates.back().End();
     }
 
 private:
-    void ReleaseLast() {
-        TDockKel* Dock = FDocks.back();
-        FDocks.pop_back();
-        Dock->EndUpdate();
-    }
-    std::vector<TDockKel*> FDocks;
+    std::vector<TUpdateScope<TDockKel>> FUpdates;
 };
 
 void RequireName(const TCustomToolWindowKel* Bar) {

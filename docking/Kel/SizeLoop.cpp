@@ -1,20 +1,8 @@
-// Sizing a floating bar by its border: the bar's own hit test, the press that starts sizing,
-// and the modal loop that shows the new size as an XOR outline until the button is released.
+// Sizing a floating bar by its border: the modal loop that shows the new size as an XOR
+// outline until the button is released.
 #include "Kel/Tracking.h"
 
 namespace {
-
-// Keeps the cursor inside Area while it lives.
-class TCursorClip {
-public:
-    explicit TCursorClip(const TRect& Area) {
-        const RECT R{Area.Left, Area.Top, Area.Right, Area.Bottom};
-        ClipCursor(&R);
-    }
-    ~TCursorClip() { ClipCursor(nullptr); }
-    TCursorClip(const TCursorClip&) = delete;
-    TCursorClip& operator=(const TCursorClip&) = delete;
-};
 
 class TSizeLoop : TCaptureLoop {
 public:
@@ -95,39 +83,6 @@ void TSizeLoop::MouseMoved() {
 
 } // namespace
 
-void TCustomToolWindowKel::WMNCHitTest(TWMNCHitTest& Message) {
-    TCustomControl::WMNCHitTest(Message);
-    const int Default = static_cast<int>(Message.Result);
-    const TRect W = WindowRectOf(Handle());
-    const TPoint P{Message.XPos - W.Left, Message.YPos - W.Top};
-    int Code;
-    if (FDockedTo) {
-        Code = Default;
-        if (Default == HTNOWHERE) {
-            const bool LeftRight = GetDockTypeOf(FDockedTo) == dtLeftRight;
-            Code = FCloseButtonWhenDocked && FDockedTo->AllowDrag() &&
-                           DockedCloseRect(this, LeftRight).Contains(P)
-                       ? HTCLOSE
-                       : HTCLIENT;
-        }
-    } else {
-        Code = FloatingHitTest({SystemFrameMetrics(), FrameOptions(), FCloseButton,
-                                Params().CornerSizing, {W.Width(), W.Height()}, ClientWidth()},
-                               P, Default);
-    }
-    Message.Result = Code;
-}
-
-void TCustomToolWindowKel::WMNCLButtonDown(TWMNCLButtonDown& Message) {
-    const int Code = static_cast<int>(Message.HitTest);
-    if (Code >= HTLEFT && Code <= HTBOTTOMRIGHT)
-        BeginSizing(static_cast<TToolWindowSizeHandle>(Code - HTLEFT));
-    else if (Code == HTCLOSE)
-        TrackCloseButton();
-    else
-        TCustomControl::WMNCLButtonDown(Message);
-}
-
 void TCustomToolWindowKel::BeginSizing(TToolWindowSizeHandle SizeHandle) {
     if (FDockedTo) return;
     int MinW = 0, MinH = 0;
@@ -148,11 +103,10 @@ void TCustomToolWindowKel::BeginSizing(TToolWindowSizeHandle SizeHandle) {
         End.Run();
     }
     if (!Accepted) return;
-    BeginUpdate();
     {
-        TScopeExit Update([this] { EndUpdate(); });
+        TUpdateScope<TCustomToolWindowKel> Update(this);
         SetBoundsRect(Bounds);
-        Update.Run();
+        Update.End();
     }
     MoveOnScreen(true);
 }

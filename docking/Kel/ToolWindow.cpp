@@ -22,10 +22,6 @@ const TEnumNames DockModeNames = {"dmCanFloat", "dmCannotFloat", "dmCannotFloatO
 const TEnumNames DragHandleStyleNames = {"dhDouble", "dhNone", "dhSingle"};
 const TEnumNames FloatingModeNames = {"fmOnTopOfParentForm", "fmOnTopOfAllForms"};
 
-bool IsLeftRight(const TDockKel* Dock) {
-    return GetDockTypeOf(Dock) == dtLeftRight;
-}
-
 } // namespace
 
 // ---- construction ----
@@ -85,7 +81,7 @@ const TPropertyTable& TCustomToolWindowKel::ClassProperties() {
             .StoredWhen<C>(&C::IsLastDockStored);
         T.Boolean<C>("ShowCaption", &C::ShowCaption, &C::SetShowCaption, true);
         T.Boolean<C>("UseLastDock", &C::UseLastDock, &C::SetUseLastDock, true);
-        T.String<C>("Version", &C::GetVersion, &C::SetVersion).NeverStored();
+        T.String<C>("Version", &C::Version, &C::SetVersion).NeverStored();
         return T;
     }();
     return Table;
@@ -127,7 +123,7 @@ void TCustomToolWindowKel::ReadPositionData(TLoadIntegerFunc, TLoadStringFunc, v
 void TCustomToolWindowKel::WritePositionData(TSaveIntegerProc, TSaveStringProc, void*) {}
 
 void TCustomToolWindowKel::Moved() {
-    if (!ComponentState().Contains(csLoading) && FMoveEventLockCount == 0) DoMove();
+    if (!ComponentState().Contains(csLoading) && FState.MoveEventLockCount == 0) DoMove();
 }
 
 // ---- setters ----
@@ -285,35 +281,24 @@ void TCustomToolWindowKel::SetParent(TWinControl* AParent) {
         OnDockChangingEx(this, NewDock);
     Raise(OnRecreating);
 
-    ++FHideLockCount;
-    ++FMoveEventLockCount;
-    TScopeExit Reveal([this] {
-        --FMoveEventLockCount;
-        --FHideLockCount;
-        UpdateVisibility();
-    });
+    // Hidden and without move events until the bar stands on its new parent.
+    TScopeExit Reveal([this] { UpdateVisibility(); });
+    std::optional<TCountedScope> Hidden(FState.HideLockCount);
+    std::optional<TCountedScope> Unmoved(FState.MoveEventLockCount);
     UpdateVisibility();
 
-    if (OldDock) OldDock->BeginUpdate();
-    if (NewDock) NewDock->BeginUpdate();
-    ++FBoundsLockCount;
-    TScopeExit UnlockDocks([this, OldDock, NewDock] {
-        --FBoundsLockCount;
-        TScopeExit Old([OldDock] {
-            if (OldDock) OldDock->EndUpdate();
-        });
-        if (NewDock) NewDock->EndUpdate();
-        Old.Run();
-    });
+    // The old dock arranges after the new one, and both after the bounds are the bar's again.
+    TUpdateScope<TDockKel> OldDockUpdate(OldDock);
+    TUpdateScope<TDockKel> NewDockUpdate(NewDock);
+    std::optional<TCountedScope> SystemBounds(FState.BoundsLockCount);
 
     if (AParent) {
         DoDockChangingHidden(NewDock);
         // Changes made while hidden take effect in the current orientation, at the same size.
-        if (FLastDockTypeValid) CustomArrangeControls(FLastDockType, NewDock, false);
+        if (FState.LastDockTypeValid) CustomArrangeControls(FState.LastDockType, NewDock, false);
     }
 
-    BeginUpdate();
-    TScopeExit Arrange([this] { EndUpdate(); });
+    TUpdateScope<TCustomToolWindowKel> Arrange(this);
 
     if (OldDock) {
         if (!FUseLastDock) OldDock->ChangeDockList(false, this);
@@ -353,12 +338,16 @@ void TCustomToolWindowKel::SetParent(TWinControl* AParent) {
     }
     UpdateFloatingList();
 
-    Arrange.Run();
+    Arrange.End();
     if (Parent()) {
-        FLastDockType = GetDockTypeOf(NewDock);
-        FLastDockTypeValid = true;
+        FState.LastDockType = GetDockTypeOf(NewDock);
+        FState.LastDockTypeValid = true;
     }
-    UnlockDocks.Run();
+    SystemBounds.reset();
+    NewDockUpdate.End();
+    OldDockUpdate.End();
+    Unmoved.reset();
+    Hidden.reset();
     Reveal.Run();
     if (Parent()) Moved();
     Raise(OnRecreated);
@@ -368,11 +357,11 @@ void TCustomToolWindowKel::SetParent(TWinControl* AParent) {
 // ---- bounds and arrangement ----
 
 void TCustomToolWindowKel::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
-    if (FBoundsLockCount == 0 && (AWidth != Width() || AHeight != Height()))
+    if (FState.BoundsLockCount == 0 && (AWidth != Width() || AHeight != Height()))
         SizeChanging(AWidth, AHeight);
     const TComponentState State = ComponentState();
     if (State.Contains(csDesigning) && !State.Contains(csLoading) && FDockedTo &&
-        FBoundsLockCount == 0 && (ALeft != Left() || ATop != Top())) {
+        FState.BoundsLockCount == 0 && (ALeft != Left() || ATop != Top())) {
         // A bar dragged in the designer picks its row by its centre; the dock places it.
         if (IsLeftRight(FDockedTo)) {
             FDockRow = FDockedTo->GetDesignModeRowOf(ALeft + Width() / 2);
@@ -386,13 +375,13 @@ void TCustomToolWindowKel::SetBounds(int ALeft, int ATop, int AWidth, int AHeigh
         return;
     }
     TCustomControl::SetBounds(ALeft, ATop, AWidth, AHeight);
-    if (!State.Contains(csLoading) && !FDockedTo && FBoundsLockCount == 0)
+    if (!State.Contains(csLoading) && !FDockedTo && FState.BoundsLockCount == 0)
         FFloatPosition = {Left(), Top()};
 }
 
 void TCustomToolWindowKel::EndUpdate() {
-    --FArrangeControlsLockCount;
-    if (FArrangeControlsLockCount == 0 && FArrangeControlsPending) ArrangeControls();
+    --FState.ArrangeControlsLockCount;
+    if (FState.ArrangeControlsLockCount == 0 && FState.ArrangeControlsPending) ArrangeControls();
 }
 
 void TCustomToolWindowKel::ArrangeControls() {
@@ -402,15 +391,14 @@ void TCustomToolWindowKel::ArrangeControls() {
 void TCustomToolWindowKel::CustomArrangeControls(TDockType DockType, TDockKel* DockingTo,
                                                  bool Resize) {
     const TComponentState State = ComponentState();
-    if (FArrangeControlsLockCount > 0 || State.Contains(csLoading) ||
+    if (FState.ArrangeControlsLockCount > 0 || State.Contains(csLoading) ||
         State.Contains(csDestroying) || !Parent() ||
         (Parent()->HandleAllocated() && Parent()->ComponentState().Contains(csDestroying))) {
-        FArrangeControlsPending = true;
+        FState.ArrangeControlsPending = true;
         return;
     }
-    FArrangeControlsPending = false;
-    ++FArrangeControlsLockCount;
-    TScopeExit Unlock([this] { --FArrangeControlsLockCount; });
+    FState.ArrangeControlsPending = false;
+    const TCountedScope Arranging(FState.ArrangeControlsLockCount);
 
     TPoint Size = OrderControls(true, DockType, DockingTo);
     if (Resize) {
@@ -421,23 +409,29 @@ void TCustomToolWindowKel::CustomArrangeControls(TDockType DockType, TDockKel* D
             if (IsLeftRight(FDockedTo)) {
                 Size.X = std::max(Size.X, RowSize);
                 if (FFullSize)
-                    Size.Y = FDockedTo->Height() - FDockedTo->BoundLinesHeight() - FFrameHeight;
+                    Size.Y =
+                        FDockedTo->Height() - FDockedTo->BoundLinesHeight() - FState.FrameHeight;
             } else {
                 Size.Y = std::max(Size.Y, RowSize);
                 if (FFullSize)
-                    Size.X = FDockedTo->Width() - FDockedTo->BoundLinesWidth() - FFrameWidth;
+                    Size.X = FDockedTo->Width() - FDockedTo->BoundLinesWidth() - FState.FrameWidth;
             }
         }
-        Size.X += FFrameWidth;
-        Size.Y += FFrameHeight;
+        Size.X += FState.FrameWidth;
+        Size.Y += FState.FrameHeight;
         if (Size.X != Width() || Size.Y != Height()) {
-            ++FBoundsLockCount;
-            TScopeExit UnlockBounds([this] { --FBoundsLockCount; });
+            const TCountedScope SystemBounds(FState.BoundsLockCount);
             SetBounds(Left(), Top(), Size.X, Size.Y);
-            UnlockBounds.Run();
         }
     }
-    Unlock.Run();
+}
+
+void TCustomToolWindowKel::TakeDockPlacement(const TDockPlacement& Placement) {
+    FDockRow = Placement.Row;
+    FDockPos = Placement.Pos;
+    if (!Placement.Bounds) return;
+    const TCountedScope SystemBounds(FState.BoundsLockCount);
+    SetBoundsRect(*Placement.Bounds);
 }
 
 void TCustomToolWindowKel::GetDockRowSize(int& AHeight) {
@@ -469,7 +463,7 @@ void TCustomToolWindowKel::Loaded() {
     TCustomControl::Loaded();
     // The designer keeps floating bounds in the form's client coordinates; a stream written
     // at run time already has screen coordinates.
-    if (!FSavedAtRunTime && !ComponentState().Contains(csDesigning) &&
+    if (!FState.SavedAtRunTime && !ComponentState().Contains(csDesigning) &&
         dynamic_cast<TFloatingWindowParent*>(Parent())) {
         TPoint Origin = ValidToolWindowParentForm(this)->ClientOrigin();
         SetBounds(Left() + Origin.X, Top() + Origin.Y, Width(), Height());
@@ -484,7 +478,8 @@ void TCustomToolWindowKel::Loaded() {
 void TCustomToolWindowKel::DefineProperties(TFiler* Filer) {
     TCustomControl::DefineProperties(Filer);
     Filer->DefineProperty(
-        "SavedAtRunTime", [this](TReader* Reader) { FSavedAtRunTime = Reader->ReadBoolean(); },
+        "SavedAtRunTime",
+        [this](TReader* Reader) { FState.SavedAtRunTime = Reader->ReadBoolean(); },
         [](TWriter* Writer) { Writer->WriteBoolean(true); },
         !ComponentState().Contains(csDesigning));
 }

@@ -1,16 +1,9 @@
-// The bar's frame: its geometry with the system's metrics and the non-client calculation that
-// records the frame totals the arrangement adds to the client size.
+// The bar's frame: its geometry with the system's metrics, the non-client calculation that
+// records the frame totals the arrangement adds to the client size, the hit test and the press
+// on the frame.
 #include "Kel.h"
 
 #include <algorithm>
-
-namespace {
-
-bool IsLeftRight(const TDockKel* Dock) {
-    return GetDockTypeOf(Dock) == dtLeftRight;
-}
-
-} // namespace
 
 TFrameOptions TCustomToolWindowKel::FrameOptions() const {
     return {FDragHandleStyle, FCloseButtonWhenDocked, FShowCaption, FResizable};
@@ -62,7 +55,46 @@ void TCustomToolWindowKel::WMNCCalcSize(TWMNCCalcSize& Message) {
     // A window smaller than its frame has an empty client area, not an inverted one.
     R = {Calc.Client.Left, Calc.Client.Top, std::max(Calc.Client.Left, Calc.Client.Right),
          std::max(Calc.Client.Top, Calc.Client.Bottom)};
-    FFrameWidth = Calc.FrameWidth;
-    FFrameHeight = Calc.FrameHeight;
+    FState.FrameWidth = Calc.FrameWidth;
+    FState.FrameHeight = Calc.FrameHeight;
     Message.Result = 0;
+}
+
+// ---- hit test and press ----
+
+void TCustomToolWindowKel::WMNCHitTest(TWMNCHitTest& Message) {
+    TCustomControl::WMNCHitTest(Message);
+    const int Default = static_cast<int>(Message.Result);
+    const TRect W = WindowRectOf(Handle());
+    const TPoint P{Message.XPos - W.Left, Message.YPos - W.Top};
+    int Code;
+    if (FDockedTo) {
+        Code = Default;
+        if (Default == HTNOWHERE) {
+            const bool LeftRight = IsLeftRight(FDockedTo);
+            Code = FCloseButtonWhenDocked && FDockedTo->AllowDrag() &&
+                           DockedCloseRect(this, LeftRight).Contains(P)
+                       ? HTCLOSE
+                       : HTCLIENT;
+        }
+    } else {
+        Code = FloatingHitTest({SystemFrameMetrics(),
+                                FrameOptions(),
+                                FCloseButton,
+                                Params().CornerSizing,
+                                {W.Width(), W.Height()},
+                                ClientWidth()},
+                               P, Default);
+    }
+    Message.Result = Code;
+}
+
+void TCustomToolWindowKel::WMNCLButtonDown(TWMNCLButtonDown& Message) {
+    const int Code = static_cast<int>(Message.HitTest);
+    if (Code >= HTLEFT && Code <= HTBOTTOMRIGHT)
+        BeginSizing(static_cast<TToolWindowSizeHandle>(Code - HTLEFT));
+    else if (Code == HTCLOSE)
+        TrackCloseButton();
+    else
+        TCustomControl::WMNCLButtonDown(Message);
 }

@@ -2,7 +2,7 @@
 // floating, a raised border with a small caption. Requests to repaint are posted to the bar
 // itself and collapse, so that bursts of changes paint once.
 #include "Kel.h"
-#include "PaintColors.h"
+#include "KelCmn/Art.h"
 #include "vcl/Draw.h"
 
 #include <optional>
@@ -11,14 +11,6 @@ namespace {
 
 // The whole-window context of a paint that is not into a given DC.
 const TToolWindowNCRedrawWhat AllElements{twrdBorder, twrdCaption, twrdCloseButton};
-
-bool IsLeftRight(const TDockKel* Dock) {
-    return GetDockTypeOf(Dock) == dtLeftRight;
-}
-
-TRect Shrunk(const TRect& R, int By) {
-    return {R.Left + By, R.Top + By, R.Right - By, R.Bottom - By};
-}
 
 void Exclude(HDC DC, const TRect& R) {
     ExcludeClipRect(DC, R.Left, R.Top, R.Right, R.Bottom);
@@ -163,7 +155,7 @@ void TCustomToolWindowKel::DrawDockedNCArea(bool DrawToDC, HDC DC, HRGN Clip) {
         FrameRect(DC, &Outer, Fill);
     }
     if (!UseBackground) {
-        RECT Second = ToRECT(Shrunk(W, 1));
+        RECT Second = ToRECT(W.Inflated(-1));
         FrameRect(DC, &Second, Fill);
     }
 
@@ -175,7 +167,7 @@ void TCustomToolWindowKel::DrawDockedNCArea(bool DrawToDC, HDC DC, HRGN Clip) {
         // One tiling grid for all docks and bars of the form, anchored at its client origin.
         const TPoint ParentAt = FDockedTo->Parent()->ClientOrigin();
         const TRect Draw{ParentAt.X - Origin.X, ParentAt.Y - Origin.Y, W.Right, W.Bottom};
-        FDockedTo->DrawBackground(DC, Shrunk(W, 1), &Client, Draw);
+        FDockedTo->DrawBackground(DC, W.Inflated(-1), &Client, Draw);
     }
 
     if (!FDockedTo->AllowDrag()) return;
@@ -192,7 +184,7 @@ void TCustomToolWindowKel::DrawDockedNCArea(bool DrawToDC, HDC DC, HRGN Clip) {
             else
                 Start = H;
         }
-        const COLORREF Highlight = ColorToRGB(KelColors::Highlight);
+        const COLORREF Highlight = ColorToRGB(KelArt::Highlight);
         for (int N = FDragHandleStyle == dhDouble ? 2 : 1; N > 0; --N) {
             const TRect Grip = LeftRight ? TRect{Start, Across, End, Across + 3}
                                          : TRect{Across, Start, Across + 3, End};
@@ -209,7 +201,7 @@ void TCustomToolWindowKel::DrawDockedNCArea(bool DrawToDC, HDC DC, HRGN Clip) {
         const TRect Close = DockedCloseRect(this, LeftRight);
         RECT C = ToRECT(Close);
         DrawFrameControl(DC, &C, DFC_CAPTION,
-                         DFCS_CAPTIONCLOSE | (FCloseButtonPressed ? DFCS_PUSHED : 0));
+                         DFCS_CAPTIONCLOSE | (FState.CloseButtonPressed ? DFCS_PUSHED : 0));
         Exclude(DC, Close);
     }
     if (!UseBackground) {
@@ -237,8 +229,7 @@ void TCustomToolWindowKel::DrawFloatingNCArea(bool DrawToDC, HDC DC, HRGN Clip,
         TPoint TopLeft, BottomRight;
         GetFloatingNCArea(TopLeft, BottomRight);
         Exclude(DC, {TopLeft.X, TopLeft.Y, W.Right - BottomRight.X, W.Bottom - BottomRight.Y});
-        RECT Inside = ToRECT(Shrunk(W, 2));
-        FillRect(DC, &Inside, SysColorBrush(KelColors::Face));
+        KelArt::FillWith(DC, W.Inflated(-2), KelArt::Face);
     }
     if (!FShowCaption) return;
 
@@ -260,35 +251,36 @@ void TCustomToolWindowKel::DrawFloatingNCArea(bool DrawToDC, HDC DC, HRGN Clip,
                                : nullptr;
             if (Draw)
                 Draw(Wnd, DC, &Band,
-                     DC_TEXT | DC_SMALLCAP | (FInactiveCaption ? 0 : DC_ACTIVE) |
+                     DC_TEXT | DC_SMALLCAP | (FState.InactiveCaption ? 0 : DC_ACTIVE) |
                          (Gradient ? DC_GRADIENT : 0));
             else
                 DrawCaptionFallback(DC, {Band.left, Band.top, Band.right, Band.bottom});
             // The caption's last row is a separator in the face colour.
             const TRect Whole = CaptionBandRect(this, true, false);
-            RECT Line{Whole.Left, Whole.Bottom, Whole.Right, Whole.Bottom + 1};
-            FillRect(DC, &Line, SysColorBrush(KelColors::Face));
+            KelArt::FillWith(DC, {Whole.Left, Whole.Bottom, Whole.Right, Whole.Bottom + 1},
+                             KelArt::Face);
         }
     }
     if (!FCloseButton) return;
     const TRect Close = FloatingCloseRect(this, true);
     if (CloseElement) {
-        RECT Button = ToRECT(Shrunk(Close, 1));
+        RECT Button = ToRECT(Close.Inflated(-1));
         DrawFrameControl(DC, &Button, DFC_CAPTION,
-                         DFCS_CAPTIONCLOSE | (FCloseButtonPressed ? DFCS_PUSHED : 0));
+                         DFCS_CAPTIONCLOSE | (FState.CloseButtonPressed ? DFCS_PUSHED : 0));
     }
     if (Caption) {
         // The ring around the button continues the end of the caption band.
         const TColor Ring =
-            (Gradient ? KelColors::CloseRingGradient : KelColors::CloseRing)[FInactiveCaption];
-        RECT Around = ToRECT(Close);
-        FrameRect(DC, &Around, SysColorBrush(Ring));
+            (Gradient ? KelArt::CloseRingGradient : KelArt::CloseRing)[FState.InactiveCaption];
+        KelArt::FrameWith(DC, Close, Ring);
     }
 }
 
 void TCustomToolWindowKel::DrawCaptionFallback(HDC DC, TRect R) {
-    const auto Back = static_cast<COLORREF>(ColorToRGB(KelColors::CaptionBack[FInactiveCaption]));
-    const auto Fore = static_cast<COLORREF>(ColorToRGB(KelColors::CaptionText[FInactiveCaption]));
+    const auto Back =
+        static_cast<COLORREF>(ColorToRGB(KelArt::CaptionBack[FState.InactiveCaption]));
+    const auto Fore =
+        static_cast<COLORREF>(ColorToRGB(KelArt::CaptionText[FState.InactiveCaption]));
     RECT Band = ToRECT(R);
     const TBrushHandle BackBrush(CreateSolidBrush(Back));
     FillRect(DC, &Band, BackBrush.Handle());

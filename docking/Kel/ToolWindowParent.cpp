@@ -84,7 +84,7 @@ void TCustomToolWindowKel::RemoveFromFloatingList() {
 // ---- showing ----
 
 bool TCustomToolWindowKel::GetShowingState() {
-    const bool Shown = Showing() && FHideLockCount == 0;
+    const bool Shown = Showing() && FState.HideLockCount == 0;
     if (FDockedTo || IsDesigning(this)) return Shown;
     bool Hide = FFloatingMode == fmOnTopOfParentForm;
     if (Hide) {
@@ -113,8 +113,8 @@ void TCustomToolWindowKel::UpdateVisibility() {
 
 void TCustomToolWindowKel::SetInactiveCaption(bool Value) {
     if (IsDesigning(this)) Value = false;
-    if (FInactiveCaption == Value) return;
-    FInactiveCaption = Value;
+    if (FState.InactiveCaption == Value) return;
+    FState.InactiveCaption = Value;
     InvalidateFloatingNCArea({twrdCaption});
 }
 
@@ -240,9 +240,7 @@ void TCustomToolWindowKel::MoveOnScreen(bool OnlyIfFullyOffscreen) {
     TRect R = BoundsRect();
     const TRect W = WorkAreaOfRect(R);
     if (OnlyIfFullyOffscreen && R.Intersects(W)) return;
-    auto Shift = [&R](int DX, int DY) {
-        R = {R.Left + DX, R.Top + DY, R.Right + DX, R.Bottom + DY};
-    };
+    auto Shift = [&R](int DX, int DY) { R = R.Translated(DX, DY); };
     if (R.Right > W.Right) Shift(W.Right - R.Right, 0);
     if (R.Bottom > W.Bottom) Shift(0, W.Bottom - R.Bottom);
     if (R.Left < W.Left) Shift(W.Left - R.Left, 0);

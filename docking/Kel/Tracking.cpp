@@ -18,18 +18,6 @@ TRegionHandle FrameRegion(const TRect* R, TPoint Size) {
 
 } // namespace
 
-TRect WindowRectOf(HWND Wnd) {
-    RECT R;
-    GetWindowRect(Wnd, &R);
-    return ToTRect(R);
-}
-
-TPoint CursorPos() {
-    POINT P;
-    GetCursorPos(&P);
-    return {P.x, P.y};
-}
-
 void XorFrameRects(HDC DC, const TRect* NewRect, const TRect* OldRect, TPoint NewSize,
                    TPoint OldSize, HBRUSH Brush) {
     TRegionHandle Update = FrameRegion(NewRect, NewSize);

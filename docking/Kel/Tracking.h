@@ -8,10 +8,6 @@
 
 #include <optional>
 
-// A window's outer rectangle and the cursor, on the screen.
-TRect WindowRectOf(HWND Wnd);
-TPoint CursorPos();
-
 // XORs the frames of NewRect and OldRect (either may be nil) onto DC in one step: the pixels
 // where both frames lie are left as they are. A frame is Size thick inside its rectangle.
 void XorFrameRects(HDC DC, const TRect* NewRect, const TRect* OldRect, TPoint NewSize,
@@ -39,17 +35,4 @@ private:
     HDC FDC = nullptr;
     std::optional<TRect> FShown;
     bool FShownDocking = false;
-};
-
-// Restores the cursor shape it found when it goes.
-class TCursorKeeper {
-public:
-    TCursorKeeper() : FSaved(GetCursor()) {}
-    ~TCursorKeeper() { SetCursor(FSaved); }
-    TCursorKeeper(const TCursorKeeper&) = delete;
-    TCursorKeeper& operator=(const TCursorKeeper&) = delete;
-    void Restore() const { SetCursor(FSaved); }
-
-private:
-    HCURSOR FSaved;
 };

@@ -1,6 +1,7 @@
 // The registry of thread hooks that the package's windows share: one system hook of each kind,
 // counted, whatever number of components listen.
 #include "KelCmn.h"
+#include "vcl/GdiGuards.h"
 
 #include <vector>
 
@@ -56,11 +57,9 @@ void Dispatch(THookProcCode Code, HWND Wnd, WPARAM WParam, LPARAM LParam) {
     for (std::size_t i = 0; i < Count && i < Entries.size(); ++i) {
         THookProcEntry Entry = Entries[i];
         if (!Entry.Codes.Contains(Code)) continue;
-        try {
-            Entry.Proc(Code, Wnd, WParam, LParam);
-        } catch (...) {
-            // A failing component must not take the others or the message down with it.
-        }
+        // A failing component must not take the others or the message down with it: its
+        // exception goes to the application's handler.
+        GuardedCall(nullptr, [&] { Entry.Proc(Code, Wnd, WParam, LParam); });
     }
 }
 

@@ -14,13 +14,13 @@ void SelectNCUpdateRgn(HWND Wnd, HDC DC, HRGN Rgn) {
     OffsetClipRgn(DC, -R.left, -R.top);
 }
 
-TNCPaintDC::TNCPaintDC(HWND Wnd, bool DrawToDC, HDC DC, HRGN Clip)
-    : FWnd(Wnd), FDC(DrawToDC ? DC : GetWindowDC(Wnd)), FOwned(!DrawToDC) {
-    if (FOwned && FDC) SelectNCUpdateRgn(Wnd, FDC, Clip);
-}
-
-TNCPaintDC::~TNCPaintDC() {
-    if (FOwned && FDC) ReleaseDC(FWnd, FDC);
+TNCPaintDC::TNCPaintDC(HWND Wnd, bool DrawToDC, HDC DC, HRGN Clip) {
+    if (DrawToDC) {
+        FGiven = DC;
+        return;
+    }
+    FWindow.emplace(Wnd, TDCFailure::Empty);
+    if (*FWindow) SelectNCUpdateRgn(Wnd, FWindow->DC(), Clip);
 }
 
 namespace {

@@ -1,7 +1,7 @@
 #include "ButtonGlyph.h"
 
 #include "GlyphBitmaps.h"
-#include "Kel/PaintColors.h"
+#include "KelCmn/Art.h"
 
 namespace {
 
@@ -19,19 +19,18 @@ void DrawListImage(TCustomImageList* Images, int Index, TBitmap& Target, UINT St
 
 } // namespace
 
-// What one state image is made from: working copies of the strip and its mask (the source
-// itself is never drawn on), the cell, and how colours are compared.
+// What one state image is made from: the strip and its mask (only read: copies are drawn on),
+// the cell, and how colours are compared.
 struct TButtonGlyph::TCellSource {
-    TCellSource(TButtonGlyph& Engine, TButtonStateKel State) : Images(Engine.FImages) {
+    TCellSource(TButtonGlyph& Engine, TButtonStateKel State)
+        : Images(Engine.FImages), Glyph(*Engine.FSourceGlyph), Mask(*Engine.FSourceMask) {
         ImageIndex = Engine.FImageIndex;
         KeyColor = Engine.FKeyColor;
         if (Images) {
-            Cell = {Images->GetWidth(), Images->GetHeight()};
+            Cell = {Images->Width(), Images->Height()};
             ImagesMask = NewMask(Cell);
             DrawListImage(Images, ImageIndex, *ImagesMask, ILD_MASK);
         } else {
-            Glyph.Assign(Engine.FSourceGlyph.get());
-            Mask.Assign(Engine.FSourceMask.get());
             HasMask = !Mask.Empty();
             Cell = {Glyph.Width() / Engine.FNumGlyphs, Glyph.Height()};
             const TPixelFormat Format = Glyph.PixelFormat();
@@ -55,7 +54,7 @@ struct TButtonGlyph::TCellSource {
     }
     // A bitmap of Size to make the image on, of the button face's colour.
     std::unique_ptr<TBitmap> NewWork(TSize Size) {
-        std::unique_ptr<TBitmap> Work = NewBitmap(Size, KelColors::Face);
+        std::unique_ptr<TBitmap> Work = NewBitmap(Size, KelArt::Face);
         if (!Images) Work->SetPalette(CopyPalette(Glyph.Palette()));
         return Work;
     }
@@ -64,8 +63,8 @@ struct TButtonGlyph::TCellSource {
     // The strip's own disabled cell: its white and gray become the system's 3-D colours.
     void RecolourDisabledCell(TBitmap& Work) {
         CopyCell(DisabledSource(), SrcCell, Work);
-        FillThroughMask(*Match({Nearest(clWhite)}), Work, {0, 0}, KelColors::Highlight);
-        FillThroughMask(*Match({Nearest(clGray)}), Work, {0, 0}, KelColors::Shadow);
+        FillThroughMask(*Match({Nearest(clWhite)}), Work, {0, 0}, KelArt::Highlight);
+        FillThroughMask(*Match({Nearest(clGray)}), Work, {0, 0}, KelArt::Shadow);
     }
     // The transparent pixels of the recoloured cell, grown to Out by a transparent bottom row
     // and right column.
@@ -110,8 +109,8 @@ struct TButtonGlyph::TCellSource {
     TCustomImageList* Images;
     int ImageIndex;
     TColor KeyColor;
-    TBitmap Glyph;
-    TBitmap Mask;
+    TBitmap& Glyph;
+    TBitmap& Mask;
     bool HasMask = false;
     bool Exact = false;
     TSize Cell;
@@ -126,7 +125,7 @@ TButtonGlyph::TButtonGlyph()
     FSourceMask->OnChange = [this](TObject* Sender) { SourceChanged(Sender); };
     for (auto& Entry : FCellIndex)
         Entry.fill(-1);
-    if (!SharedGlyphCache) SharedGlyphCache = new TGlyphCache;
+    if (!SharedGlyphCache) SharedGlyphCache = std::make_unique<TGlyphCache>();
 }
 
 TButtonGlyph::~TButtonGlyph() {
@@ -134,10 +133,7 @@ TButtonGlyph::~TButtonGlyph() {
     FSourceGlyph.reset();
     FImagesChangeLink.reset();
     ClearCells();
-    if (SharedGlyphCache && SharedGlyphCache->IsEmpty()) {
-        delete SharedGlyphCache;
-        SharedGlyphCache = nullptr;
-    }
+    if (SharedGlyphCache && SharedGlyphCache->IsEmpty()) SharedGlyphCache.reset();
 }
 
 void TButtonGlyph::ClearCells() {
@@ -214,7 +210,7 @@ bool TButtonGlyph::CanDraw() const {
 }
 
 TSize TButtonGlyph::GlyphSize() const {
-    if (FImages) return {FImages->GetWidth(), FImages->GetHeight()};
+    if (FImages) return {FImages->Width(), FImages->Height()};
     return {FSourceGlyph->Width() / FNumGlyphs, FSourceGlyph->Height()};
 }
 
@@ -230,7 +226,7 @@ TCellRef TButtonGlyph::PrepareCell(TButtonStateKel State) {
     const int Grow = Entry == DisabledEntry ? 1 : 0;
     const TSize Out{Source.Cell.cx + Grow, Source.Cell.cy + Grow};
     if (!FCellLists[Entry]) {
-        if (!SharedGlyphCache) SharedGlyphCache = new TGlyphCache;
+        if (!SharedGlyphCache) SharedGlyphCache = std::make_unique<TGlyphCache>();
         FCellLists[Entry] = SharedGlyphCache->Acquire(Out.cx, Out.cy);
     }
     const int Slot =
@@ -248,18 +244,24 @@ int TButtonGlyph::MakeNormalCell(TCellSource& Source, TSize Out) {
         DrawListImage(Source.Images, Source.ImageIndex, *Work, ILD_NORMAL);
         return List->AddCell(Work.get(), Source.ImagesMask.get());
     }
-    // A strip of one cell is its own image: the working copy serves as it is.
+    // A strip of one cell is its own image, given as it is where the list leaves it alone.
     std::unique_ptr<TBitmap> Work;
     if (FNumGlyphs > 1) {
         Work = Source.NewWork(Out);
         CopyCell(Source.Glyph, Source.SrcCell, *Work);
     }
-    TBitmap* Image = Work ? Work.get() : &Source.Glyph;
+    if (Source.HasMask) {
+        TMask Mask = Source.MaskCell();
+        return List->AddCell(Work ? Work.get() : &Source.Glyph, Mask.get());
+    }
+    // The list may black out the transparent pixels of what it is given.
+    if (!Work) {
+        Work = std::make_unique<TBitmap>();
+        Work->Assign(&Source.Glyph);
+    }
     // The key colour rather than the list's default: the system would take the top-left pixel,
     // which is part of the drawing in many glyphs, while the disabled image takes this one.
-    if (!Source.HasMask) return List->AddCellMasked(Image, Source.KeyColor & 0xFFFFFF);
-    TMask Mask = Source.MaskCell();
-    return List->AddCell(Image, Mask.get());
+    return List->AddCellMasked(Work.get(), Source.KeyColor & 0xFFFFFF);
 }
 
 int TButtonGlyph::MakeDisabledCell(TCellSource& Source, TSize Out) {
@@ -276,7 +278,7 @@ int TButtonGlyph::MakeDisabledCell(TCellSource& Source, TSize Out) {
     const DWORD Rop = FOldDisabledStyle ? ROP_DSPDxax : ROP_PSDPxax;
     // The shape in the highlight colour a pixel to the lower right, in the shadow colour on top;
     // what keeps the face colour is transparent.
-    PaintThroughMask(*Shape, *Work, {1, 1}, KelColors::Highlight, Rop);
-    PaintThroughMask(*Shape, *Work, {0, 0}, KelColors::Shadow, Rop);
-    return List->AddCellMasked(Work.get(), KelColors::Face);
+    PaintThroughMask(*Shape, *Work, {1, 1}, KelArt::Highlight, Rop);
+    PaintThroughMask(*Shape, *Work, {0, 0}, KelArt::Shadow, Rop);
+    return List->AddCellMasked(Work.get(), KelArt::Face);
 }

@@ -15,6 +15,7 @@
 class TGlyphList : public TImageList {
 public:
     TGlyphList(int AWidth, int AHeight);
+    ~TGlyphList() override;
 
     // Stores Image with Mask (1 = transparent) in the lowest free slot, a new one when none is
     // free. EInvalidOperation when the image is smaller than the cells or the system refuses.
@@ -26,12 +27,18 @@ public:
     const TBits& SlotInUse() const { return FSlotInUse; }
     int SlotCount() const { return FSlotCount; }
 
+    // Draws the image in slot Index transparently at X, Y of DC, as the list's own transparent
+    // drawing would.
+    void DrawCell(int Index, HDC DC, int X, int Y);
+
 private:
+    struct TReadyCells;
     template <class FReplace, class FAppend> int StoreInSlot(FReplace ReplaceSlot, FAppend Append);
     int AppendMasked(TBitmap* Image, TColor MaskColor);
 
     TBits FSlotInUse;
     int FSlotCount = 0;
+    std::unique_ptr<TReadyCells> FReady;
 };
 
 // The glyph lists of the process, one per cell size.
@@ -50,7 +57,7 @@ private:
 };
 
 // The one cache of the process, nil while no engine needs it.
-extern TGlyphCache* SharedGlyphCache;
+extern std::unique_ptr<TGlyphCache> SharedGlyphCache;
 
 // Where a state image lives: entry 0 of an engine's lists holds the disabled image, entry 1
 // the others. Index -1: there is nothing to draw.

@@ -1,6 +1,7 @@
 // The flat edit: a platform edit whose 3-pixel frame it draws itself, flat while idle and sunken
 // while focused or hovered.
 #include "KelCmn.h"
+#include "KelCmn/Art.h"
 #include "KelCtls.h"
 #include "vcl/Draw.h"
 #include "vcl/Forms.h"
@@ -10,34 +11,20 @@ namespace {
 int EditInstanceCount = 0;
 constexpr int FrameWidth = 3;
 
-TRect Shrunk(const TRect& R) {
-    return Rect(R.Left + 1, R.Top + 1, R.Right - 1, R.Bottom - 1);
-}
-
-void FrameWith(HDC DC, const TRect& R, TColor SystemColor) {
-    const RECT Area = ToRECT(R);
-    FrameRect(DC, &Area, SysColorBrush(SystemColor));
-}
-
-void FillWith(HDC DC, const TRect& R, TColor SystemColor) {
-    const RECT Area = ToRECT(R);
-    FillRect(DC, &Area, SysColorBrush(SystemColor));
-}
-
 void DrawHotFrame(HDC DC, TRect R) {
     Draw3DEdge(DC, R, BDR_SUNKENOUTER, BF_RECT);
-    R = Shrunk(R);
-    FillWith(DC, Rect(R.Left, R.Top, R.Left + 1, R.Bottom - 1), clBtnFace);
-    FillWith(DC, Rect(R.Left, R.Top, R.Right - 1, R.Top + 1), clBtnFace);
+    R = R.Inflated(-1);
+    KelArt::FillWith(DC, Rect(R.Left, R.Top, R.Left + 1, R.Bottom - 1), KelArt::Face);
+    KelArt::FillWith(DC, Rect(R.Left, R.Top, R.Right - 1, R.Top + 1), KelArt::Face);
     Draw3DEdge(DC, R, BDR_SUNKENINNER, BF_BOTTOMRIGHT);
-    FrameWith(DC, Shrunk(R), clWindow);
+    KelArt::FrameWith(DC, R.Inflated(-1), KelArt::Window);
 }
 
 void DrawIdleFrame(HDC DC, TRect R) {
-    FrameWith(DC, R, clBtnFace);
-    R = Shrunk(R);
-    FrameWith(DC, R, clBtnFace);
-    FrameWith(DC, Shrunk(R), clWindow);
+    KelArt::FrameWith(DC, R, KelArt::Face);
+    R = R.Inflated(-1);
+    KelArt::FrameWith(DC, R, KelArt::Face);
+    KelArt::FrameWith(DC, R.Inflated(-1), KelArt::Window);
 }
 
 } // namespace
@@ -87,7 +74,7 @@ void TEditKel::NewAdjustHeight() {
 
 void TEditKel::CMEnabledChanged(TMessage& Message) {
     TCustomEdit::CMEnabledChanged(Message);
-    SetColor(Enabled() ? clWindow : clBtnFace);
+    SetColor(Enabled() ? KelArt::Window : KelArt::Face);
 }
 
 void TEditKel::CMFontChanged(TMessage& Message) {

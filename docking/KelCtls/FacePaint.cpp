@@ -1,6 +1,6 @@
 #include "ButtonGlyph.h"
 
-#include "Kel/PaintColors.h"
+#include "KelCmn/Art.h"
 
 TFaceLayout TButtonGlyph::ComputeLayout(TCanvas* Canvas, const TButtonFace& Face) {
     const TFaceGeometry Geometry{Face.Client,
@@ -34,8 +34,7 @@ TRect TButtonGlyph::PaintFace(TCanvas* Canvas, const TButtonFace& Face, TButtonS
 void TButtonGlyph::PaintGlyph(TCanvas* Canvas, TPoint Pos, TButtonStateKel State) {
     const TCellRef Cell = PrepareCell(State);
     if (Cell.Index == -1) return;
-    ImageList_DrawEx(FCellLists[Cell.Entry]->GetHandle(), Cell.Index, Canvas->Handle(), Pos.X,
-                     Pos.Y, 0, 0, CLR_NONE, CLR_NONE, ILD_TRANSPARENT);
+    FCellLists[Cell.Entry]->DrawCell(Cell.Index, Canvas->Handle(), Pos.X, Pos.Y);
 }
 
 void TButtonGlyph::PaintCaption(TCanvas* Canvas, const TButtonFace& Face, const TRect& TextBounds,
@@ -47,10 +46,10 @@ void TButtonGlyph::PaintCaption(TCanvas* Canvas, const TButtonFace& Face, const 
     TRect R = TextBounds;
     if (State == bsDisabled) {
         // Engraved: a highlight copy a pixel to the lower right under the shadow-coloured text.
-        TRect Highlight = Bounds(R.Left + 1, R.Top + 1, R.Width(), R.Height());
-        Canvas->Font()->SetColor(KelColors::Highlight);
+        TRect Highlight = R.Translated(1, 1);
+        Canvas->Font()->SetColor(KelArt::Highlight);
         Canvas->DrawText(Face.Caption, Highlight, Format);
-        Canvas->Font()->SetColor(KelColors::Shadow);
+        Canvas->Font()->SetColor(KelArt::Shadow);
     }
     Canvas->DrawText(Face.Caption, R, Format);
 }
@@ -66,8 +65,8 @@ void TButtonGlyph::PaintDropArrow(TCanvas* Canvas, int X, int Y, int ArrowWidth,
     };
     TColor Ink = Canvas->Font()->Color();
     if (State == bsDisabled) {
-        Triangle(KelColors::Highlight, {{CX - 1, Y + 1}, {CX + 3, Y + 1}, {CX + 1, Y + 3}});
-        Ink = KelColors::Shadow;
+        Triangle(KelArt::Highlight, {{CX - 1, Y + 1}, {CX + 3, Y + 1}, {CX + 1, Y + 3}});
+        Ink = KelArt::Shadow;
     }
     Triangle(Ink, {{CX - 2, Y}, {CX + 2, Y}, {CX, Y + 2}});
 }

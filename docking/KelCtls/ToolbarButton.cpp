@@ -14,7 +14,7 @@ bool RegisterKelCtlsClasses() {
 bool ButtonsStayDown = true;
 TToolbarButtonKel* ButtonMouseInControl = nullptr;
 
-TTimer* HoverTimer = nullptr;
+std::unique_ptr<TTimer> HoverTimer;
 
 namespace {
 
@@ -29,7 +29,7 @@ const TEnumNames DisplayModeNames = {"dmBoth", "dmGlyphOnly", "dmTextOnly"};
 TToolbarButtonKel::TToolbarButtonKel(TComponent* AOwner)
     : TGraphicControl(AOwner), FGlyph(std::make_unique<TButtonGlyph>()) {
     if (!HoverTimer) {
-        HoverTimer = new TTimer(nullptr);
+        HoverTimer = std::make_unique<TTimer>(nullptr);
         HoverTimer->SetEnabled(false);
         HoverTimer->SetInterval(125);
     }
@@ -54,8 +54,7 @@ TToolbarButtonKel::~TToolbarButtonKel() {
     if (--ButtonInstanceCount == 0) {
         FreeDownPattern();
         FreePaintBuffer();
-        delete HoverTimer;
-        HoverTimer = nullptr;
+        HoverTimer.reset();
     }
 }
 
@@ -203,9 +202,12 @@ void TToolbarButtonKel::SetHighlightWhenDown(bool Value) {
     if (FDown) Redraw(true);
 }
 
+bool TToolbarButtonKel::OldDisabledStyle() const {
+    return FGlyph->OldDisabledStyle();
+}
+
 void TToolbarButtonKel::SetOldDisabledStyle(bool Value) {
-    if (Value == FOldDisabledStyle) return;
-    FOldDisabledStyle = Value;
+    if (Value == OldDisabledStyle()) return;
     FGlyph->SetOldDisabledStyle(Value);
     FGlyph->ClearCells();
     Redraw(true);
@@ -272,8 +274,8 @@ void TToolbarButtonKel::GlyphChanged(TObject*) {
 
 void TToolbarButtonKel::UpdateHasDropdown() {
     const bool Has = FDropdownAlways || FDropdownMenu;
-    if (Has == FHasDropdown) return;
-    FHasDropdown = Has;
+    if (Has == FState.HasDropdown) return;
+    FState.HasDropdown = Has;
     if (FDropdownArrow || FDropdownCombo) Redraw(true);
 }
 
@@ -311,7 +313,7 @@ void TToolbarButtonKel::SetDropdownCombo(bool Value) {
 }
 
 bool TToolbarButtonKel::PointInButton(int X, int Y) const {
-    const int Arrow = FDropdownCombo && FHasDropdown ? FDropdownArrowWidth + 2 : 0;
+    const int Arrow = FDropdownCombo && FState.HasDropdown ? FDropdownArrowWidth + 2 : 0;
     return X >= 0 && X < ClientWidth() - Arrow && Y >= 0 && Y < ClientHeight();
 }
 
@@ -322,8 +324,8 @@ TButtonStateKel TToolbarButtonKel::RestingState() const {
 }
 
 void TToolbarButtonKel::SetButtonState(TButtonStateKel Value) {
-    if (Value == FButtonState) return;
-    FButtonState = Value;
+    if (Value == FState.ButtonState) return;
+    FState.ButtonState = Value;
     Redraw(true);
 }
 
@@ -331,7 +333,7 @@ void TToolbarButtonKel::SetDown(bool Value) {
     const bool V = FGroupIndex != 0 && Value;
     if (V == FDown || (FDown && !FAllowAllUp)) return;
     FDown = V;
-    FButtonState = !Enabled() ? bsDisabled : V ? bsExclusive : bsUp;
+    FState.ButtonState = !Enabled() ? bsDisabled : V ? bsExclusive : bsUp;
     Redraw(true);
     if (V) UpdateExclusive();
 }
@@ -355,7 +357,7 @@ void TToolbarButtonKel::UpdateExclusive() {
         if (!Other || Other == this || Other->FGroupIndex != FGroupIndex) continue;
         if (FDown && Other->FDown) {
             Other->FDown = false;
-            Other->FButtonState = bsUp;
+            Other->FState.ButtonState = bsUp;
             Other->Redraw(true);
         }
         Other->FAllowAllUp = FAllowAllUp;

@@ -21,18 +21,27 @@ TControl* ControlUnderCursor() {
 
 // ---- hover ----
 
-void ButtonHoverHook(THookProcCode Code, HWND, WPARAM WParam, LPARAM) {
+void ButtonHoverHook(THookProcCode Code, HWND Wnd, WPARAM WParam, LPARAM LParam) {
     TToolbarButtonKel* Button = ButtonMouseInControl;
     if (!Button) return;
     if (Code == hpSendActivateApp) {
         if (WParam == 0 && !Button->ShowBorderWhenInactive()) Button->MouseLeft();
     } else if (Code == hpPostMouseMove) {
-        if (ControlUnderCursor() != Button) Button->MouseLeft();
+        if (!Button->UnderMouseMessage(Wnd, SmallPointToPoint(LParam))) Button->MouseLeft();
     }
 }
 
 bool TToolbarButtonKel::CursorOnButton() const {
     return ControlUnderCursor() == this;
+}
+
+bool TToolbarButtonKel::UnderMouseMessage(HWND Wnd, TPoint ClientPoint) const {
+    // A message to the parent says where the mouse is without asking the system for the cursor,
+    // a round trip to the display on some systems. The hover timer still checks the cursor.
+    TWinControl* Owner = Parent();
+    if (Owner && Owner->HandleAllocated() && Wnd == Owner->Handle())
+        return Owner->ControlAtPos(ClientPoint, true) == this;
+    return CursorOnButton();
 }
 
 void TToolbarButtonKel::TakeHover() {
@@ -45,20 +54,21 @@ void TToolbarButtonKel::TakeHover() {
 }
 
 void TToolbarButtonKel::MouseEntered() {
-    if (!Enabled() || FHovered) return;
-    FHovered = true;
-    if (FButtonState == bsUp) FButtonState = bsMouseIn;
+    if (!Enabled() || FState.Hovered) return;
+    FState.Hovered = true;
+    if (FState.ButtonState == bsUp) FState.ButtonState = bsMouseIn;
     if (FFlat || NumGlyphs() >= 5) Redraw(FDown || NumGlyphs() >= 5);
     if (OnMouseEnter) OnMouseEnter(this);
 }
 
 void TToolbarButtonKel::MouseLeft() {
-    if (!Enabled() || !FHovered || FTracking) return;
-    FHovered = false;
+    if (!Enabled() || !FState.Hovered || FState.Tracking) return;
+    FState.Hovered = false;
     RemoveButtonMouseTimer();
-    const TButtonStateKel Old = FButtonState;
-    if (Old == bsMouseIn || (Old == bsDown && !FClickRunning)) FButtonState = RestingState();
-    if (FFlat || NumGlyphs() >= 5 || (Old != FButtonState && Old != bsMouseIn)) Redraw(true);
+    const TButtonStateKel Old = FState.ButtonState;
+    if (Old == bsMouseIn || (Old == bsDown && !FState.ClickRunning))
+        FState.ButtonState = RestingState();
+    if (FFlat || NumGlyphs() >= 5 || (Old != FState.ButtonState && Old != bsMouseIn)) Redraw(true);
     if (OnMouseExit) OnMouseExit(this);
 }
 
@@ -84,24 +94,25 @@ void TToolbarButtonKel::MouseDown(TMouseButton Button, TShiftState Shift, int X,
         TGraphicControl::MouseDown(Button, Shift, X, Y);
         return;
     }
-    FMenuPress = FHasDropdown && (!FDropdownCombo || X >= Width() - FDropdownArrowWidth - 2);
+    FState.MenuPress =
+        FState.HasDropdown && (!FDropdownCombo || X >= Width() - FDropdownArrowWidth - 2);
     const std::shared_ptr<bool> Alive = FAlive;
     TScopeExit EndPress([this, Alive] {
-        if (*Alive) FMenuPress = false;
+        if (*Alive) FState.MenuPress = false;
     });
     // A failing handler must not leave the press held.
     TScopeExit CancelOnFailure([this, Alive] {
         if (*Alive) AbandonPress();
     });
     if (!FDown) {
-        FButtonState = bsDown;
+        FState.ButtonState = bsDown;
         Redraw(true);
     } else if (FAllowAllUp) {
         Redraw(true);
     }
-    if (!FMenuPress) FTracking = true;
+    if (!FState.MenuPress) FState.Tracking = true;
     TGraphicControl::MouseDown(Button, Shift, X, Y);
-    if (FMenuPress)
+    if (FState.MenuPress)
         Click();
     else if (FRepeating && *Alive) {
         Click();
@@ -120,8 +131,10 @@ void TToolbarButtonKel::StartRepeating() {
 
 void TToolbarButtonKel::MouseMove(TShiftState Shift, int X, int Y) {
     TGraphicControl::MouseMove(Shift, X, Y);
-    if (ButtonMouseInControl != this && CursorOnButton()) TakeHover();
-    if (!FTracking) return;
+    if (ButtonMouseInControl != this &&
+        UnderMouseMessage(Parent()->Handle(), {Left() + X, Top() + Y}))
+        TakeHover();
+    if (!FState.Tracking) return;
     const bool In = PointInButton(X, Y);
     if (In && FAutoRepeatTimer) FAutoRepeatTimer->SetEnabled(true);
     SetButtonState(FDown ? bsExclusive : In ? bsDown : bsUp);
@@ -130,12 +143,12 @@ void TToolbarButtonKel::MouseMove(TShiftState Shift, int X, int Y) {
 void TToolbarButtonKel::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
     FAutoRepeatTimer.reset();
     if (Button == mbRight && Enabled()) {
-        FTracking = false;
+        FState.Tracking = false;
         MouseLeft();
     }
     TGraphicControl::MouseUp(Button, Shift, X, Y);
-    if (Button != mbLeft || !FTracking) return;
-    FTracking = false;
+    if (Button != mbLeft || !FState.Tracking) return;
+    FState.Tracking = false;
     if (PointInButton(X, Y) && !FRepeating)
         Click();
     else
@@ -147,7 +160,7 @@ void TToolbarButtonKel::RepeatTimerHandler(TObject*) {
     POINT Cursor;
     GetCursorPos(&Cursor);
     const TPoint P = ScreenToClient({Cursor.x, Cursor.y});
-    if (!(FRepeating && FTracking && MouseCapture() && PointInButton(P.X, P.Y))) {
+    if (!(FRepeating && FState.Tracking && MouseCapture() && PointInButton(P.X, P.Y))) {
         FAutoRepeatTimer->SetEnabled(false);
         return;
     }
@@ -161,10 +174,10 @@ void TToolbarButtonKel::RepeatTimerHandler(TObject*) {
 
 void TToolbarButtonKel::CancelPress() {
     FAutoRepeatTimer.reset();
-    if (!FTracking) return;
-    FTracking = false;
+    if (!FState.Tracking) return;
+    FState.Tracking = false;
     MouseLeft();
-    FButtonState = Enabled() ? RestingState() : bsDisabled;
+    FState.ButtonState = Enabled() ? RestingState() : bsDisabled;
     Redraw(true);
 }
 
@@ -186,32 +199,32 @@ void TToolbarButtonKel::WMLButtonDblClk(TWMLButtonDblClk& Message) {
 // ---- the click ----
 
 void TToolbarButtonKel::Click() {
-    if (FRepeating && !FMenuPress) {
+    if (FRepeating && !FState.MenuPress) {
         TGraphicControl::Click();
         return;
     }
-    FClickRunning = true;
+    FState.ClickRunning = true;
     const std::shared_ptr<bool> Alive = FAlive;
     TScopeExit EndClick([this, Alive] {
         if (!*Alive) return;
-        FClickRunning = false;
-        if (FButtonState == bsDown) FButtonState = bsUp;
+        FState.ClickRunning = false;
+        if (FState.ButtonState == bsDown) FState.ButtonState = bsUp;
         if (IsDestroying(this)) return;
         Redraw(true);
         MouseLeft();
     });
-    if (FGroupIndex != 0 && !FMenuPress) SetDown(!FDown);
+    if (FGroupIndex != 0 && !FState.MenuPress) SetDown(!FDown);
     if (ButtonsStayDown) {
-        if (FButtonState == bsUp || FButtonState == bsMouseIn) {
-            FButtonState = bsDown;
+        if (FState.ButtonState == bsUp || FState.ButtonState == bsMouseIn) {
+            FState.ButtonState = bsDown;
             Redraw(true);
         }
-    } else if (FButtonState == bsDown) {
-        FButtonState = RestingState();
+    } else if (FState.ButtonState == bsDown) {
+        FState.ButtonState = RestingState();
         Redraw(true);
     }
     MouseLeft();
-    if (!FHasDropdown || (FDropdownCombo && !FMenuPress))
+    if (!FState.HasDropdown || (FDropdownCombo && !FState.MenuPress))
         ClickButton();
     else
         DropDown();
@@ -279,13 +292,13 @@ void TToolbarButtonKel::CMDialogChar(TCMDialogChar& Message) {
 void TToolbarButtonKel::CMEnabledChanged(TMessage& Message) {
     TGraphicControl::CMEnabledChanged(Message);
     if (!Enabled()) {
-        FButtonState = bsDisabled;
-        FHovered = false;
-        FTracking = false;
+        FState.ButtonState = bsDisabled;
+        FState.Hovered = false;
+        FState.Tracking = false;
         RemoveButtonMouseTimer();
         Perform(WM_CANCELMODE);
-    } else if (FButtonState == bsDisabled) {
-        FButtonState = RestingState();
+    } else if (FState.ButtonState == bsDisabled) {
+        FState.ButtonState = RestingState();
     }
     Redraw(true);
 }
@@ -304,7 +317,7 @@ void TToolbarButtonKel::CMSysColorChange(TMessage& Message) {
     TGraphicControl::CMSysColorChange(Message);
     FreeStaleDownPattern();
     FGlyph->ClearCells();
-    FGlyph->PrepareCell(FButtonState);
+    FGlyph->PrepareCell(FState.ButtonState);
 }
 
 HPALETTE TToolbarButtonKel::GetPalette() {

@@ -1,5 +1,6 @@
 // How the toolbar button paints itself and asks to be repainted.
 #include "ButtonGlyph.h"
+#include "KelCmn/Art.h"
 #include "ToolbarButtonShared.h"
 #include "vcl/Draw.h"
 
@@ -22,9 +23,9 @@ std::optional<TDownPattern> DownPatternState;
 
 HBRUSH DownPattern() {
     if (!DownPatternState)
-        DownPatternState.emplace(TDownPattern{CreateCheckPatternBrush(clBtnHighlight, clBtnFace),
-                                              GetSysColor(COLOR_BTNFACE),
-                                              GetSysColor(COLOR_BTNHIGHLIGHT)});
+        DownPatternState.emplace(
+            TDownPattern{CreateCheckPatternBrush(KelArt::Highlight, KelArt::Face),
+                         KelArt::SystemRGB(KelArt::Face), KelArt::SystemRGB(KelArt::Highlight)});
     return DownPatternState->Brush.Handle();
 }
 
@@ -33,8 +34,8 @@ void FreeDownPattern() {
 }
 
 void FreeStaleDownPattern() {
-    if (DownPatternState && (DownPatternState->Face != GetSysColor(COLOR_BTNFACE) ||
-                             DownPatternState->Highlight != GetSysColor(COLOR_BTNHIGHLIGHT)))
+    if (DownPatternState && (DownPatternState->Face != KelArt::SystemRGB(KelArt::Face) ||
+                             DownPatternState->Highlight != KelArt::SystemRGB(KelArt::Highlight)))
         FreeDownPattern();
 }
 
@@ -43,20 +44,17 @@ void FreeStaleDownPattern() {
 namespace {
 
 // One buffer serves every button's buffered paint (a paint does not nest in another): a
-// memory DC with a screen-compatible bitmap and a canvas on them.
+// screen-compatible off-screen buffer and a canvas on it.
 struct TPaintBuffer {
     TPaintBuffer(int AWidth, int AHeight)
-        : Width(AWidth), Height(AHeight),
-          Bitmap(CreateCompatibleBitmap(TScreenDC().DC(), AWidth, AHeight)),
-          Selected(DC.DC(), Bitmap.Handle()) {
-        Canvas.SetHandle(DC.DC());
+        : Width(AWidth), Height(AHeight), Buffer(TScreenDC().DC(), AWidth, AHeight) {
+        if (!Buffer) throw EOutOfResources(SOutOfResources);
+        Canvas.SetHandle(Buffer.DC());
     }
     ~TPaintBuffer() { Canvas.SetHandle(nullptr); }
     int Width;
     int Height;
-    TMemoryDC DC;
-    TBitmapHandle Bitmap;
-    TSelection Selected;
+    TOffscreenBuffer Buffer;
     TCanvas Canvas;
 };
 std::unique_ptr<TPaintBuffer> SharedPaintBuffer;
@@ -106,22 +104,22 @@ void FillWithDownPattern(TCanvas* Canvas, const TRect& R) {
 
 bool TToolbarButtonKel::DrawsBorder(bool IsDown) const {
     if (ComponentState().Contains(csDesigning)) return true;
-    return !FNoBorder && (!FFlat || IsDown || (FHovered && FButtonState != bsDisabled));
+    return !FNoBorder && (!FFlat || IsDown || (FState.Hovered && FState.ButtonState != bsDisabled));
 }
 
 void TToolbarButtonKel::PaintBorders(TCanvas* C, TRect& R, bool IsDown, bool Pressed) {
-    const bool ComboShown = FDropdownCombo && FHasDropdown;
+    const bool ComboShown = FDropdownCombo && FState.HasDropdown;
     const bool Border = DrawsBorder(IsDown);
     if (ComboShown) {
         if (Border)
             DrawBorder(C, Rect(Width() - 2 - FDropdownArrowWidth, 0, Width() - 2, Height()), FFlat,
-                       IsDown && FMenuPress);
+                       IsDown && FState.MenuPress);
         R.Right = Width() - (FDropdownArrowWidth + 2);
     }
     if (Border) DrawBorder(C, R, FFlat, Pressed);
     if (FNoBorder) return;
     const int Inset = FFlat ? 1 : 2;
-    R = Rect(R.Left + Inset, R.Top + Inset, R.Right - Inset, R.Bottom - Inset);
+    R = R.Inflated(-Inset);
 }
 
 void TToolbarButtonKel::Paint() {
@@ -136,14 +134,14 @@ void TToolbarButtonKel::Paint() {
     }
     C->SetFont(Font());
     TRect R = Rect(0, 0, Width(), Height());
-    const bool IsDown = FButtonState == bsDown || FButtonState == bsExclusive;
-    const bool ComboShown = FDropdownCombo && FHasDropdown;
+    const bool IsDown = FState.ButtonState == bsDown || FState.ButtonState == bsExclusive;
+    const bool ComboShown = FDropdownCombo && FState.HasDropdown;
     // While the menu of a combo button is dropped, its main part is drawn up.
-    const bool Pressed = IsDown && !(ComboShown && FMenuPress);
+    const bool Pressed = IsDown && !(ComboShown && FState.MenuPress);
     PaintBorders(C, R, IsDown, Pressed);
     TPoint Offset;
     if (Pressed) {
-        if (FButtonState == bsExclusive && FHighlightWhenDown && (!FFlat || !FHovered))
+        if (FState.ButtonState == bsExclusive && FHighlightWhenDown && (!FFlat || !FState.Hovered))
             FillWithDownPattern(C, R);
         Offset = {1, 1};
     }
@@ -158,12 +156,12 @@ void TToolbarButtonKel::Paint() {
     Face.Layout = FLayout;
     Face.Margin = FMargin;
     Face.Spacing = FSpacing;
-    Face.DropArrow = FDropdownArrow && !FDropdownCombo && FHasDropdown;
+    Face.DropArrow = FDropdownArrow && !FDropdownCombo && FState.HasDropdown;
     Face.DropdownArrowWidth = FDropdownArrowWidth;
-    FGlyph->PaintFace(C, Face, FButtonState);
+    FGlyph->PaintFace(C, Face, FState.ButtonState);
     if (ComboShown)
         TButtonGlyph::PaintDropArrow(C, Width() - FDropdownArrowWidth - 2, Height() / 2 - 1,
-                                     FDropdownArrowWidth, FButtonState);
+                                     FDropdownArrowWidth, FState.ButtonState);
     if (Buffered) BitBlt(Canvas()->Handle(), 0, 0, Width(), Height(), C->Handle(), 0, 0, SRCCOPY);
 }
 

@@ -6,8 +6,10 @@
 
 #include <windows.h>
 
+#include <memory>
+
 // The one hover timer of all buttons, made by the first and freed with the last.
-extern TTimer* HoverTimer;
+extern std::unique_ptr<TTimer> HoverTimer;
 // What every button registers with the hook registry: hover ends on deactivation and on a
 // mouse move anywhere off the hovered button.
 void ButtonHoverHook(THookProcCode Code, HWND Wnd, WPARAM WParam, LPARAM LParam);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <set>
 
 using namespace backuptest;
 
@@ -47,6 +48,17 @@ TSnapshot Under(const TSnapshot& Tree, const std::string& Prefix) {
     for (const auto& [Name, State] : Tree)
         Out[LowerCase(Prefix) + Name] = State;
     return Out;
+}
+
+// The names in Folder (with its backslash), as the file system spells them; names of any length.
+std::set<std::string> Listed(const std::string& Folder) {
+    std::set<std::string> Names;
+    TSearchRec Rec;
+    for (int Status = FindFirst("\\\\?\\" + Folder + "*", faAnyFile, Rec); Status == 0;
+         Status = FindNext(Rec))
+        Names.insert(Rec.Name);
+    FindClose(Rec);
+    return Names;
 }
 
 } // namespace
@@ -676,12 +688,12 @@ TEST_F(RestoreFixture, RestoreNeverWritesThroughALink) {
         EXPECT_NE(Line.find("is a link"), std::string::npos) << Line;
 }
 
-// Stored names are lowercased, so Index.html and index.html come to one target: the second
-// entry is named and the first one kept.
+// Index.html and index.html come to one target where case does not count: the second entry is
+// named and the first one kept.
 TEST_F(RestoreFixture, AFileRestoredInThisRunIsNeverReplacedByALaterEntry) {
     WriteArchive(Archive(), Builder()
                                 .header("case", 0, 2)
-                                .file("c:\\site\\index.html", 0, bytesOf("Index.html"))
+                                .file("c:\\site\\Index.html", 0, bytesOf("Index.html"))
                                 .file("c:\\site\\index.html", 0, bytesOf("index.html"))
                                 .i32(0)
                                 .build());
@@ -786,5 +798,224 @@ TEST_F(RestoreFixture, ThreadedRestoreMatchesTheSerialRunEventForEvent) {
         EXPECT_EQ(Threaded.Events, Serial.Events);
         EXPECT_EQ(Threaded.Files, Serial.Files);
         EXPECT_EQ(Serial.Result, std::string(Name) == "a.arc");
+    }
+}
+
+// ---- what handlers and later entries see ----
+
+// The event for a file's last part comes with the file in place under its own name: a handler
+// that opens it by name reads the new data, also over an existing file. For an earlier part of a
+// file spanning volumes the name still gives what stood there.
+TEST_F(RestoreFixture, TheLastPartsEventFindsTheFileInPlace) {
+    const Bytes Data = randomData(60000, 7);
+    WriteFileBytes(Box.Path("src\\big.bin"), Data, StampOf(2018, 1, 2, 3, 4, 6));
+    Backup.SetMaxSize(25000);
+    Backup.OnNeedDisk = [](TObject*, std::uint16_t, bool&) {};
+    ASSERT_TRUE(Backup.Backup(Masks({Box.Path("src\\big.bin")}).get(), Archive("v.arc")));
+    Backup.SetMaxSize(0);
+    ASSERT_TRUE(Backup.Backup(Masks({Box.Path("src\\big.bin")}).get(), Archive()));
+
+    for (const std::string& Name : {Archive(), Archive("v.arc")}) {
+        SCOPED_TRACE(Name);
+        RemoveTree(Box.Path("out"));
+        WriteFileBytes(Box.Path("out\\big.bin"), bytesOf("what stood there"));
+        std::vector<Bytes> ByName;
+        Backup.OnFileRestored = [&](TObject*, std::string& Target, TFileStream*& Stream) {
+            TFileStream Reopened(Target, fmOpenRead | fmShareDenyNone);
+            Bytes Read(static_cast<std::size_t>(Reopened.Size()));
+            Reopened.ReadBuffer(Read.data(), static_cast<std::int64_t>(Read.size()));
+            ByName.push_back(Read);
+            EXPECT_EQ(Stream->Position(), Stream->Size());
+        };
+        ASSERT_TRUE(Backup.Restore(Name, Box.Path("out")));
+        ASSERT_FALSE(ByName.empty());
+        EXPECT_EQ(ByName.back(), Data);
+        for (std::size_t Part = 0; Part + 1 < ByName.size(); ++Part)
+            EXPECT_EQ(StringOf(ByName[Part]), "what stood there");
+        EXPECT_EQ(ReadFileBytes(Box.Path("out\\big.bin")), Data);
+        EXPECT_EQ(FileAge(Box.Path("out\\big.bin")), StampOf(2018, 1, 2, 3, 4, 6));
+    }
+}
+
+// A stop that comes with a file's last block, or from its event, does not undo the file: it is
+// placed and counted, and the run ends before the next one.
+TEST_F(RestoreFixture, AFileWhoseDataIsAllInIsPlacedWhateverAStopSays) {
+    WriteArchive(Archive(), Builder()
+                                .header("", 20, 2)
+                                .file("c:\\a.txt", 0, textData(10, 1))
+                                .file("c:\\b.txt", 0, textData(10, 2))
+                                .i32(0)
+                                .build());
+    struct Case {
+        const char* What;
+        std::function<void()> Arrange;
+    };
+    const std::vector<Case> Cases{
+        {"stop in the last block's progress",
+         [&] {
+             Backup.OnProgress = [&](TObject*, std::string File, TPercentage, bool&) {
+                 if (ExtractFileName(File) == "a.txt") Backup.Stop();
+             };
+         }},
+        {"Continue false in the last block's progress",
+         [&] {
+             Backup.OnProgress = [&](TObject*, std::string File, TPercentage, bool& Go) {
+                 if (ExtractFileName(File) == "a.txt") Go = false;
+             };
+         }},
+        {"stop in OnFileRestored",
+         [&] { Backup.OnFileRestored = [&](TObject*, std::string&, TFileStream*&) { Backup.Stop(); }; }},
+    };
+    for (const Case& C : Cases) {
+        RemoveTree(Box.Path("out"));
+        Backup.OnProgress = nullptr;
+        Backup.OnFileRestored = nullptr;
+        C.Arrange();
+        EXPECT_FALSE(Backup.Restore(Archive(), Box.Path("out"))) << C.What;
+        EXPECT_EQ(ReadFileBytes(Box.Path("out\\a.txt")), textData(10, 1)) << C.What;
+        EXPECT_FALSE(FileExists(Box.Path("out\\b.txt"))) << C.What;
+        EXPECT_EQ(Backup.FilesDone(), 1) << C.What;
+    }
+}
+
+// Later entries see what the run placed and what an OnFileRestored handler wrote; a later entry
+// under the very same name is one more file for the overwrite rule, not a clash.
+TEST_F(RestoreFixture, LaterEntriesSeeWhatTheRunAndItsHandlersWrote) {
+    const int Old = StampOf(2011, 1, 1, 0, 0, 0), New = StampOf(2012, 1, 1, 0, 0, 0);
+    WriteArchive(Archive(), Builder()
+                                .header("", 0, 4)
+                                .file("c:\\d\\same.txt", Old, bytesOf("first"))
+                                .file("c:\\d\\same.txt", New, bytesOf("second"))
+                                .file("c:\\d\\same.txt", Old, bytesOf("third"))
+                                .file("c:\\d\\written.txt", New, bytesOf("archived"))
+                                .i32(0)
+                                .build());
+    struct Case {
+        TRestoreMode Mode;
+        const char* Same;    // what same.txt holds at the end
+        const char* Written; // written.txt, which the handler wrote when same.txt came in
+        int Done;
+    };
+    const Case Cases[] = {{rmAll, "third", "archived", 4},
+                          {rmNoOverwrite, "first", "by the handler", 1},
+                          {rmNewer, "second", "archived", 3}};
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Mode);
+        RemoveTree(Box.Path("out"));
+        Backup.SetRestoreMode(C.Mode);
+        std::vector<std::string> Refused;
+        Backup.OnFileRefused = [&](TObject*, const std::string& Name, const std::string&) {
+            Refused.push_back(Name);
+        };
+        Backup.OnFileRestored = [&](TObject*, std::string& Name, TFileStream*&) {
+            if (ExtractFileName(Name) == "same.txt" && !FileExists(Box.Path("out\\written.txt")))
+                WriteFileBytes(Box.Path("out\\written.txt"), bytesOf("by the handler"), Old);
+        };
+        EXPECT_TRUE(Backup.Restore(Archive(), Box.Path("out")));
+        EXPECT_EQ(StringOf(ReadFileBytes(Box.Path("out\\same.txt"))), C.Same);
+        EXPECT_EQ(StringOf(ReadFileBytes(Box.Path("out\\written.txt"))), C.Written);
+        EXPECT_EQ(Backup.FilesDone(), C.Done);
+        EXPECT_TRUE(Refused.empty());
+        EXPECT_TRUE(Errors.Reports.empty());
+    }
+}
+
+// An entry restore cannot create or place is named with its reason and the run goes on with the
+// next; the run reports its code at the end (2 for a file that cannot take its target's place).
+TEST_F(RestoreFixture, AnEntryThatCannotBeCreatedIsNamedAndTheRunGoesOn) {
+    ForceDirectories(Box.Path("out\\taken.txt"));
+    const std::string Long(250, 'n');
+    WriteArchive(Archive(), Builder()
+                                .header("", 0, 5)
+                                .file("c:\\taken.txt", 0, bytesOf("a folder stands there"))
+                                .file("c:\\bar|name.txt", 0, bytesOf("a character Windows refuses"))
+                                .file("c:\\" + Long + ".txt", 0, bytesOf("a long name"))
+                                .file("c:\\dir \\inner.txt", 0, bytesOf("below a folder ending in a space"))
+                                .file("c:\\last.txt", 0, bytesOf("restored all the same"))
+                                .i32(0)
+                                .build());
+    std::map<std::string, std::string> Refused;
+    Backup.OnFileRefused = [&](TObject*, const std::string& Name, const std::string& Reason) {
+        Refused[ExtractFileName(Name)] = Reason;
+    };
+    Backup.SetRestoreFullPath(true);
+    EXPECT_FALSE(Backup.Restore(Archive(), Box.Path("out")));
+    EXPECT_EQ(StringOf(ReadFileBytes(Box.Path("out\\last.txt"))), "restored all the same");
+    ASSERT_TRUE(Refused.count("taken.txt"));
+    EXPECT_TRUE(Refused["taken.txt"].starts_with("cannot replace what stands there")) << Refused["taken.txt"];
+    // Each of the others is restored under its name or named.
+    const std::vector<std::pair<std::string, std::string>> Others{
+        {"bar|name.txt", "out\\bar|name.txt"},
+        {Long + ".txt", "out\\" + Long + ".txt"},
+        {"inner.txt", "out\\dir \\inner.txt"}};
+    EXPECT_TRUE(Listed(Box.Path("out\\")).count("dir ")); // restored where backup read it
+    for (const auto& [Name, Path] : Others)
+        EXPECT_TRUE(Refused.count(Name) || Listed(Box.Path(ExtractFilePath(Path))).count(Name))
+            << Name;
+    ASSERT_FALSE(Errors.Reports.empty());
+    EXPECT_EQ(Errors.Reports.back().first, beOverwriteFailed);
+    EXPECT_EQ(Errors.Reports.back().second, "Overwriting file failed");
+    // Nothing of a refused entry is left in the folder.
+    for (const std::string& Name : Listed(Box.Path("out\\")))
+        EXPECT_FALSE(Name.starts_with("~qvrestore-")) << Name;
+}
+
+// The folder of a file being written is swapped for a link to an outside folder that holds a
+// file of the same name: whether the data then comes in whole or with a damaged last block,
+// nothing outside changes and no part of the file stands under its name anywhere.
+TEST_F(RestoreFixture, AFolderSwappedForALinkMidFileChangesNothingOutside) {
+    const Bytes Data = randomData(80000, 3);
+    Bytes Damaged = qv2test::zlibStream(textData(16384, 4));
+    Damaged[Damaged.size() / 2] ^= 0x55;
+    const Bytes Whole = Builder().header("", 80000, 1).file("c:\\d\\big.bin", 0, Data).i32(0).build();
+    const Bytes DamagedLast = Builder()
+                                  .header("", 80000, 1)
+                                  .str("c:\\d\\big.bin")
+                                  .i32(0)
+                                  .signature()
+                                  .blocks(Data, 6)
+                                  .i32(static_cast<std::int32_t>(Damaged.size()))
+                                  .bytes(Damaged)
+                                  .i32(0)
+                                  .i32(0)
+                                  .build();
+    WriteFileBytes(Box.Path("outside\\big.bin"), bytesOf("precious"));
+    if (UnixPathOf(Box.Root()).empty()) GTEST_SKIP() << "links are made through Wine";
+    // Started before the run: once the file's temporary is there, the folder goes in one go.
+    WriteFileBytes(Box.Path("swap.pl"),
+                   bytesOf("my ($d, $moved, $outside) = @ARGV;\n"
+                           "for (1 .. 5000) { last if glob(\"$d/~qvrestore-*\"); select(undef, "
+                           "undef, undef, 0.002); }\n"
+                           "rename($d, $moved) and symlink($outside, $d);\n"));
+    for (const Bytes* Archived : {&Whole, &DamagedLast}) {
+        // A destination of its own each time: the link left in the last one stays.
+        const std::string Dest = Archived == &Whole ? "whole" : "damaged";
+        WriteArchive(Archive(), *Archived);
+        const TSnapshot Outside = Snapshot(Box.Path("outside"));
+        ForceDirectories(Box.Path(Dest + "\\d"));
+        ASSERT_TRUE(RunUnix({"/usr/bin/perl", UnixPathOf(Box.Path("swap.pl")),
+                             UnixPathOf(Box.Path(Dest + "\\d")), UnixPathOf(Box.Path(Dest)) + "/moved",
+                             UnixPathOf(Box.Path("outside"))},
+                            [] { return true; }));
+        bool Swapped = false;
+        // The data waits for the swap after its first block.
+        Backup.OnProgress = [&](TObject*, std::string File, TPercentage, bool&) {
+            for (int Waited = 0; !Swapped && !File.empty() && Waited < 10000; Waited += 10) {
+                Swapped = FileExists(Box.Path(Dest + "\\d\\big.bin"));
+                if (!Swapped) Sleep(10);
+            }
+        };
+        std::vector<std::string> Refused;
+        Backup.OnFileRefused = [&](TObject*, const std::string& Name, const std::string&) {
+            Refused.push_back(Name);
+        };
+        Backup.SetRestoreFullPath(true);
+        EXPECT_FALSE(Backup.Restore(Archive(), Box.Path(Dest)));
+        ASSERT_TRUE(Swapped);
+        EXPECT_EQ(Snapshot(Box.Path("outside")), Outside);
+        EXPECT_FALSE(FileExists(Box.Path(Dest + "\\moved\\big.bin")));
+        EXPECT_EQ(Backup.FilesDone(), 0);
+        EXPECT_EQ(Refused.size(), Archived == &Whole ? 1u : 0u);
+        Backup.OnProgress = nullptr;
     }
 }

@@ -35,7 +35,7 @@ public:
     bool FailCreate = false;
 
     void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override {
-        if (BoundsLockCount() > 0 && ArrangeControlsLockCount() == 0) ++Placements;
+        if (State().BoundsLockCount > 0 && State().ArrangeControlsLockCount == 0) ++Placements;
         TToolbarKel::SetBounds(ALeft, ATop, AWidth, AHeight);
     }
 

@@ -80,7 +80,7 @@ TEST_F(ButtonTest, NewButtonAndSetterRules) {
     EXPECT_TRUE(B->ControlStyle().Contains(csOpaque));
     EXPECT_FALSE(B->ControlStyle().Contains(csClickEvents));
     EXPECT_EQ(B->Color(), clBtnFace);
-    EXPECT_EQ(B->ButtonState(), bsUp);
+    EXPECT_EQ(B->State().ButtonState, bsUp);
 
     B->SetDropdownArrowWidth(3);
     EXPECT_EQ(B->DropdownArrowWidth(), 7);
@@ -155,12 +155,12 @@ TEST_F(ButtonTest, ForgetsFreedMenuAndImages) {
     auto* Images = new TImageList(Form, 16, 16);
     B->SetDropdownMenu(Menu);
     B->SetImages(Images);
-    EXPECT_TRUE(B->HasDropdown());
+    EXPECT_TRUE(B->State().HasDropdown);
     delete Menu;
     delete Images;
     EXPECT_EQ(B->DropdownMenu(), nullptr);
     EXPECT_EQ(B->Images(), nullptr);
-    EXPECT_FALSE(B->HasDropdown());
+    EXPECT_FALSE(B->State().HasDropdown);
 }
 
 // ---- groups ----
@@ -178,11 +178,11 @@ TEST_F(ButtonTest, GroupKeepsOneButtonDownAndSharesAllowAllUp) {
     G[0]->SetDown(true);
     G[0]->SetDown(false); // no AllowAllUp: stays down
     EXPECT_TRUE(G[0]->Down());
-    EXPECT_EQ(G[0]->ButtonState(), bsExclusive);
+    EXPECT_EQ(G[0]->State().ButtonState, bsExclusive);
 
     ClickControl(G[2]);
     EXPECT_FALSE(G[0]->Down());
-    EXPECT_EQ(G[0]->ButtonState(), bsUp);
+    EXPECT_EQ(G[0]->State().ButtonState, bsUp);
     EXPECT_TRUE(G[2]->Down());
     EXPECT_TRUE(Other->Down()) << "another group";
     ClickControl(G[2]);
@@ -206,23 +206,23 @@ TEST_F(ButtonTest, ClickHoverAndPressesThatDoNotClick) {
     B->OnMouseEnter = [&](TObject*) { Log.push_back("enter"); };
     B->OnMouseExit = [&](TObject*) { Log.push_back("exit"); };
     B->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) {
-        Seen.push_back(B->ButtonState());
+        Seen.push_back(B->State().ButtonState);
     };
     B->OnClick = [&](TObject*) {
         Log.push_back("click");
-        Seen.push_back(B->ButtonState());
+        Seen.push_back(B->State().ButtonState);
     };
     B->OnDblClick = [&](TObject*) { Log.push_back("dblclick"); };
 
     TInputScript().MoveTo(ScreenPointOf(B)).Run();
-    EXPECT_TRUE(B->Hovered());
-    EXPECT_EQ(B->ButtonState(), bsMouseIn);
+    EXPECT_TRUE(B->State().Hovered);
+    EXPECT_EQ(B->State().ButtonState, bsMouseIn);
     EXPECT_EQ(ButtonMouseInControl, B);
     ClickControl(B);
     EXPECT_EQ(Seen, (std::vector<TButtonStateKel>{bsDown, bsDown}));
-    EXPECT_NE(B->ButtonState(), bsDown);
+    EXPECT_NE(B->State().ButtonState, bsDown);
     MoveAway();
-    EXPECT_TRUE(PumpUntil([&] { return !B->Hovered(); }));
+    EXPECT_TRUE(PumpUntil([&] { return !B->State().Hovered; }));
     EXPECT_EQ(ButtonMouseInControl, nullptr);
     // The click leaves the hover; the next move enters it again.
     EXPECT_EQ(Log, (TLog{"enter", "exit", "click", "enter", "exit"}));
@@ -238,7 +238,7 @@ TEST_F(ButtonTest, ClickHoverAndPressesThatDoNotClick) {
         EXPECT_TRUE(Entry == "enter" || Entry == "exit" || Entry == "click") << Entry;
     EXPECT_EQ(std::count(Log.begin(), Log.end(), "click"), 2);
     EXPECT_TRUE(NoMouseMode());
-    EXPECT_TRUE(PumpUntil([&] { return B->ButtonState() == bsUp; }));
+    EXPECT_TRUE(PumpUntil([&] { return B->State().ButtonState == bsUp; }));
 }
 
 TEST_F(ButtonTest, DoubleClickOfADownButton) {
@@ -258,18 +258,18 @@ TEST_F(ButtonTest, DisablingAHeldButtonCancelsPressAndHover) {
     TToolbarButtonKel* B = MakeButton(Form, 10, 10);
     TInputScript S;
     S.MoveTo(ScreenPointOf(B)).Press().Call([&] {
-        EXPECT_TRUE(B->Tracking());
+        EXPECT_TRUE(B->State().Tracking);
         B->SetEnabled(false);
     });
     S.Release().Run();
-    EXPECT_FALSE(B->Tracking());
-    EXPECT_FALSE(B->Hovered());
-    EXPECT_EQ(B->ButtonState(), bsDisabled);
+    EXPECT_FALSE(B->State().Tracking);
+    EXPECT_FALSE(B->State().Hovered);
+    EXPECT_EQ(B->State().ButtonState, bsDisabled);
     EXPECT_EQ(ButtonMouseInControl, nullptr);
     EXPECT_TRUE(NoMouseMode());
     EXPECT_TRUE(Log.empty());
     B->SetEnabled(true);
-    EXPECT_EQ(B->ButtonState(), bsUp);
+    EXPECT_EQ(B->State().ButtonState, bsUp);
 }
 
 TEST_F(ButtonTest, RepeatingClicksWhileHeldInside) {
@@ -328,7 +328,7 @@ TEST_F(ButtonTest, DropdownOpensOnThePressAndClosesByKeyOrClickElsewhere) {
 
     TInputScript ByKey;
     ByKey.MoveTo(ScreenPointOf(B)).Press().WaitFor(MenuShown).Call([&] {
-        EXPECT_TRUE(B->MenuPress());
+        EXPECT_TRUE(B->State().MenuPress);
         EXPECT_EQ(Menu->Alignment(), paLeft);
     });
     ByKey.Key(VK_ESCAPE).Release();
@@ -337,8 +337,8 @@ TEST_F(ButtonTest, DropdownOpensOnThePressAndClosesByKeyOrClickElsewhere) {
     EXPECT_EQ(Log, (TLog{"B click", "menu popup", "up"}));
     EXPECT_EQ(Menu->Alignment(), paCenter);
     EXPECT_EQ(Menu->PopupComponent(), B);
-    EXPECT_FALSE(B->MenuPress());
-    EXPECT_FALSE(B->ClickRunning());
+    EXPECT_FALSE(B->State().MenuPress);
+    EXPECT_FALSE(B->State().ClickRunning);
 
     // A click elsewhere closes the menu; whether the system passes it on is its own affair
     // (the sweep's share is checked below), but the menu does not come back.
@@ -352,7 +352,7 @@ TEST_F(ButtonTest, DropdownOpensOnThePressAndClosesByKeyOrClickElsewhere) {
     EXPECT_EQ(std::count(Log.begin(), Log.end(), "menu popup"), 1);
     MoveAway();
     EXPECT_TRUE(NoMouseMode());
-    EXPECT_EQ(B->ButtonState(), bsUp);
+    EXPECT_EQ(B->State().ButtonState, bsUp);
 }
 
 TEST_F(ButtonTest, MenuOfAButtonOnALeftDockOpensToItsRight) {
@@ -418,7 +418,7 @@ TEST_F(ButtonTest, ComboButtonClicksOnTheMainPartAndDropsDownFromTheArrow) {
     Log.clear();
     TInputScript S;
     S.MoveTo(ScreenPointOf(B, {B->Width() - 5, 5})).Press().WaitFor(MenuShown).Call([&] {
-        ArrowSunken = B->MenuPress() && B->ButtonState() == bsDown;
+        ArrowSunken = B->State().MenuPress && B->State().ButtonState == bsDown;
     });
     S.Key(VK_ESCAPE).Release();
     ASSERT_TRUE(RunWithMenuRescue(S));
@@ -474,13 +474,13 @@ TEST_F(ButtonTest, EnterAndEscapeClickDefaultAndCancelWithoutShift) {
 
 TEST_F(ButtonTest, ButtonsStayDownDecidesTheLookOfAKeyboardClick) {
     TToolbarButtonKel* B = MakeButton(Form, 10, 10);
-    B->OnClick = [&](TObject*) { Log.push_back(B->ButtonState() == bsDown ? "down" : "up"); };
+    B->OnClick = [&](TObject*) { Log.push_back(B->State().ButtonState == bsDown ? "down" : "up"); };
     B->Click();
     ButtonsStayDown = false;
     B->Click();
     ButtonsStayDown = true;
     EXPECT_EQ(Log, (TLog{"down", "up"}));
-    EXPECT_EQ(B->ButtonState(), bsUp);
+    EXPECT_EQ(B->State().ButtonState, bsUp);
 }
 
 // ---- action ----
@@ -503,11 +503,11 @@ TEST_F(ButtonTest, ActionCarriesCaptionEnabledCheckedAndExecute) {
     A->SetEnabled(false);
     EXPECT_EQ(B->Caption(), "Heavy");
     EXPECT_FALSE(B->Enabled());
-    EXPECT_EQ(B->ButtonState(), bsDisabled);
+    EXPECT_EQ(B->State().ButtonState, bsDisabled);
     A->SetEnabled(true);
     A->SetChecked(true);
     EXPECT_TRUE(B->Down());
-    EXPECT_EQ(B->ButtonState(), bsExclusive);
+    EXPECT_EQ(B->State().ButtonState, bsExclusive);
     auto* Copy = new TAction(Form);
     Copy->Assign(B);
     EXPECT_TRUE(Copy->Checked());
@@ -539,9 +539,9 @@ TEST_F(ButtonTest, FailingHandlersLeaveNoPressBehind) {
         ClickControl(B);
         PumpFor(150);
         EXPECT_TRUE(NoMouseMode());
-        EXPECT_FALSE(B->Tracking());
-        EXPECT_FALSE(B->ClickRunning());
-        EXPECT_NE(B->ButtonState(), bsDown);
+        EXPECT_FALSE(B->State().Tracking);
+        EXPECT_FALSE(B->State().ClickRunning);
+        EXPECT_NE(B->State().ButtonState, bsDown);
         EXPECT_EQ(B->AutoRepeatTimer(), nullptr);
     }
     TInputScript S;
@@ -549,9 +549,9 @@ TEST_F(ButtonTest, FailingHandlersLeaveNoPressBehind) {
     S.Release();
     ASSERT_TRUE(RunWithMenuRescue(S));
     PumpMessages();
-    EXPECT_FALSE(Dropdown->MenuPress());
-    EXPECT_FALSE(Dropdown->ClickRunning());
-    EXPECT_EQ(Dropdown->ButtonState() == bsDown, false);
+    EXPECT_FALSE(Dropdown->State().MenuPress);
+    EXPECT_FALSE(Dropdown->State().ClickRunning);
+    EXPECT_EQ(Dropdown->State().ButtonState == bsDown, false);
     EXPECT_EQ(Menu->Alignment(), paCenter);
     MoveAway();
     EXPECT_EQ(Reported, 4);

@@ -22,10 +22,10 @@ public:
     }
     // Keeps the bar's own size: only the dock places it.
     TPoint OrderControls(bool, TDockType, TDockKel*) override {
-        return {Width() - FrameWidth(), Height() - FrameHeight()};
+        return {Width() - State().FrameWidth, Height() - State().FrameHeight};
     }
     void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override {
-        if (BoundsLockCount() > 0) {
+        if (State().BoundsLockCount > 0) {
             ++Placements;
             if (FailPlacement) throw Exception("placement refused");
         }
@@ -90,7 +90,7 @@ TEST_F(DockTest, RowsTakeTheirThicknessPlusTheFrame) {
     EXPECT_EQ(A->BoundsRect(), Bounds(0, 0, 40, 26));
     EXPECT_EQ(B->BoundsRect(), Bounds(0, 26, 40, 30));
     EXPECT_EQ(Dock->Height(), 56);
-    EXPECT_EQ(Dock->RowSizeList(), (std::vector<int>{22, 26}));
+    EXPECT_EQ(Dock->State().RowSizes, (std::vector<int>{22, 26}));
 
     Dock->SetBoundLines({blTop, blBottom});
     Dock->ArrangeToolbars(false);
@@ -115,7 +115,7 @@ TEST_F(DockTest, FittingShowsOffsetsWithoutLosingWantedOnes) {
         for (int P : C.Wanted)
             Dock1(40, 0, P);
         // Bars wanting the same offset come out of the sort in either order: read the list.
-        const TList<TCustomToolWindowKel>& Bars = Dock->BarList();
+        const TList<TCustomToolWindowKel>& Bars = Dock->State().Bars;
         for (int i = 0; i < Bars.Count(); ++i) {
             EXPECT_EQ(Bars[i]->Left(), C.Shown[i]) << i;
             EXPECT_EQ(Bars[i]->DockPos(), C.WantedAfter[i]) << i;
@@ -126,7 +126,7 @@ TEST_F(DockTest, FittingShowsOffsetsWithoutLosingWantedOnes) {
             EXPECT_EQ(Bars[i]->DockPos(), C.Shown[i]);
         while (Bars.Count() > 0)
             delete Bars.Last();
-        EXPECT_EQ(Dock->BarList().Count(), 0);
+        EXPECT_EQ(Dock->State().Bars.Count(), 0);
     }
 }
 
@@ -158,9 +158,9 @@ TEST_F(DockTest, LimitToOneRowGathersBarsByPosition) {
     Dock->ArrangeToolbars(false);
     for (TTestBar* Bar : {A, B, C})
         EXPECT_EQ(Bar->DockRow(), 0);
-    EXPECT_EQ(Dock->BarList()[0], A);
-    EXPECT_EQ(Dock->BarList()[1], C);
-    EXPECT_EQ(Dock->BarList()[2], B);
+    EXPECT_EQ(Dock->State().Bars[0], A);
+    EXPECT_EQ(Dock->State().Bars[1], C);
+    EXPECT_EQ(Dock->State().Bars[2], B);
     EXPECT_EQ(Dock->Height(), 26);
 }
 
@@ -186,14 +186,14 @@ TEST_F(DockTest, OneArrangementPerEndUpdateAndNoneFromTheOwnResize) {
     B->SetDockRow(2);
     A->SetDockRow(3);
     EXPECT_EQ(A->Placements, 0);
-    EXPECT_TRUE(Dock->ArrangePending());
+    EXPECT_TRUE(Dock->State().ArrangePending);
     Dock->EndUpdate();
     // The dock grew from one row to two: its resize asked again, and was dropped.
     EXPECT_EQ(A->Placements, 1);
     EXPECT_EQ(B->Placements, 1);
     EXPECT_EQ(Dock->Height(), 52);
-    EXPECT_EQ(Dock->ArrangeLockCount(), 0);
-    EXPECT_FALSE(Dock->ArrangePending());
+    EXPECT_EQ(Dock->State().ArrangeLockCount, 0);
+    EXPECT_FALSE(Dock->State().ArrangePending);
 }
 
 TEST_F(DockTest, InsertRemoveEventComesAfterTheCollapse) {
@@ -203,8 +203,8 @@ TEST_F(DockTest, InsertRemoveEventComesAfterTheCollapse) {
     };
     TTestBar* A = Dock1(40, 0, 0);
     A->SetVisible(false);
-    EXPECT_EQ(Dock->VisibleBarList().Count(), 0);
-    EXPECT_EQ(Dock->BarList().Count(), 1); // hidden, still a member
+    EXPECT_EQ(Dock->State().VisibleBars.Count(), 0);
+    EXPECT_EQ(Dock->State().Bars.Count(), 1); // hidden, still a member
     A->SetVisible(true);
     // Docking locks the dock until the parent change ends, so the first report comes before
     // the dock grows; hiding and showing arrange first and report after.
@@ -216,14 +216,14 @@ TEST_F(DockTest, FloatingWithUseLastDockKeepsMembership) {
     A->SetDockedTo(nullptr);
     EXPECT_EQ(GetToolWindowParentForm(A), Form);
     EXPECT_EQ(A->LastDock(), Dock);
-    EXPECT_EQ(Dock->BarList().Count(), 1);
-    EXPECT_EQ(Dock->VisibleBarList().Count(), 0);
+    EXPECT_EQ(Dock->State().Bars.Count(), 1);
+    EXPECT_EQ(Dock->State().VisibleBars.Count(), 0);
     EXPECT_EQ(Dock->Height(), 0);
 
     TTestBar* B = Dock1(40, 0, 0);
     B->SetUseLastDock(false);
     B->SetDockedTo(nullptr);
-    EXPECT_EQ(Dock->BarList().IndexOf(B), -1);
+    EXPECT_EQ(Dock->State().Bars.IndexOf(B), -1);
     // The remembered dock going away leaves no dangling reference.
     delete Dock;
     Dock = nullptr;
@@ -269,10 +269,10 @@ TEST_F(DockTest, FailingPlacementRestoresCountersAndFlags) {
     TTestBar* A = Dock1(40, 0, 0);
     A->FailPlacement = true;
     EXPECT_THROW(Dock->ArrangeToolbars(true), Exception);
-    EXPECT_EQ(Dock->ArrangeLockCount(), 0);
-    EXPECT_FALSE(Dock->ArrangePending());
-    EXPECT_FALSE(Dock->CommitPending());
-    EXPECT_EQ(A->BoundsLockCount(), 0);
+    EXPECT_EQ(Dock->State().ArrangeLockCount, 0);
+    EXPECT_FALSE(Dock->State().ArrangePending);
+    EXPECT_FALSE(Dock->State().CommitPending);
+    EXPECT_EQ(A->State().BoundsLockCount, 0);
     A->FailPlacement = false;
     Dock->ArrangeToolbars(false);
     EXPECT_EQ(A->Placements, 3);

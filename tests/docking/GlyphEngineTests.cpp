@@ -94,8 +94,8 @@ TEST_F(GlyphEngineTest, EveryStateFromAFiveCellStripInEveryFormat) {
             const auto State = static_cast<TButtonStateKel>(S);
             EXPECT_EQ(CellOf(*E, State, FiveCellImages[S]), FiveCellImages[S]) << "state " << S;
         }
-        EXPECT_EQ(E->CellLists(0)->GetWidth(), 5) << "the disabled image is a pixel larger";
-        EXPECT_EQ(E->CellLists(1)->GetWidth(), 4);
+        EXPECT_EQ(E->CellLists(0)->Width(), 5) << "the disabled image is a pixel larger";
+        EXPECT_EQ(E->CellLists(1)->Width(), 4);
     }
 }
 
@@ -309,6 +309,7 @@ TEST_F(GlyphEngineTest, AReusedSlotShowsItsNewImageAndTheOthersKeepTheirs) {
     const TPicture Blue = {"kBBk", "kBBk", "kkkk", "kkkk"};
     auto First = Engine(OneCell), Second = Engine(FiveCells), Third = Engine(Blue);
     const int Freed = First->PrepareCell(bsUp).Index;
+    CellOf(*First, bsUp, OneCell); // drawn once: the slot's ready copy is made
     Second->PrepareCell(bsUp);
     First.reset();
     EXPECT_EQ(Third->PrepareCell(bsUp).Index, Freed);

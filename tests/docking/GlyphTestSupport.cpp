@@ -1,5 +1,7 @@
 #include "GlyphTestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <stdexcept>
 
 namespace {
@@ -86,7 +88,7 @@ TPicture PixelsOf(const TBitmap& Bitmap, const TPicture& Expected) {
 }
 
 TPicture ImageOf(TCustomImageList& List, int Index, const TPicture& Expected) {
-    TBitmap Canvas(List.GetWidth(), List.GetHeight(), pf24bit);
+    TBitmap Canvas(List.Width(), List.Height(), pf24bit);
     Canvas.Canvas()->Brush()->SetColor(Probe);
     Canvas.Canvas()->FillRect(Rect(0, 0, Canvas.Width(), Canvas.Height()));
     ImageList_DrawEx(List.GetHandle(), Index, Canvas.Canvas()->Handle(), 0, 0, 0, 0, CLR_NONE,
@@ -97,5 +99,13 @@ TPicture ImageOf(TCustomImageList& List, int Index, const TPicture& Expected) {
 TPicture CellOf(TButtonGlyph& Engine, TButtonStateKel State, const TPicture& Expected) {
     const TCellRef Cell = Engine.PrepareCell(State);
     if (Cell.Index == -1) return {};
-    return ImageOf(*Engine.CellLists(Cell.Entry), Cell.Index, Expected);
+    TGlyphList& List = *Engine.CellLists(Cell.Entry);
+    const TPicture Listed = ImageOf(List, Cell.Index, Expected);
+    // A face draws the list's ready copy of the image: it must show the same.
+    TBitmap Canvas(List.Width(), List.Height(), pf24bit);
+    Canvas.Canvas()->Brush()->SetColor(Probe);
+    Canvas.Canvas()->FillRect(Rect(0, 0, Canvas.Width(), Canvas.Height()));
+    List.DrawCell(Cell.Index, Canvas.Canvas()->Handle(), 0, 0);
+    EXPECT_EQ(PixelsOf(Canvas, Expected), Listed) << "the ready copy of state " << State;
+    return Listed;
 }

@@ -1,5 +1,6 @@
 #include "KelCmn.h"
 #include "RawWindow.h"
+#include "vcl/Forms.h"
 
 #include <gtest/gtest.h>
 
@@ -101,7 +102,19 @@ TEST_F(HookRegistry, RegisterOnlyInstallsNothingAndDoesNotUnhookLiveRegistration
     EXPECT_EQ(GetHookRegistryState().RefCount[0], 0);
 }
 
+// Collects what the application would show while it lives, instead of a message box.
+struct TReportedMessages {
+    std::vector<std::string> Texts;
+    TMessageBoxHandler Saved = Application->SetMessageBoxHandler(
+        [this](const std::string& Text, const std::string&, UINT) {
+            Texts.push_back(Text);
+            return IDOK;
+        });
+    ~TReportedMessages() { Application->SetMessageBoxHandler(Saved); }
+};
+
 TEST_F(HookRegistry, DispatchFollowsCodesAndSurvivesAThrowingCallback) {
+    TReportedMessages Reported;
     InstallHookProc(RecordA, {hpSendActivateApp}, false);
     InstallHookProc(Throwing, {hpSendWindowPosChanged}, false);
     InstallHookProc(RecordB, {hpSendWindowPosChanged, hpPreDestroy}, false);
@@ -113,6 +126,16 @@ TEST_F(HookRegistry, DispatchFollowsCodesAndSurvivesAThrowingCallback) {
     }
     // A only listens to activation: not called for the move or the destruction.
     EXPECT_EQ(Calls, (std::vector<std::string>{"throw1", "B1", "B2"}));
+}
+
+TEST_F(HookRegistry, AThrowingCallbackReachesTheApplicationsHandler) {
+    InstallHookProc(Throwing, {hpSendWindowPosChanged}, false);
+    TReportedMessages Reported;
+    {
+        TTestWindow W;
+        W.Move(30);
+    }
+    EXPECT_EQ(Reported.Texts, (std::vector<std::string>{"callback failed."}));
 }
 
 TEST_F(HookRegistry, UnknownProcedureChangesNothing) {

@@ -332,8 +332,8 @@ TEST_F(MouseTest, ExceptionsFromHandlersInsideTheLoopsLeaveNothingHeld) {
     EXPECT_EQ(A->DockedTo(), Top);
     EXPECT_EQ(A->Parent(), Top);
     EXPECT_TRUE(IsWindowVisible(A->Handle()));
-    EXPECT_EQ(A->HideLockCount(), 0);
-    EXPECT_EQ(Top->ArrangeLockCount(), 0);
+    EXPECT_EQ(A->State().HideLockCount, 0);
+    EXPECT_EQ(Top->State().ArrangeLockCount, 0);
     ExpectReleased(Before, "OnDockChanging");
 
     // Failing in the middle of the move: the bar still lands, whole, on the new dock.
@@ -347,8 +347,8 @@ TEST_F(MouseTest, ExceptionsFromHandlersInsideTheLoopsLeaveNothingHeld) {
     EXPECT_GT(Resized, 0);
     EXPECT_EQ(A->DockedTo(), Left);
     EXPECT_TRUE(IsWindowVisible(A->Handle()));
-    EXPECT_EQ(A->BoundsLockCount(), 0);
-    EXPECT_EQ(Left->ArrangeLockCount(), 0);
+    EXPECT_EQ(A->State().BoundsLockCount, 0);
+    EXPECT_EQ(Left->State().ArrangeLockCount, 0);
     A->SetDockedTo(Top);
     ExpectReleased(Before, "OnResize");
 
@@ -462,7 +462,7 @@ TEST_F(SizingTest, CornerSizingAppliesEscapeCancelsAndTheMinimumHolds) {
     ASSERT_TRUE(Drag(BottomRight(), {BottomRight().X + 30, BottomRight().Y + 30}));
     Bar->OnResize = nullptr;
     EXPECT_EQ(Bar->Width(), Minimal.Width() + 30);
-    EXPECT_EQ(Bar->ArrangeControlsLockCount(), 0);
+    EXPECT_EQ(Bar->State().ArrangeControlsLockCount, 0);
     EXPECT_EQ(Bar->Log, (std::vector<std::string>{"begin 7", "end accepted"}));
     EXPECT_EQ(Reported, 1);
     ExpectReleased(Before, "OnResize while sizing");
@@ -496,11 +496,11 @@ TEST_F(SizingTest, CloseButtonClosesOnlyWhenReleasedOverIt) {
 
     bool PressedSeen = false;
     TInputScript OffAndUp;
-    OffAndUp.MoveTo(On).Press().Call([&] { PressedSeen = Bar->CloseButtonPressed(); });
+    OffAndUp.MoveTo(On).Press().Call([&] { PressedSeen = Bar->State().CloseButtonPressed; });
     OffAndUp.MoveTo(Off).Release();
     ASSERT_TRUE(OffAndUp.Run());
     EXPECT_TRUE(PressedSeen);
-    EXPECT_FALSE(Bar->CloseButtonPressed());
+    EXPECT_FALSE(Bar->State().CloseButtonPressed);
     EXPECT_TRUE(Bar->Visible());
 
     // Off the button and back on it before the release.
@@ -528,7 +528,7 @@ TEST_F(SizingTest, CloseButtonClosesOnlyWhenReleasedOverIt) {
     Bar->OnCloseQuery = [](TObject*, bool&) { throw Exception("queried loudly"); };
     ASSERT_TRUE(OffAndBack());
     EXPECT_TRUE(Bar->Visible());
-    EXPECT_FALSE(Bar->CloseButtonPressed());
+    EXPECT_FALSE(Bar->State().CloseButtonPressed);
     EXPECT_EQ(Closed, 1);
     EXPECT_EQ(Reported, 1);
     ExpectReleased(Before, "OnCloseQuery");

@@ -119,7 +119,7 @@ TEST_F(PositionsTest, IniRoundTripPutsEveryBarBack) {
     EXPECT_EQ(Bars[0]->Placements, 1);
     EXPECT_EQ(Bars[2]->Placements, 1);
     for (TDockKel* D : {Top, Bottom, Left, Right})
-        EXPECT_EQ(D->ArrangeLockCount(), 0);
+        EXPECT_EQ(D->State().ArrangeLockCount, 0);
     DeleteFile(File);
 }
 
@@ -269,7 +269,7 @@ TEST_F(PositionsTest, NamesMissingOnBarOrDockAreErrorsAndDocksAreReleased) {
     EXPECT_THROW(CustomLoadToolbarPositions(Form, TStore::ReadInt, TStore::ReadString, &Store),
                  Exception);
     for (TDockKel* D : {Top, Bottom, Left})
-        EXPECT_EQ(D->ArrangeLockCount(), 0);
+        EXPECT_EQ(D->State().ArrangeLockCount, 0);
     EXPECT_EQ(First->DockedTo(), Bottom);
 
     delete Unnamed;

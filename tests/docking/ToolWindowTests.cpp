@@ -69,7 +69,7 @@ TEST_F(BarTest, ParentChangeEventsAndArrangementsInEveryDirection) {
             << S.Name;
         EXPECT_EQ(TopWitness->Placements, S.TopArrangements) << S.Name;
         EXPECT_EQ(BottomWitness->Placements, S.BottomArrangements) << S.Name;
-        EXPECT_EQ(Moving->LastDockType(), GetDockTypeOf(S.To)) << S.Name;
+        EXPECT_EQ(Moving->State().LastDockType, GetDockTypeOf(S.To)) << S.Name;
     }
 
     // Floating for the form it already floats for changes nothing.
@@ -129,8 +129,8 @@ TEST_F(BarTest, FloatingKeepsTheLastDockAsRememberedMember) {
         TLoggingBar* B = Bar(Top);
         B->SetUseLastDock(UseLastDock);
         B->SetDockedTo(nullptr);
-        EXPECT_EQ(Listed(Top->BarList(), B), UseLastDock);
-        EXPECT_FALSE(Listed(Top->VisibleBarList(), B));
+        EXPECT_EQ(Listed(Top->State().Bars, B), UseLastDock);
+        EXPECT_FALSE(Listed(Top->State().VisibleBars, B));
         EXPECT_EQ(B->LastDock(), UseLastDock ? Top : nullptr);
         EXPECT_EQ(Top->Height(), 0); // its only shown bar left
 
@@ -150,14 +150,14 @@ TEST_F(BarTest, FloatingKeepsTheLastDockAsRememberedMember) {
     B->SetLastDock(Bottom);
     EXPECT_TRUE(B->UseLastDock());
     EXPECT_EQ(B->LastDock(), Bottom);
-    EXPECT_TRUE(Listed(Bottom->BarList(), B));
-    EXPECT_FALSE(Listed(Bottom->VisibleBarList(), B));
+    EXPECT_TRUE(Listed(Bottom->State().Bars, B));
+    EXPECT_FALSE(Listed(Bottom->State().VisibleBars, B));
 
     // Docked with UseLastDock, the last dock is the current one whatever is asked.
     B->SetDockedTo(Top);
     B->SetLastDock(Bottom);
     EXPECT_EQ(B->LastDock(), Top);
-    EXPECT_FALSE(Listed(Bottom->BarList(), B));
+    EXPECT_FALSE(Listed(Bottom->State().Bars, B));
 }
 
 TEST_F(BarTest, ReferencesToDocksAndFormsGoWithThem) {
@@ -193,14 +193,14 @@ TEST_F(BarTest, FailingParentChangeRestoresLocksWithoutClosingEvents) {
     EXPECT_EQ(Log, (TLog{"DockChanging", "DockChangingEx Bottom", "Recreating", "Hidden Bottom"}));
     EXPECT_EQ(B->Parent(), nullptr);
     EXPECT_EQ(B->DockedTo(), nullptr);
-    EXPECT_EQ(B->BoundsLockCount(), 0);
-    EXPECT_EQ(B->HideLockCount(), 0);
-    EXPECT_EQ(B->MoveEventLockCount(), 0);
-    EXPECT_EQ(B->ArrangeControlsLockCount(), 0);
-    EXPECT_EQ(Top->ArrangeLockCount(), 0);
-    EXPECT_EQ(Bottom->ArrangeLockCount(), 0);
-    EXPECT_FALSE(Listed(Bottom->BarList(), B));
-    EXPECT_FALSE(Listed(Top->VisibleBarList(), B));
+    EXPECT_EQ(B->State().BoundsLockCount, 0);
+    EXPECT_EQ(B->State().HideLockCount, 0);
+    EXPECT_EQ(B->State().MoveEventLockCount, 0);
+    EXPECT_EQ(B->State().ArrangeControlsLockCount, 0);
+    EXPECT_EQ(Top->State().ArrangeLockCount, 0);
+    EXPECT_EQ(Bottom->State().ArrangeLockCount, 0);
+    EXPECT_FALSE(Listed(Bottom->State().Bars, B));
+    EXPECT_FALSE(Listed(Top->State().VisibleBars, B));
     EXPECT_EQ(Top->Height(), 0); // arranged without it on the way out
 
     B->FailCreate = false;
@@ -343,7 +343,7 @@ TEST_F(BarTest, DesignerMoveSnapsToTheRowUnderTheCentre) {
     Form->SetDesigning(true);
     Top->ArrangeToolbars(false);
     ASSERT_EQ(Moved->Height(), 26);
-    ASSERT_EQ(Top->RowSizeList(), std::vector<int>{22});
+    ASSERT_EQ(Top->State().RowSizes, std::vector<int>{22});
     struct Case {
         int Left, Top;
         int Row, ShownTop;
@@ -387,7 +387,7 @@ TEST_F(BarTest, LoadedPutsDesignedFloatingBoundsOnTheScreen) {
         auto* B = dynamic_cast<TToolbarKel*>(F->FindComponent("Bar1"));
         ASSERT_TRUE(B);
         ASSERT_TRUE(B->FloatParent());
-        EXPECT_EQ(B->SavedAtRunTime(), C.SavedAtRunTime);
+        EXPECT_EQ(B->State().SavedAtRunTime, C.SavedAtRunTime);
         const TPoint Origin = F->ClientOrigin();
         TPoint Expected{Origin.X + C.Left, Origin.Y + 20};
         if (C.SavedAtRunTime) Expected = {C.Left, 20};
@@ -446,8 +446,8 @@ TEST_F(BarTest, FrameTotalsFollowThePlaceAndTheOptions) {
     };
     for (const Step& S : Steps) {
         S.Change();
-        EXPECT_EQ(B->FrameWidth(), S.FrameWidth) << S.Name;
-        EXPECT_EQ(B->FrameHeight(), S.FrameHeight) << S.Name;
+        EXPECT_EQ(B->State().FrameWidth, S.FrameWidth) << S.Name;
+        EXPECT_EQ(B->State().FrameHeight, S.FrameHeight) << S.Name;
         EXPECT_EQ(B->Width() - B->ClientWidth(), S.FrameWidth) << S.Name;
         EXPECT_EQ(B->Height() - B->ClientHeight(), S.FrameHeight) << S.Name;
     }

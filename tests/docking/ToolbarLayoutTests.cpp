@@ -1,5 +1,5 @@
 // The toolbar layout on plain items, number by number.
-#include "Kel/ToolbarLayout.h"
+#include "KelTlbr/ToolbarLayout.h"
 
 #include <gtest/gtest.h>
 

@@ -201,7 +201,7 @@ TEST_F(ToolbarTest, ThickerRowCentresTheControls) {
     TCountingBar* Thin = Toolbar("BSB", OnTop);
     TCountingBar* Thick = Toolbar("T", OnTop);
     ASSERT_EQ(Thick->DockRow(), Thin->DockRow());
-    EXPECT_EQ(Top->RowSizeList(), std::vector<int>{30});
+    EXPECT_EQ(Top->State().RowSizes, std::vector<int>{30});
     EXPECT_EQ(ChildBounds(Thin), (std::vector<TRect>{Bounds(0, 4, 23, 22), Bounds(23, 0, 6, 30),
                                                      Bounds(29, 4, 23, 22)}));
     EXPECT_EQ(Thin->ClientHeight(), 30);

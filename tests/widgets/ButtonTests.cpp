@@ -71,50 +71,50 @@ protected:
 TEST_F(SpeedButtonTest, AMouseClickClicksOnlyWhenReleasedInside) {
     Click(1);
     EXPECT_EQ(Clicks, std::vector<int>{1});
-    EXPECT_FALSE(Buttons[1]->GetDown()); // no group: never stays down
+    EXPECT_FALSE(Buttons[1]->Down()); // no group: never stays down
 
     TSpeedButton::TButtonState Pressed{}, Outside{};
     TInputScript Drag;
     Drag.MoveTo(ScreenPointOf(Buttons[1]))
         .Press()
-        .Call([&] { Pressed = Buttons[1]->GetState(); })
+        .Call([&] { Pressed = Buttons[1]->State(); })
         .MoveTo(ScreenPointOf(Form, {300, 200}))
-        .Call([&] { Outside = Buttons[1]->GetState(); })
+        .Call([&] { Outside = Buttons[1]->State(); })
         .Release();
     ASSERT_TRUE(Drag.Run());
     EXPECT_EQ(Pressed, TSpeedButton::bsDown);
     EXPECT_EQ(Outside, TSpeedButton::bsUp);
     EXPECT_EQ(Clicks.size(), 1u);
     Buttons[1]->SetDown(true);
-    EXPECT_FALSE(Buttons[1]->GetDown());
+    EXPECT_FALSE(Buttons[1]->Down());
 }
 
 TEST_F(SpeedButtonTest, AGroupKeepsAtMostOneButtonDown) {
     for (TSpeedButton* B : Buttons)
         B->SetGroupIndex(1);
     Click(0);
-    EXPECT_TRUE(Buttons[0]->GetDown());
-    EXPECT_EQ(Buttons[0]->GetState(), TSpeedButton::bsExclusive);
+    EXPECT_TRUE(Buttons[0]->Down());
+    EXPECT_EQ(Buttons[0]->State(), TSpeedButton::bsExclusive);
     Click(2);
-    EXPECT_FALSE(Buttons[0]->GetDown());
-    EXPECT_TRUE(Buttons[2]->GetDown());
+    EXPECT_FALSE(Buttons[0]->Down());
+    EXPECT_TRUE(Buttons[2]->Down());
     // Without AllowAllUp the down button stays down, by click or by code.
     Click(2);
     Buttons[2]->SetDown(false);
-    EXPECT_TRUE(Buttons[2]->GetDown());
+    EXPECT_TRUE(Buttons[2]->Down());
     EXPECT_EQ(Clicks, (std::vector<int>{0, 2, 2}));
 
     // AllowAllUp set on one button holds for the whole group.
     Buttons[0]->SetAllowAllUp(true);
-    EXPECT_TRUE(Buttons[2]->GetAllowAllUp());
+    EXPECT_TRUE(Buttons[2]->AllowAllUp());
     Click(2);
-    EXPECT_FALSE(Buttons[2]->GetDown());
+    EXPECT_FALSE(Buttons[2]->Down());
 
     // Another group is left alone.
     Buttons[1]->SetGroupIndex(2);
     Buttons[1]->SetDown(true);
     Buttons[0]->SetDown(true);
-    EXPECT_TRUE(Buttons[1]->GetDown());
+    EXPECT_TRUE(Buttons[1]->Down());
 }
 
 TEST_F(SpeedButtonTest, PaintsItsGlyphTransparentlyAndPressed) {
@@ -129,7 +129,7 @@ TEST_F(SpeedButtonTest, PaintsItsGlyphTransparentlyAndPressed) {
     TSpeedButton* B = Buttons[0];
     B->SetBounds(10, 10, 26, 26);
     B->SetGlyph(&Strip);
-    EXPECT_EQ(B->GetNumGlyphs(), 2);
+    EXPECT_EQ(B->NumGlyphs(), 2);
     Form->Update();
 
     // The glyph is centred: (26 - 16 + 1) / 2 = 5.

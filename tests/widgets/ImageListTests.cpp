@@ -162,7 +162,7 @@ TEST_F(ImageListTest, ChangeLinksHearOfChangesAndAreClearedWhenTheListGoes) {
     List->OnChange = [&](TObject*) { ++OnChangeCount; };
     List->RegisterChanges(&First);
     List->RegisterChanges(&Second);
-    EXPECT_EQ(First.GetSender(), List.get());
+    EXPECT_EQ(First.Sender(), List.get());
 
     auto Image = Filled(16, 16, clRed);
     List->Add(Image.get(), nullptr);
@@ -183,19 +183,19 @@ TEST_F(ImageListTest, ChangeLinksHearOfChangesAndAreClearedWhenTheListGoes) {
         List->RegisterChanges(&Brief);
     } // unregisters itself
     List->UnRegisterChanges(&Second);
-    EXPECT_EQ(Second.GetSender(), nullptr);
+    EXPECT_EQ(Second.Sender(), nullptr);
     List->Clear();
     EXPECT_EQ(FirstCount, 3);
     EXPECT_EQ(SecondCount, 2);
     EXPECT_EQ(List->Count(), 0);
 
     List.reset();
-    EXPECT_EQ(First.GetSender(), nullptr);
+    EXPECT_EQ(First.Sender(), nullptr);
 }
 
 TEST_F(ImageListTest, NewCellSizeEmptiesTheList) {
     TImageList List(nullptr, 24, 20);
-    EXPECT_EQ(List.GetWidth(), 24);
+    EXPECT_EQ(List.Width(), 24);
     auto Image = Filled(24, 20, clRed);
     List.Add(Image.get(), nullptr);
     int Changes = 0;
@@ -226,8 +226,8 @@ TEST_F(ImageListTest, StreamsItsImagesAndRefusesForeignData) {
     auto* Copy = dynamic_cast<TImageList*>(Read.get());
     ASSERT_NE(Copy, nullptr);
     EXPECT_EQ(Copy->Count(), 2);
-    EXPECT_EQ(Copy->GetWidth(), 12);
-    EXPECT_EQ(Copy->GetHeight(), 10);
+    EXPECT_EQ(Copy->Width(), 12);
+    EXPECT_EQ(Copy->Height(), 10);
     auto Target = Filled(12, 10, clGreen);
     Copy->Draw(Target->Canvas(), 0, 0, 1);
     EXPECT_EQ(Pixel(*Target, 5, 5), clBlue);

@@ -11,8 +11,8 @@ class TimerTest : public FormTest {};
 
 TEST_F(TimerTest, FiresThroughTheMessageLoopOnlyWhileEnabledWithAHandler) {
     TTimer Timer(nullptr);
-    EXPECT_TRUE(Timer.GetEnabled());
-    EXPECT_EQ(Timer.GetInterval(), 1000u);
+    EXPECT_TRUE(Timer.Enabled());
+    EXPECT_EQ(Timer.Interval(), 1000u);
     Timer.SetInterval(10);
     int Ticks = 0;
     TObject* Sender = nullptr;
@@ -81,7 +81,7 @@ TEST_F(TimerTest, OwnerFreesItAndItStreamsItsDefaults) {
     ASSERT_NE(Interval, nullptr);
     EXPECT_EQ(Interval->Default, 1000);
     Interval->SetOrd(Timer, 250);
-    EXPECT_EQ(Timer->GetInterval(), 250u);
+    EXPECT_EQ(Timer->Interval(), 250u);
     ASSERT_NE(GetClass("TTimer"), nullptr);
     Owner.reset(); // deletes the timer with its window
 }

@@ -134,6 +134,12 @@ bool ArchiveReader::skipBlock() {
     return true;
 }
 
+bool ArchiveReader::atTerminator() {
+    bool stored = false;
+    std::int64_t offset = 0;
+    return readBlockLength(stored, offset) == 0;
+}
+
 void ArchiveReader::continueOn(ByteSource& nextVolume) {
     source_ = &nextVolume;
     ++volume_;

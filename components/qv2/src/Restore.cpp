@@ -63,6 +63,17 @@ SegmentEnd restoreInto(ArchiveReader& reader, RestoreSink& sink, RestoreHost& ho
     return end;
 }
 
+// A stop that comes with a segment's last block leaves a segment whose data is all in; whatever
+// else follows, the run ends there.
+SegmentEnd stoppedSegment(ArchiveReader& reader, ThreadedInflater* inflater) {
+    try {
+        const bool ends = inflater ? inflater->atTerminator() : reader.atTerminator();
+        return ends ? SegmentEnd::Complete : SegmentEnd::Stopped;
+    } catch (const std::exception&) {
+        return SegmentEnd::Stopped;
+    }
+}
+
 SegmentEnd readBlocks(ArchiveReader& reader, ByteSink* sink, SegmentObserver& observer,
                       FaultHandling faults, std::string* failure, ThreadedInflater* inflater) {
     Chunk chunk;
@@ -72,7 +83,7 @@ SegmentEnd readBlocks(ArchiveReader& reader, ByteSink* sink, SegmentObserver& ob
         }))
         return SegmentEnd::Failed;
     for (;;) {
-        if (!observer.running()) return SegmentEnd::Stopped;
+        if (!observer.running()) return stoppedSegment(reader, sink ? inflater : nullptr);
         bool more = false;
         std::optional<CompressionError> inflateError;
         chunk.size = 0;
@@ -155,7 +166,13 @@ void restoreEntries(ArchiveReader& reader, RestoreHost& host, unsigned threads) 
     // A restored file whose segments so far are complete: it is done unless a continuation
     // follows.
     bool complete = false;
-    while (host.running()) {
+    for (;;) {
+        if (!host.running()) {
+            // A file whose data ended with the block the stop came in is whole, unless a
+            // continuation follows it.
+            if (complete && reader.readEntry().kind != Entry::Kind::Continuation) host.fileDone();
+            return;
+        }
         const Entry entry = reader.readEntry();
         if (entry.kind != Entry::Kind::Continuation && complete) {
             complete = false;

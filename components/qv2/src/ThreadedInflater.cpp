@@ -57,4 +57,9 @@ bool ThreadedInflater::readBlock(const Chunk*& out) {
     return true;
 }
 
+bool ThreadedInflater::atTerminator() {
+    readAhead();
+    return workers_.pending() == 0 && !readFault_ && ended_;
+}
+
 } // namespace qv2

@@ -32,30 +32,30 @@ public:
     // A strip of NumGlyphs cells: up, disabled, down, held down. Missing cells borrow the up
     // cell; a missing disabled cell is an embossed silhouette of it. The bottom-left pixel's
     // colour is transparent.
-    TBitmap* GetGlyph() const { return FGlyph.get(); }
+    TBitmap* Glyph() const { return FGlyph.get(); }
     void SetGlyph(TBitmap* Value);
-    int GetNumGlyphs() const { return FNumGlyphs; }
+    int NumGlyphs() const { return FNumGlyphs; }
     // 1 to 4; other values are ignored.
     void SetNumGlyphs(int Value);
-    int GetGroupIndex() const { return FGroupIndex; }
+    int GroupIndex() const { return FGroupIndex; }
     void SetGroupIndex(int Value);
-    bool GetDown() const { return FDown; }
+    bool Down() const { return FDown; }
     // Only a button of a group can be down; a down button of a group without AllowAllUp goes
     // up only when another one of the group goes down.
     void SetDown(bool Value);
-    bool GetAllowAllUp() const { return FAllowAllUp; }
+    bool AllowAllUp() const { return FAllowAllUp; }
     // Shared by every button of the group.
     void SetAllowAllUp(bool Value);
-    bool GetFlat() const { return FFlat; }
+    bool Flat() const { return FFlat; }
     void SetFlat(bool Value);
-    TButtonLayout GetLayout() const { return FLayout; }
+    TButtonLayout Layout() const { return FLayout; }
     void SetLayout(TButtonLayout Value);
-    int GetMargin() const { return FMargin; }
+    int Margin() const { return FMargin; }
     void SetMargin(int Value);
-    int GetSpacing() const { return FSpacing; }
+    int Spacing() const { return FSpacing; }
     void SetSpacing(int Value);
-    TButtonState GetState() const { return FState; }
-    bool GetMouseInControl() const { return FMouseInControl; }
+    TButtonState State() const { return FState; }
+    bool MouseInControl() const { return FMouseInControl; }
 
     void Click() override;
 

@@ -469,6 +469,9 @@ protected:
 class TFileStream : public THandleStream {
 public:
     TFileStream(const std::string& FileName, std::uint16_t Mode);
+    // Takes over AHandle, a file already open (FileName only names it); closed with the stream.
+    TFileStream(THandle AHandle, const std::string& FileName)
+        : THandleStream(AHandle), FFileName(FileName) {}
     ~TFileStream() override;
     const std::string& FileName() const { return FFileName; }
 
@@ -578,18 +581,6 @@ protected:
 
 private:
     int FUpdateCount = 0;
-};
-
-// Holds a string list in its update state for a scope, however the scope ends.
-class TStringsUpdateGuard {
-public:
-    explicit TStringsUpdateGuard(TStrings& Strings) : FStrings(Strings) { FStrings.BeginUpdate(); }
-    ~TStringsUpdateGuard() { FStrings.EndUpdate(); }
-    TStringsUpdateGuard(const TStringsUpdateGuard&) = delete;
-    TStringsUpdateGuard& operator=(const TStringsUpdateGuard&) = delete;
-
-private:
-    TStrings& FStrings;
 };
 
 class TStringList : public TStrings {

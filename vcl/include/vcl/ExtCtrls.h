@@ -15,11 +15,11 @@ public:
     explicit TTimer(TComponent* AOwner);
     ~TTimer() override;
 
-    bool GetEnabled() const { return FEnabled; }
+    bool Enabled() const { return FEnabled; }
     void SetEnabled(bool Value);
-    unsigned GetInterval() const { return FInterval; }
+    unsigned Interval() const { return FInterval; }
     void SetInterval(unsigned Value);
-    const TNotifyEvent& GetOnTimer() const { return FOnTimer; }
+    const TNotifyEvent& OnTimer() const { return FOnTimer; }
     void SetOnTimer(TNotifyEvent Value);
 
     static const TPropertyTable& ClassProperties();
@@ -50,15 +50,15 @@ class TCustomPanel : public TCustomControl {
 public:
     explicit TCustomPanel(TComponent* AOwner);
 
-    TAlignment GetAlignment() const { return FAlignment; }
+    TAlignment Alignment() const { return FAlignment; }
     void SetAlignment(TAlignment Value);
-    TPanelBevel GetBevelInner() const { return FBevelInner; }
+    TPanelBevel BevelInner() const { return FBevelInner; }
     void SetBevelInner(TPanelBevel Value);
-    TPanelBevel GetBevelOuter() const { return FBevelOuter; }
+    TPanelBevel BevelOuter() const { return FBevelOuter; }
     void SetBevelOuter(TPanelBevel Value);
-    int GetBevelWidth() const { return FBevelWidth; }
+    int BevelWidth() const { return FBevelWidth; }
     void SetBevelWidth(int Value);
-    int GetBorderWidth() const { return FBorderWidth; }
+    int BorderWidth() const { return FBorderWidth; }
     void SetBorderWidth(int Value);
 
     static const TPropertyTable& ClassProperties();
@@ -92,9 +92,9 @@ class TBevel : public TGraphicControl {
 public:
     explicit TBevel(TComponent* AOwner);
 
-    TBevelShape GetShape() const { return FShape; }
+    TBevelShape Shape() const { return FShape; }
     void SetShape(TBevelShape Value);
-    TBevelStyle GetStyle() const { return FStyle; }
+    TBevelStyle Style() const { return FStyle; }
     void SetStyle(TBevelStyle Value);
 
     static const TPropertyTable& ClassProperties();

@@ -1,7 +1,9 @@
 #pragma once
-// Handle and scope guards: GDI objects owned or borrowed and selected into a DC, the DC state,
-// memory and screen DCs, a scope-exit guard and the guarded call that keeps exceptions inside a
-// window procedure. Everything here gives back what it took on every way out.
+// The class library's guards: GDI objects owned or borrowed and selected into a DC, the DC
+// state, the DCs the system lends (memory, client, screen, window, paint) and an off-screen
+// buffer, a scope-exit step, lock counters and update scopes, the cursor and its clip, and the
+// guarded call that keeps exceptions inside a window procedure. Everything here gives back what
+// it took on every way out.
 #include "vcl/Types.h"
 
 #include <windows.h>
@@ -147,46 +149,159 @@ private:
     COLORREF FOldBack;
 };
 
-// A memory DC compatible with Compatible (the screen when null). Throws EOutOfResources when the
-// system has none to give.
-class TMemoryDC {
-public:
-    explicit TMemoryDC(HDC Compatible = nullptr);
-    ~TMemoryDC() { DeleteDC(FDC); }
-    TMemoryDC(const TMemoryDC&) = delete;
-    TMemoryDC& operator=(const TMemoryDC&) = delete;
-    HDC DC() const { return FDC; }
+// How a DC guard meets a system that has no DC to give: Throw raises EOutOfResources; Empty
+// leaves DC() null for the caller to test, where a failure must not stop the work around it
+// (painting what can be painted, measuring with a default, cleaning up).
+enum class TDCFailure { Throw, Empty };
 
-private:
+// A DC the guard gives back with Free when the scope ends; the acquisition and the way back are
+// the system's call pair (GetDC and ReleaseDC, CreateCompatibleDC and DeleteDC, ...).
+class TDCGuard {
+public:
+    TDCGuard(const TDCGuard&) = delete;
+    TDCGuard& operator=(const TDCGuard&) = delete;
+    HDC DC() const { return FDC; }
+    explicit operator bool() const { return FDC != nullptr; }
+
+protected:
+    TDCGuard(HDC DC, TDCFailure OnFailure);
+    ~TDCGuard() = default;
     HDC FDC;
 };
 
-// The screen's DC for the scope. Throws EOutOfResources when the system has none to give.
-class TScreenDC {
+// A memory DC compatible with Compatible (the screen when null).
+class TMemoryDC : public TDCGuard {
 public:
-    TScreenDC();
-    ~TScreenDC() { ReleaseDC(nullptr, FDC); }
-    TScreenDC(const TScreenDC&) = delete;
-    TScreenDC& operator=(const TScreenDC&) = delete;
-    HDC DC() const { return FDC; }
-
-private:
-    HDC FDC;
+    explicit TMemoryDC(HDC Compatible = nullptr, TDCFailure OnFailure = TDCFailure::Throw)
+        : TDCGuard(CreateCompatibleDC(Compatible), OnFailure) {}
+    ~TMemoryDC() {
+        if (FDC) DeleteDC(FDC);
+    }
 };
 
-// The DC of a window's whole area, frame included, for the scope. Throws EOutOfResources when
-// the system has none to give.
-class TWindowDC {
+// Which part of a window a lent DC draws on.
+enum class TDCArea { Client, Window };
+
+// A DC a window lends (GetDC or GetWindowDC) and takes back with ReleaseDC.
+template <TDCArea Area> class TLentDC : public TDCGuard {
 public:
-    explicit TWindowDC(HWND Wnd);
-    ~TWindowDC() { ReleaseDC(FWnd, FDC); }
-    TWindowDC(const TWindowDC&) = delete;
-    TWindowDC& operator=(const TWindowDC&) = delete;
+    explicit TLentDC(HWND Wnd, TDCFailure OnFailure = TDCFailure::Throw)
+        : TDCGuard(Area == TDCArea::Client ? GetDC(Wnd) : GetWindowDC(Wnd), OnFailure), FWnd(Wnd) {}
+    ~TLentDC() {
+        if (FDC) ReleaseDC(FWnd, FDC);
+    }
+
+private:
+    HWND FWnd;
+};
+
+// The DC of a window's client area (of the screen when Wnd is null).
+using TClientDC = TLentDC<TDCArea::Client>;
+// The DC of a window's whole area, frame included.
+using TWindowDC = TLentDC<TDCArea::Window>;
+
+// The screen's DC.
+class TScreenDC : public TClientDC {
+public:
+    explicit TScreenDC(TDCFailure OnFailure = TDCFailure::Throw) : TClientDC(nullptr, OnFailure) {}
+};
+
+// A WM_PAINT cycle: BeginPaint and, on every way out, EndPaint. DC() may be null (nothing to
+// paint); the cycle still ends.
+class TPaintDC {
+public:
+    explicit TPaintDC(HWND Wnd) : FWnd(Wnd), FDC(BeginPaint(Wnd, &FPaint)) {}
+    ~TPaintDC() { EndPaint(FWnd, &FPaint); }
+    TPaintDC(const TPaintDC&) = delete;
+    TPaintDC& operator=(const TPaintDC&) = delete;
     HDC DC() const { return FDC; }
 
 private:
     HWND FWnd;
+    PAINTSTRUCT FPaint{};
     HDC FDC;
+};
+
+// An off-screen picture of Width x Height compatible with Target: paint on DC(), then CopyTo
+// puts it on the target in one step, without flicker. Empty (DC() null) when the system has no
+// memory DC or bitmap to give: a caller then paints nothing rather than flickering.
+class TOffscreenBuffer {
+public:
+    TOffscreenBuffer(HDC Target, int Width, int Height);
+    TOffscreenBuffer(const TOffscreenBuffer&) = delete;
+    TOffscreenBuffer& operator=(const TOffscreenBuffer&) = delete;
+    HDC DC() const { return FBitmap.Handle() ? FMemory.DC() : nullptr; }
+    explicit operator bool() const { return DC() != nullptr; }
+    void CopyTo(HDC Target, int X, int Y) const;
+
+private:
+    int FWidth;
+    int FHeight;
+    TMemoryDC FMemory;
+    TSelectedBitmap FBitmap;
+};
+
+// Raises a lock counter for the scope: its holder reads the counter to know it is inside.
+class TCountedScope {
+public:
+    explicit TCountedScope(int& Counter) noexcept : FCounter(Counter) { ++FCounter; }
+    ~TCountedScope() { --FCounter; }
+    TCountedScope(const TCountedScope&) = delete;
+    TCountedScope& operator=(const TCountedScope&) = delete;
+
+private:
+    int& FCounter;
+};
+
+// Holds Target (a string list, a dock, a bar, an image list ...) between BeginUpdate and
+// EndUpdate; a null target holds nothing. End ends the update early and lets a failure of
+// EndUpdate out; at the end of the scope such a failure gives way, as in TScopeExit.
+template <class T> class TUpdateScope {
+public:
+    explicit TUpdateScope(T* Target) : FTarget(Target) {
+        if (FTarget) FTarget->BeginUpdate();
+    }
+    explicit TUpdateScope(T& Target) : TUpdateScope(&Target) {}
+    TUpdateScope(TUpdateScope&& Other) noexcept : FTarget(std::exchange(Other.FTarget, nullptr)) {}
+    TUpdateScope& operator=(TUpdateScope&&) = delete;
+    ~TUpdateScope() {
+        if (!FTarget) return;
+        try {
+            FTarget->EndUpdate();
+        } catch (...) {
+        }
+    }
+    void End() {
+        if (T* Target = std::exchange(FTarget, nullptr)) Target->EndUpdate();
+    }
+
+private:
+    T* FTarget;
+};
+
+// Restores the cursor shape it found when the scope ends, or early through Restore.
+class TCursorGuard {
+public:
+    TCursorGuard() : FSaved(GetCursor()) {}
+    ~TCursorGuard() { SetCursor(FSaved); }
+    TCursorGuard(const TCursorGuard&) = delete;
+    TCursorGuard& operator=(const TCursorGuard&) = delete;
+    void Restore() const { SetCursor(FSaved); }
+
+private:
+    HCURSOR FSaved;
+};
+
+// Keeps the cursor inside Area (screen coordinates) for the scope.
+class TCursorClip {
+public:
+    explicit TCursorClip(const TRect& Area) {
+        const RECT R = ToRECT(Area);
+        ClipCursor(&R);
+    }
+    ~TCursorClip() { ClipCursor(nullptr); }
+    TCursorClip(const TCursorClip&) = delete;
+    TCursorClip& operator=(const TCursorClip&) = delete;
 };
 
 // Hands the exception being handled to Application->HandleException(Sender). Nothing leaves it:

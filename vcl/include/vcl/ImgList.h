@@ -15,7 +15,7 @@ class TCustomImageList;
 class TChangeLink : public TObject {
 public:
     ~TChangeLink() override;
-    TCustomImageList* GetSender() const { return FSender; }
+    TCustomImageList* Sender() const { return FSender; }
     void SetSender(TCustomImageList* Value) { FSender = Value; }
     // Raises OnChange with the list as sender.
     virtual void Change();
@@ -63,25 +63,25 @@ public:
     void SetHandle(HIMAGELIST Value);
     bool HandleAllocated() const { return FHandle != nullptr; }
 
-    int GetWidth() const { return FWidth; }
+    int Width() const { return FWidth; }
     // A new cell size empties the list.
     void SetWidth(int Value);
-    int GetHeight() const { return FHeight; }
+    int Height() const { return FHeight; }
     void SetHeight(int Value);
-    int GetAllocBy() const { return FAllocBy; }
+    int AllocBy() const { return FAllocBy; }
     void SetAllocBy(int Value);
-    TColor GetBkColor() const { return FBkColor; }
+    TColor BkColor() const { return FBkColor; }
     void SetBkColor(TColor Value);
-    TColor GetBlendColor() const { return FBlendColor; }
+    TColor BlendColor() const { return FBlendColor; }
     void SetBlendColor(TColor Value);
-    TDrawingStyle GetDrawingStyle() const { return FDrawingStyle; }
+    TDrawingStyle DrawingStyle() const { return FDrawingStyle; }
     void SetDrawingStyle(TDrawingStyle Value);
-    TImageType GetImageType() const { return FImageType; }
+    TImageType ImageType() const { return FImageType; }
     void SetImageType(TImageType Value);
-    bool GetMasked() const { return FMasked; }
+    bool Masked() const { return FMasked; }
     // Masked lists keep a mask per image; changing it empties the list.
     void SetMasked(bool Value);
-    bool GetShareImages() const { return FShareImages; }
+    bool ShareImages() const { return FShareImages; }
     void SetShareImages(bool Value) { FShareImages = Value; }
 
     void RegisterChanges(TChangeLink* Value);

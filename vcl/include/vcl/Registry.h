@@ -79,6 +79,8 @@ private:
     std::string PathOf(const std::string& Key) const; // the full path a key name means
     void PutData(const std::string& Name, const void* Buffer, DWORD Size, DWORD Type);
     DWORD GetData(const std::string& Name, void* Buffer, DWORD Size, TRegDataType& Type);
+    // The names of the current key's subkeys, or of its values.
+    void ListNames(TStrings* Strings, bool SubKeys);
 
     HKEY FRootKey = HKEY_CURRENT_USER;
     HKEY FCurrentKey = nullptr;

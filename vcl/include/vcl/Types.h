@@ -29,6 +29,13 @@ struct TRect {
     TPoint BottomRight() const { return {Right, Bottom}; }
     bool IsEmpty() const { return Right <= Left || Bottom <= Top; }
     bool Contains(TPoint P) const { return P.X >= Left && P.X < Right && P.Y >= Top && P.Y < Bottom; }
+    // Grown by DX on the left and the right and by DY at the top and the bottom; a negative
+    // amount shrinks it.
+    TRect Inflated(int DX, int DY) const { return {Left - DX, Top - DY, Right + DX, Bottom + DY}; }
+    TRect Inflated(int D) const { return Inflated(D, D); }
+    TRect Translated(int DX, int DY) const {
+        return {Left + DX, Top + DY, Right + DX, Bottom + DY};
+    }
     // True when the two share at least one pixel.
     bool Intersects(const TRect& R) const {
         return (Left > R.Left ? Left : R.Left) < (Right < R.Right ? Right : R.Right) &&

@@ -43,6 +43,9 @@ public:
     // The same without inflating: the block as it stands, for inflating elsewhere.
     bool readRawBlock(RawBlock& out);
     bool skipBlock();
+    // Reads the next block length: whether it is the terminator. A segment whose next block
+    // length has been read this way cannot be read on (a stopped run looks no further).
+    bool atTerminator();
     void continueOn(ByteSource& nextVolume);
 
     std::int64_t position() const { return source_->position(); }

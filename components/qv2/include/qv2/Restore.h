@@ -30,7 +30,7 @@ public:
 };
 
 enum class SegmentEnd {
-    Complete,     // the terminator was reached
+    Complete,     // the terminator was reached (also when a stop came with the last block)
     Stopped,      // running() said no
     Failed,       // the archive failed (with FaultHandling::Report)
     SinkFailed,   // writing to the sink failed (with FaultHandling::Report)
@@ -83,11 +83,11 @@ public:
     // The volume that the continuation record names, kept by the host until the next call;
     // null ends the walk (the user gave up).
     virtual ByteSource* nextVolume(const Entry& continuation) = 0;
-    // The file whose data goes on in a new volume, opened again to append; null skips that data.
+    // The file whose data goes on in a new volume, for appending; null skips that data.
     virtual std::unique_ptr<RestoreSink> reopenFile() = 0;
     // All the data of the file restored last is in: its last segment ended complete and the
-    // next entry is not a continuation. A file the walk leaves without it (a stop, a fault) is
-    // incomplete.
+    // next entry is not a continuation, also when a stop came with its last block. A file the
+    // walk leaves without it (a stop before that, a fault) is incomplete.
     virtual void fileDone() = 0;
     // The file's data or its target failed, for reason: ends the run (running() false from now
     // on).

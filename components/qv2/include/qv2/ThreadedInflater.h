@@ -25,6 +25,9 @@ public:
     // CompressionError leaves out at what inflate produced. Reads ahead from the reader as far
     // as the workers take blocks, never past the terminator.
     bool readBlock(const Chunk*& out);
+    // Whether the next readBlock would give false: every block has been taken and the
+    // terminator follows.
+    bool atTerminator();
 
 private:
     struct Slot {
