@@ -3,6 +3,7 @@
 #include "FormFixture.h"
 
 #include "KelTlbr.h"
+#include "vcl/GdiGuards.h"
 #include "vcl/Menus.h"
 #include "vcl/SysUtils.h"
 
@@ -165,19 +166,28 @@ TEST(GuideProgramTest, ShowsItsFormAndEndsOnClose) {
     ASSERT_TRUE(CreateProcessA(nullptr, Command.data(), nullptr, nullptr, FALSE, 0, nullptr,
                                nullptr, &Startup, &Process))
         << Command;
-    HWND Form = nullptr;
-    PumpUntil([&] { return (Form = FindWindowA(nullptr, "Hello")) != nullptr; }, 10000);
-    ASSERT_NE(Form, nullptr) << "the program's form did not show";
-    HWND Close = FindChildWithText(Form, "&Close");
-    ASSERT_NE(Close, nullptr);
+    // A failed check must not leave the program running behind the test.
+    TScopeExit EndProgram([&Process] {
+        if (WaitForSingleObject(Process.hProcess, 0) == WAIT_TIMEOUT)
+            TerminateProcess(Process.hProcess, 1);
+        CloseHandle(Process.hThread);
+        CloseHandle(Process.hProcess);
+    });
+    // The form's window gets its caption before its button is made: wait for the button.
+    HWND Close = nullptr;
+    PumpUntil(
+        [&] {
+            const HWND Form = FindWindowA(nullptr, "Hello");
+            Close = Form ? FindChildWithText(Form, "&Close") : nullptr;
+            return Close && IsWindowVisible(Close);
+        },
+        10000);
+    ASSERT_NE(Close, nullptr) << "the program's form and its button did not show";
     PostMessageA(Close, BM_CLICK, 0, 0);
     EXPECT_EQ(WaitForSingleObject(Process.hProcess, 10000), WAIT_OBJECT_0);
     DWORD ExitCode = 1;
     GetExitCodeProcess(Process.hProcess, &ExitCode);
     EXPECT_EQ(ExitCode, 0u);
-    if (ExitCode == STILL_ACTIVE) TerminateProcess(Process.hProcess, 1);
-    CloseHandle(Process.hThread);
-    CloseHandle(Process.hProcess);
 }
 
 } // namespace
