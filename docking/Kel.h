@@ -413,6 +413,7 @@ protected:
     void CMTextChanged(TMessage& Message) override;
     virtual void WMKelPaintDockedNCArea(TMessage& Message);
     virtual void WMKelPaintFloatingNCArea(TMessage& Message);
+    virtual void WMKelPlaceAboveOwner(TMessage& Message);
 
     void DrawDockedNCArea(bool DrawToDC, HDC DC, HRGN Clip);
     void DrawFloatingNCArea(bool DrawToDC, HDC DC, HRGN Clip, TToolWindowNCRedrawWhat RedrawWhat);
@@ -469,6 +470,9 @@ TRect DockedCloseRect(const TCustomToolWindowKel* ToolWindow, bool LeftRight);
 // Private messages a bar posts to itself to paint its frame later, once per burst.
 inline constexpr UINT WM_KELPAINTDOCKEDNCAREA = 6063;
 inline constexpr UINT WM_KELPAINTFLOATINGNCAREA = 6064;
+// Posted to a floating bar whose form is being activated: it goes above the form once the
+// activation has finished moving windows.
+inline constexpr UINT WM_KELPLACEABOVEOWNER = 6065;
 
 // ---- saved layouts ----
 

@@ -35,7 +35,13 @@ extern TGetToolbarDockPosProcType GetToolbarDockPosProc;
 
 // ---- thread hooks ----
 
-enum THookProcCode { hpSendActivateApp, hpSendWindowPosChanged, hpPreDestroy, hpPostMouseMove };
+enum THookProcCode {
+    hpSendActivateApp,
+    hpSendWindowPosChanged,
+    hpPreDestroy,
+    hpPostMouseMove,
+    hpSendActivate
+};
 using THookProcCodes = TSet<THookProcCode>;
 using THookProcedure = void (*)(THookProcCode Code, HWND Wnd, WPARAM WParam, LPARAM LParam);
 

@@ -32,7 +32,8 @@ TCustomToolWindowKel::TCustomToolWindowKel(TComponent* AOwner) : TCustomControl(
                                                     csDoubleClicks, csSetCaption}) -
                     TControlStyle{csCaptureMouse, csOpaque});
     SetColor(clBtnFace);
-    InstallHookProc(ToolWindowHookProc, {hpSendActivateApp, hpSendWindowPosChanged, hpPreDestroy},
+    InstallHookProc(ToolWindowHookProc,
+                    {hpSendActivateApp, hpSendWindowPosChanged, hpSendActivate, hpPreDestroy},
                     ComponentState().Contains(csDesigning));
 }
 
@@ -522,6 +523,9 @@ void TCustomToolWindowKel::Dispatch(TMessage& Message) {
         break;
     case WM_KELPAINTFLOATINGNCAREA:
         WMKelPaintFloatingNCArea(Message);
+        break;
+    case WM_KELPLACEABOVEOWNER:
+        WMKelPlaceAboveOwner(Message);
         break;
     default:
         TCustomControl::Dispatch(Message);

@@ -185,6 +185,15 @@ void TCustomToolWindowKel::WMActivate(TWMActivate& Message) {
     }
 }
 
+void TCustomToolWindowKel::WMKelPlaceAboveOwner(TMessage&) {
+    if (!HandleAllocated() || !IsWindowVisible(Handle())) return;
+    // The activated form is brought up through the window position, whose notification lifts
+    // all its bars, however the system raised it.
+    if (HWND Owner = GetWindow(Handle(), GW_OWNER))
+        SetWindowPos(Owner, HWND_TOP, 0, 0, 0, 0, QuietFlags);
+    PlaceAboveOwner(Handle());
+}
+
 void TCustomToolWindowKel::WMMouseActivate(TWMMouseActivate& Message) {
     if (FDockedTo || IsDesigning(this)) {
         TCustomControl::WMMouseActivate(Message);
@@ -241,7 +250,7 @@ void TCustomToolWindowKel::MoveOnScreen(bool OnlyIfFullyOffscreen) {
 
 // ---- the thread hooks ----
 
-void ToolWindowHookProc(THookProcCode Code, HWND Wnd, WPARAM, LPARAM LParam) {
+void ToolWindowHookProc(THookProcCode Code, HWND Wnd, WPARAM WParam, LPARAM LParam) {
     // Bars may come and go while their reactions run: the list is read afresh at every step.
     auto ForEach = [](auto&& Reaction) {
         for (int i = 0; FloatingList && i < FloatingList->Count(); ++i)
@@ -270,6 +279,17 @@ void ToolWindowHookProc(THookProcCode Code, HWND Wnd, WPARAM, LPARAM LParam) {
         });
         break;
     }
+    case hpSendActivate:
+        // Activating a form does not always move its window (no window manager, a click on
+        // it): its bars come up above it all the same.
+        if (LOWORD(WParam) == WA_INACTIVE) break;
+        ForEach([Wnd](TCustomToolWindowKel* Bar) {
+            if (Bar->FloatingMode() != fmOnTopOfParentForm || !Bar->HandleAllocated()) return;
+            const HWND BarWnd = Bar->Handle();
+            if (Wnd == GetWindow(BarWnd, GW_OWNER) && IsWindowVisible(BarWnd))
+                PostMessageA(BarWnd, WM_KELPLACEABOVEOWNER, 0, 0);
+        });
+        break;
     case hpPreDestroy:
         // A bar's window must not go with the form window that owns it.
         ForEach([Wnd](TCustomToolWindowKel* Bar) {

@@ -10,7 +10,6 @@ namespace {
 
 int EditInstanceCount = 0;
 constexpr int FrameWidth = 3;
-const TEnumNames BorderStyleNames = {"bsNone", "bsSingle"};
 
 void DrawHotFrame(HDC DC, TRect R) {
     Draw3DEdge(DC, R, BDR_SUNKENOUTER, BF_RECT);
@@ -49,13 +48,8 @@ const TPropertyTable& TEditKel::ClassProperties() {
         using C = TEditKel;
         TPropertyTable T(&TCustomEdit::ClassProperties());
         // The edit manages its size, border and look itself.
-        T.Boolean<C>("AutoSize", &C::AutoSize, &C::SetAutoSize, false);
-        T.NeverStored();
-        T.Enum<C, TBorderStyle>("BorderStyle", &C::BorderStyle, &C::SetBorderStyle,
-                                BorderStyleNames, bsNone);
-        T.NeverStored();
-        T.Boolean<C>("Ctl3D", &C::Ctl3D, &C::SetCtl3D, false);
-        T.NeverStored();
+        T.Unpublish("AutoSize").Unpublish("BorderStyle").Unpublish("Ctl3D");
+        T.Boolean<C>("ParentCtl3D", &C::ParentCtl3D, &C::SetParentCtl3D, false);
         T.String<C>("Version", &C::Version, &C::SetVersion);
         T.NeverStored();
         return T;

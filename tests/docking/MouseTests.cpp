@@ -151,6 +151,41 @@ TEST_F(MouseTest, DraggingMovesBarsBetweenDocksRowsAndFloating) {
     ExpectReleased(Before, "dragging");
 }
 
+TEST_F(MouseTest, ADropOnAnotherBarsRowDocksWhereTheOutlineShowedIt) {
+    TLoggingBar* A = Toolbar(Top);
+    TLoggingBar* B = Toolbar(Top, 1);
+    const int RowPitch = WindowRect(A->Handle()).Height();
+    struct TCase {
+        const char* Name;
+        int OutlineLeft, OutlineTop; // in the dock, for the last outline of the drag
+        int Row, Left, Top;          // where the bar docks
+    };
+    const int AfterA = A->Left() + A->Width();
+    const TCase Cases[] = {
+        {"beside the bar on its row", AfterA + 30, 2, 0, AfterA + 30, 0},
+        // The outline lies mostly on row 0, but its middle falls in the band between the rows:
+        // a new row opens there, one row lower than the outline.
+        {"between the rows", AfterA + 30, RowPitch / 2 - 3, 1, AfterA + 30, RowPitch},
+        // Over the bar on the row: the row's arrangement moves it along, past that bar.
+        {"over the bar", A->Left() + 10, 2, 0, AfterA, 0},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        B->SetDockRow(1);
+        B->SetDockPos(0);
+        PumpMessages();
+        const TRect Start = WindowRect(B->Handle());
+        const TPoint Outline = Top->ClientToScreen({C.OutlineLeft, C.OutlineTop});
+        const TPoint From = HandlePoint(B);
+        ASSERT_TRUE(Drag(From, {From.X + Outline.X - Start.Left, From.Y + Outline.Y - Start.Top}));
+        EXPECT_EQ(B->DockedTo(), Top);
+        EXPECT_EQ(B->DockRow(), C.Row);
+        EXPECT_EQ(WindowRect(B->Handle()).TopLeft(), Top->ClientToScreen({C.Left, C.Top}));
+        EXPECT_EQ(A->DockRow(), 0);
+        EXPECT_EQ(A->Left(), 0);
+    }
+}
+
 TEST_F(MouseTest, KeysButtonsCaptureAndTheDockDecideTheDrop) {
     TLoggingBar* A = Toolbar(Top);
     Before = TResourceCount::Now();

@@ -307,6 +307,11 @@ TEST_F(BarTest, FloatingBarStaysAboveItsForm) {
     // Raised above another form, it takes its bars along.
     SetWindowPos(Form->Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     ExpectAbove("raised");
+    // Activated, by the program or a click, whether or not its window moves.
+    SetWindowPos(Other->Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    ASSERT_TRUE(IsAbove(Other->Handle(), Early->Handle()));
+    SetActiveWindow(Form->Handle());
+    ExpectAbove("activated");
     Form->RecreateWnd();
     Form->Show();
     ExpectAbove("re-created");

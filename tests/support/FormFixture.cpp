@@ -1,5 +1,7 @@
 #include "FormFixture.h"
 
+#include <imm.h>
+
 namespace {
 
 // The system makes the objects of its menus, message boxes and scroll bars (fonts, bitmaps,
@@ -8,6 +10,12 @@ namespace {
 void WarmUpSystemWindows() {
     HWND Owner = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
                                  nullptr);
+    // The input method makes its window on the first change of a context's state.
+    if (HIMC Context = ImmGetContext(Owner)) {
+        ImmSetOpenStatus(Context, TRUE);
+        ImmSetOpenStatus(Context, FALSE);
+        ImmReleaseContext(Owner, Context);
+    }
     HMENU Menu = CreatePopupMenu();
     HMENU Sub = CreatePopupMenu();
     AppendMenuA(Sub, MF_STRING | MF_CHECKED, 2, "b");

@@ -2,7 +2,10 @@
 
 #include "vcl/StdCtrls.h"
 
+#include <imm.h>
+
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -154,6 +157,80 @@ TEST_F(EditTest, BorderStylesAndTheHeightThatFollowsTheFont) {
     Edit->SetHeight(40);
     Edit->Font()->SetHeight(-8);
     EXPECT_EQ(Edit->Height(), 40);
+}
+
+TEST_F(EditTest, ReadingOrderSetsTheWindowsStylesAndFollowsTheParent) {
+    Edit->SetParent(Form);
+    struct TCase {
+        TBiDiMode Mode;
+        LONG Styles;
+    };
+    constexpr LONG AllStyles = WS_EX_RTLREADING | WS_EX_RIGHT | WS_EX_LEFTSCROLLBAR;
+    for (TCase C : {TCase{bdRightToLeft, AllStyles},
+                    TCase{bdRightToLeftNoAlign, WS_EX_RTLREADING | WS_EX_LEFTSCROLLBAR},
+                    TCase{bdRightToLeftReadingOnly, WS_EX_RTLREADING}, TCase{bdLeftToRight, 0}}) {
+        SCOPED_TRACE(C.Mode);
+        Form->SetBiDiMode(C.Mode);
+        EXPECT_EQ(Edit->BiDiMode(), C.Mode);
+        EXPECT_EQ(ExStyle() & AllStyles, C.Styles);
+    }
+    Edit->SetBiDiMode(bdRightToLeftReadingOnly);
+    EXPECT_FALSE(Edit->ParentBiDiMode());
+    Form->SetBiDiMode(bdRightToLeft);
+    EXPECT_EQ(ExStyle() & AllStyles, WS_EX_RTLREADING);
+    Edit->SetParentBiDiMode(true);
+    EXPECT_EQ(ExStyle() & AllStyles, AllStyles);
+}
+
+TEST_F(EditTest, ThreeDLookFollowsTheParentUntilSetOnTheControl) {
+    Edit->SetParent(Form);
+    Form->SetCtl3D(false);
+    EXPECT_FALSE(Edit->Ctl3D());
+    EXPECT_EQ(ExStyle() & WS_EX_CLIENTEDGE, 0);
+    Edit->SetCtl3D(true);
+    EXPECT_FALSE(Edit->ParentCtl3D());
+    Form->SetCtl3D(true);
+    Form->SetCtl3D(false);
+    EXPECT_TRUE(Edit->Ctl3D());
+    EXPECT_NE(ExStyle() & WS_EX_CLIENTEDGE, 0);
+}
+
+TEST_F(EditTest, InputMethodModeIsAppliedWhenTheEditTakesTheFocus) {
+    Edit->SetParent(Form);
+    auto* Other = new TEdit(Form);
+    Other->SetParent(Form);
+    Other->SetTop(50);
+    Form->Show();
+    const auto OpenStatus = [this]() -> std::optional<bool> {
+        HIMC Context = ImmGetContext(Edit->Handle());
+        if (!Context) return std::nullopt;
+        const bool Open = ImmGetOpenStatus(Context);
+        ImmReleaseContext(Edit->Handle(), Context);
+        return Open;
+    };
+    struct TCase {
+        TImeMode Mode;
+        std::optional<bool> Open; // none: no input context at all
+    };
+    for (TCase C : {TCase{imOpen, true}, TCase{imClose, false}, TCase{imDisable, std::nullopt},
+                    TCase{imHira, true}, TCase{imClose, false}}) {
+        SCOPED_TRACE(C.Mode);
+        Other->SetFocus();
+        Edit->SetImeMode(C.Mode);
+        Edit->SetFocus();
+        EXPECT_EQ(OpenStatus(), C.Open);
+    }
+    Other->SetFocus();
+    Edit->SetImeMode(imHira);
+    Edit->SetFocus();
+    HIMC Context = ImmGetContext(Edit->Handle());
+    ASSERT_NE(Context, nullptr);
+    DWORD Conversion = 0;
+    DWORD Sentence = 0;
+    ImmGetConversionStatus(Context, &Conversion, &Sentence);
+    ImmReleaseContext(Edit->Handle(), Context);
+    EXPECT_EQ(Conversion & (IME_CMODE_NATIVE | IME_CMODE_FULLSHAPE),
+              DWORD{IME_CMODE_NATIVE | IME_CMODE_FULLSHAPE});
 }
 
 TEST_F(EditTest, MemoHoldsLinesWrapsAndKeepsItsHeight) {

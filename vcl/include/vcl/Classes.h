@@ -252,6 +252,12 @@ public:
         Own.back().IsStored = [](const TPersistent*) { return false; };
         return *this;
     }
+    // Leaves out a property the class inherits: it is neither read nor written for this class
+    // and those derived from it.
+    TPropertyTable& Unpublish(const char* Name) {
+        Unpublished.emplace_back(Name);
+        return *this;
+    }
 
     static const TEnumNames BooleanNames;
 
@@ -269,8 +275,11 @@ private:
         return P;
     }
 
+    bool IsUnpublished(std::string_view Name) const;
+
     const TPropertyTable* Inherited;
     std::vector<TPropInfo> Own;
+    std::vector<std::string> Unpublished;
 };
 
 // Every class with published properties has a static ClassProperties() building its table

@@ -164,6 +164,23 @@ public:
         return FParentShowHint;
     }
     void SetParentShowHint(bool Value);
+    TBiDiMode BiDiMode() const {
+        return FBiDiMode;
+    }
+    void SetBiDiMode(TBiDiMode Value);
+    bool ParentBiDiMode() const {
+        return FParentBiDiMode;
+    }
+    void SetParentBiDiMode(bool Value);
+    bool UseRightToLeftReading() const {
+        return FBiDiMode != bdLeftToRight;
+    }
+    bool UseRightToLeftAlignment() const {
+        return FBiDiMode == bdRightToLeft;
+    }
+    bool UseRightToLeftScrollBar() const {
+        return FBiDiMode == bdRightToLeft || FBiDiMode == bdRightToLeftNoAlign;
+    }
     const std::string& Hint() const {
         return FHint;
     }
@@ -364,6 +381,11 @@ protected:
     virtual void CMParentFontChanged(TMessage& Message);
     virtual void CMParentShowHintChanged(TMessage& Message);
     virtual void CMShowHintChanged(TMessage& Message);
+    virtual void CMBiDiModeChanged(TMessage& Message);
+    virtual void CMParentBiDiModeChanged(TMessage& Message);
+    bool IsBiDiModeStored() const {
+        return !FParentBiDiMode;
+    }
     virtual void CMSysColorChange(TMessage& Message);
     virtual void CMMouseEnter(TMessage& Message);
     virtual void CMMouseLeave(TMessage& Message);
@@ -389,6 +411,9 @@ private:
     bool IsShowHintStored() const {
         return !FParentShowHint;
     }
+    // Sends the CM_PARENT...CHANGED notifications that make the control take what it
+    // inherits from its parent.
+    void InheritParentAttributes();
 #if VCL_EDITION >= 4
     void DoActionChange(TObject* Sender);
 #endif
@@ -408,6 +433,8 @@ private:
     std::string FText;
     bool FShowHint = false;
     bool FParentShowHint = true;
+    TBiDiMode FBiDiMode = bdLeftToRight;
+    bool FParentBiDiMode = true;
     std::string FHint;
     TPopupMenu* FPopupMenu = nullptr;
     TCursor FCursor = crDefault;
@@ -473,6 +500,18 @@ public:
     void SetTabOrder(int Value);
     bool TabStop() const { return FTabStop; }
     void SetTabStop(bool Value);
+    bool Ctl3D() const { return FCtl3D; }
+    // Sunken 3-D edges instead of flat lines, where the control draws an edge.
+    void SetCtl3D(bool Value);
+    bool ParentCtl3D() const { return FParentCtl3D; }
+    void SetParentCtl3D(bool Value);
+    TImeMode ImeMode() const { return FImeMode; }
+    // Applied when the control takes the focus.
+    void SetImeMode(TImeMode Value) { FImeMode = Value; }
+    // The keyboard layout (by its input method's description) activated with the focus;
+    // empty, or a name this machine does not have, leaves the layout as it is.
+    const std::string& ImeName() const { return FImeName; }
+    void SetImeName(const std::string& Value) { FImeName = Value; }
     // The windowed descendants in tab order, depth first.
     void GetTabOrderList(TList<TWinControl>& List);
     TWinControl* FindNextControl(TWinControl* CurControl, bool GoForward, bool CheckTabStop,
@@ -624,6 +663,9 @@ protected:
     void CMColorChanged(TMessage& Message) override;
     void CMFontChanged(TMessage& Message) override;
     void CMShowHintChanged(TMessage& Message) override;
+    void CMBiDiModeChanged(TMessage& Message) override;
+    virtual void CMCtl3DChanged(TMessage& Message);
+    virtual void CMParentCtl3DChanged(TMessage& Message);
     void CMSysColorChange(TMessage& Message) override;
     void CMDialogKey(TCMDialogKey& Message) override;
     void CMDialogChar(TCMDialogChar& Message) override;
@@ -648,6 +690,7 @@ protected:
     TControlActionLinkClass GetActionLinkClass() const override;
     bool IsHelpContextStored() const;
 #endif
+    bool IsCtl3DStored() const { return !FParentCtl3D; }
 
 private:
     static LRESULT CALLBACK InitWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
@@ -663,6 +706,7 @@ private:
     bool IsControlMouseMsg(TMessage& Message);
     void DoubleBufferedPaint(TWMPaint& Message);
     void DestroyOwnWindow();
+    void ApplyInputMethod();
 
     HWND FHandle = nullptr;
     WNDPROC FDefWndProc = DefWindowProcA;
@@ -672,6 +716,10 @@ private:
     TList<TWinControl> FTabList;
     int FTabOrder = -1;
     bool FTabStop = false;
+    bool FCtl3D = true;
+    bool FParentCtl3D = true;
+    TImeMode FImeMode = imDontCare;
+    std::string FImeName;
     bool FShowing = false;
     int FAlignLevel = 0;
     std::unique_ptr<TBrush> FBrush;

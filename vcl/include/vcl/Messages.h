@@ -78,6 +78,10 @@ inline constexpr UINT CM_ACTIONEXECUTE = CM_BASE + 42;
 inline constexpr UINT CM_MOUSEWHEEL = CM_BASE + 43;
 // A drag over a control: WParam is a TDragMessage, LParam a TDragRec (Controls.h).
 inline constexpr UINT CM_DRAG = CM_BASE + 44;
+inline constexpr UINT CM_BIDIMODECHANGED = CM_BASE + 45;
+inline constexpr UINT CM_PARENTBIDIMODECHANGED = CM_BASE + 46;
+inline constexpr UINT CM_CTL3DCHANGED = CM_BASE + 47;
+inline constexpr UINT CM_PARENTCTL3DCHANGED = CM_BASE + 48;
 // First number free for components' own notifications.
 inline constexpr UINT CM_LAST = CM_BASE + 0x100;
 

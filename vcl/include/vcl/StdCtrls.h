@@ -26,9 +26,6 @@ public:
     TBorderStyle BorderStyle() const { return FBorderStyle; }
     // bsNone or bsSingle.
     void SetBorderStyle(TBorderStyle Value);
-    bool Ctl3D() const { return FCtl3D; }
-    // A sunken client edge instead of a flat line for the single border.
-    void SetCtl3D(bool Value);
     TEditCharCase CharCase() const { return FCharCase; }
     void SetCharCase(TEditCharCase Value);
     bool HideSelection() const { return FHideSelection; }
@@ -73,6 +70,8 @@ protected:
     void CMTextChanged(TMessage& Message) override;
     void CMFontChanged(TMessage& Message) override;
     void CMEnter(TMessage& Message) override;
+    // A sunken client edge instead of a flat line for the single border.
+    void CMCtl3DChanged(TMessage& Message) override;
     // Sets the height from the font when AutoSize applies.
     void UpdateHeight();
     void AdjustHeight();
@@ -85,7 +84,6 @@ private:
     bool FAutoSize = true;
     bool FAutoSelect = true;
     TBorderStyle FBorderStyle = bsSingle;
-    bool FCtl3D = true;
     TEditCharCase FCharCase = ecNormal;
     bool FHideSelection = true;
     char FPasswordChar = 0;

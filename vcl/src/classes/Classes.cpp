@@ -48,15 +48,23 @@ TPropInfo& TPropertyTable::Add(const char* Name, TPropKind Kind) {
     return P;
 }
 
+bool TPropertyTable::IsUnpublished(std::string_view Name) const {
+    return std::any_of(Unpublished.begin(), Unpublished.end(),
+                       [&](const std::string& U) { return SameText(U, Name); });
+}
+
 const TPropInfo* TPropertyTable::Find(std::string_view Name) const {
-    for (const TPropertyTable* T = this; T; T = T->Inherited)
+    for (const TPropertyTable* T = this; T; T = T->Inherited) {
         for (const TPropInfo& P : T->Own)
             if (SameText(P.Name, Name)) return &P;
+        if (T->IsUnpublished(Name)) return nullptr;
+    }
     return nullptr;
 }
 
 std::vector<const TPropInfo*> TPropertyTable::All() const {
     std::vector<const TPropInfo*> Result = Inherited ? Inherited->All() : std::vector<const TPropInfo*>{};
+    std::erase_if(Result, [this](const TPropInfo* P) { return IsUnpublished(P->Name); });
     for (const TPropInfo& P : Own) {
         // A derived class may republish a property with a new default: it takes the old place.
         auto Same = std::find_if(Result.begin(), Result.end(),

@@ -320,6 +320,19 @@ void TControl::SetParentShowHint(bool Value) {
     if (FParent && !ComponentState().Contains(csReading)) Perform(CM_PARENTSHOWHINTCHANGED, 0, 0);
 }
 
+void TControl::SetBiDiMode(TBiDiMode Value) {
+    FParentBiDiMode = false;
+    if (FBiDiMode == Value) return;
+    FBiDiMode = Value;
+    Perform(CM_BIDIMODECHANGED, 0, 0);
+}
+
+void TControl::SetParentBiDiMode(bool Value) {
+    if (FParentBiDiMode == Value) return;
+    FParentBiDiMode = Value;
+    if (FParent && !ComponentState().Contains(csReading)) Perform(CM_PARENTBIDIMODECHANGED, 0, 0);
+}
+
 void TControl::SetPopupMenu(TPopupMenu* Value) {
     if (FPopupMenu == Value) return;
     if (FPopupMenu) FPopupMenu->RemoveFreeNotification(this);
@@ -385,11 +398,7 @@ void TControl::Notification(TComponent* AComponent, TOperation Operation) {
 void TControl::Loaded() {
     TComponent::Loaded();
     // Reading skipped what inserting a child normally does: take the parent's attributes.
-    if (FParent) {
-        Perform(CM_PARENTCOLORCHANGED, 0, 0);
-        Perform(CM_PARENTFONTCHANGED, 0, 0);
-        Perform(CM_PARENTSHOWHINTCHANGED, 0, 0);
-    }
+    if (FParent) InheritParentAttributes();
 #if VCL_EDITION >= 4
     if (TBasicAction* A = Action()) ActionChange(A, true);
     UpdateAnchorRules();

@@ -87,6 +87,8 @@ void TControl::Dispatch(TMessage& M) {
         Route<TControl, &TControl::CMParentFontChanged>(CM_PARENTFONTCHANGED),
         Route<TControl, &TControl::CMParentShowHintChanged>(CM_PARENTSHOWHINTCHANGED),
         Route<TControl, &TControl::CMShowHintChanged>(CM_SHOWHINTCHANGED),
+        Route<TControl, &TControl::CMBiDiModeChanged>(CM_BIDIMODECHANGED),
+        Route<TControl, &TControl::CMParentBiDiModeChanged>(CM_PARENTBIDIMODECHANGED),
         Route<TControl, &TControl::CMSysColorChange>(CM_SYSCOLORCHANGE),
         Route<TControl, &TControl::CMMouseEnter>(CM_MOUSEENTER),
         Route<TControl, &TControl::CMMouseLeave>(CM_MOUSELEAVE),
@@ -325,6 +327,24 @@ void TControl::CMParentShowHintChanged(TMessage&) {
 
 void TControl::CMShowHintChanged(TMessage& Message) {
     DefaultHandler(Message);
+}
+
+void TControl::CMBiDiModeChanged(TMessage&) {
+    Invalidate();
+}
+
+void TControl::CMParentBiDiModeChanged(TMessage&) {
+    if (!FParentBiDiMode) return;
+    SetBiDiMode(FParent->FBiDiMode);
+    FParentBiDiMode = true;
+}
+
+void TControl::InheritParentAttributes() {
+    Perform(CM_PARENTCOLORCHANGED, 0, 0);
+    Perform(CM_PARENTFONTCHANGED, 0, 0);
+    Perform(CM_PARENTSHOWHINTCHANGED, 0, 0);
+    Perform(CM_PARENTBIDIMODECHANGED, 0, 0);
+    Perform(CM_PARENTCTL3DCHANGED, 0, 0);
 }
 
 void TControl::CMSysColorChange(TMessage& Message) {

@@ -9,6 +9,11 @@ namespace {
 
 const TEnumNames BorderStyleNames = {"bsNone", "bsSingle"};
 const TEnumNames CharCaseNames = {"ecNormal", "ecUpperCase", "ecLowerCase"};
+const TEnumNames BiDiModeNames = {"bdLeftToRight", "bdRightToLeft", "bdRightToLeftNoAlign",
+                                   "bdRightToLeftReadingOnly"};
+const TEnumNames ImeModeNames = {"imDisable", "imClose",   "imOpen",     "imDontCare",
+                                 "imSAlpha",  "imAlpha",   "imHira",     "imSKata",
+                                 "imKata",    "imChinese", "imSHanguel", "imHanguel"};
 const TEnumNames TextLayoutNames = {"tlTop", "tlCenter", "tlBottom"};
 const TEnumNames CheckBoxStateNames = {"cbUnchecked", "cbChecked", "cbGrayed"};
 
@@ -34,10 +39,18 @@ const TPropertyTable& TCustomEdit::ClassProperties() {
                                 BorderStyleNames, bsSingle);
         T.Enum<C, TEditCharCase>("CharCase", &C::CharCase, &C::SetCharCase, CharCaseNames,
                                  ecNormal);
+        T.Enum<C, TBiDiMode>("BiDiMode", &C::BiDiMode, &C::SetBiDiMode, BiDiModeNames,
+                             bdLeftToRight);
+        T.StoredWhen<C>(&C::IsBiDiModeStored);
         T.Boolean<C>("Ctl3D", &C::Ctl3D, &C::SetCtl3D, true);
+        T.StoredWhen<C>(&C::IsCtl3DStored);
         T.Boolean<C>("HideSelection", &C::HideSelection, &C::SetHideSelection, true);
+        T.Enum<C, TImeMode>("ImeMode", &C::ImeMode, &C::SetImeMode, ImeModeNames, imDontCare);
+        T.String<C>("ImeName", &C::ImeName, &C::SetImeName);
         T.Integer<C>("MaxLength", &C::MaxLength, &C::SetMaxLength, 0);
         T.Boolean<C>("OEMConvert", &C::OEMConvert, &C::SetOEMConvert, false);
+        T.Boolean<C>("ParentBiDiMode", &C::ParentBiDiMode, &C::SetParentBiDiMode, true);
+        T.Boolean<C>("ParentCtl3D", &C::ParentCtl3D, &C::SetParentCtl3D, true);
         T.Integer<C>("PasswordChar", &C::PasswordChar, &C::SetPasswordChar, 0);
         T.Boolean<C>("ReadOnly", &C::ReadOnly, &C::SetReadOnly, false);
         T.String<C>("Text", &C::Text, &C::SetText);
@@ -56,7 +69,7 @@ void TCustomEdit::CreateParams(TCreateParams& Params) {
     if (!FHideSelection) Params.Style |= ES_NOHIDESEL;
     if (FOEMConvert) Params.Style |= ES_OEMCONVERT;
     if (FBorderStyle == bsSingle) {
-        if (FCtl3D)
+        if (Ctl3D())
             Params.ExStyle |= WS_EX_CLIENTEDGE;
         else
             Params.Style |= WS_BORDER;
@@ -106,9 +119,8 @@ void TCustomEdit::SetBorderStyle(TBorderStyle Value) {
     RecreateWnd();
 }
 
-void TCustomEdit::SetCtl3D(bool Value) {
-    if (Value == FCtl3D) return;
-    FCtl3D = Value;
+void TCustomEdit::CMCtl3DChanged(TMessage& Message) {
+    TWinControl::CMCtl3DChanged(Message);
     UpdateHeight();
     RecreateWnd();
 }
@@ -262,7 +274,7 @@ void TCustomEdit::AdjustHeight() {
         GetTextMetricsA(Screen.DC(), &Metrics);
     }
     // Room for the border and the edit's own margins above and below the text.
-    int Border = GetSystemMetrics(SM_CYBORDER) * (FCtl3D ? 8 : 6);
+    int Border = GetSystemMetrics(SM_CYBORDER) * (Ctl3D() ? 8 : 6);
     SetHeight(Metrics.tmHeight + Border);
 }
 

@@ -72,6 +72,9 @@ void TWinControl::CreateParams(TCreateParams& Params) {
     }
     if (!IsDesigning(this) && !Enabled()) Params.Style |= WS_DISABLED;
     if (FTabStop) Params.Style |= WS_TABSTOP;
+    if (UseRightToLeftReading()) Params.ExStyle |= WS_EX_RTLREADING;
+    if (UseRightToLeftAlignment()) Params.ExStyle |= WS_EX_RIGHT;
+    if (UseRightToLeftScrollBar()) Params.ExStyle |= WS_EX_LEFTSCROLLBAR;
     Params.X = Left();
     Params.Y = Top();
     Params.Width = Width();

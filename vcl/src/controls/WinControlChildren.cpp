@@ -59,9 +59,7 @@ void TWinControl::InsertControl(TControl* AControl) {
     Perform(CM_CONTROLLISTCHANGE, reinterpret_cast<WPARAM>(AControl), 1);
     Insert(AControl);
     if (!AControl->ComponentState().Contains(csReading)) {
-        AControl->Perform(CM_PARENTCOLORCHANGED, 0, 0);
-        AControl->Perform(CM_PARENTFONTCHANGED, 0, 0);
-        AControl->Perform(CM_PARENTSHOWHINTCHANGED, 0, 0);
+        AControl->InheritParentAttributes();
         if (auto* W = dynamic_cast<TWinControl*>(AControl)) {
             if (W->FTabOrder >= 0) W->SetTabOrder(W->FTabOrder);
             W->UpdateControlState();

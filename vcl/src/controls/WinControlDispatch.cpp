@@ -101,6 +101,8 @@ void TWinControl::Dispatch(TMessage& M) {
         Route<TWinControl, &TWinControl::CMControlChange>(CM_CONTROLCHANGE),
         Route<TWinControl, &TWinControl::CMFocusChanged>(CM_FOCUSCHANGED),
         Route<TWinControl, &TWinControl::CMRecreateWnd>(CM_RECREATEWND),
+        Route<TWinControl, &TWinControl::CMCtl3DChanged>(CM_CTL3DCHANGED),
+        Route<TWinControl, &TWinControl::CMParentCtl3DChanged>(CM_PARENTCTL3DCHANGED),
         Route<TWinControl, &TWinControl::CMInvalidate>(CM_INVALIDATE),
         Route<TWinControl, &TWinControl::CMWantSpecialKey>(CM_WANTSPECIALKEY),
         Route<TWinControl, &TWinControl::CMChildKey>(CM_CHILDKEY),
@@ -188,6 +190,7 @@ void TWinControl::WMShowWindow(TWMShowWindow& Message) {
 }
 void TWinControl::WMSetFocus(TWMSetFocus& Message) {
     DefaultHandler(Message.Message);
+    if (!IsDesigning(this)) ApplyInputMethod();
 }
 void TWinControl::WMKillFocus(TWMKillFocus& Message) {
     DefaultHandler(Message.Message);
