@@ -69,6 +69,15 @@ TRun RunTool(const TSandbox& Box, const std::vector<std::string>& Args,
     return Result;
 }
 
+// Makes the sandbox's src folder with a shell script run on the Linux side (whose names Windows
+// cannot make); false where the script could not run.
+bool MakeTreeWithShell(const TSandbox& Box, const std::string& Script) {
+    WriteFileBytes(Box.Path("make-tree.sh"), bytesOf(Script + "printf done > ../made\n"));
+    ForceDirectories(Box.Path("src"));
+    return RunUnix({"/bin/sh", UnixPathOf(Box.Path("make-tree.sh")), UnixPathOf(Box.Path("src"))},
+                   [&] { return FileExists(Box.Path("made")); });
+}
+
 // The lines of Text that contain Part.
 std::vector<std::string> LinesWith(const std::string& Text, const std::string& Part) {
     std::vector<std::string> Out;
@@ -378,20 +387,16 @@ TEST(Qvbackup, EveryFileLeftOutIsNamed) {
     TSandbox Box;
     const std::string Cyrillic = "\xD0\x9A\xD0\xB8\xD1\x80\xD0\xB8\xD0\xBB\xD0\xBB\xD0\xB8\xD1\x86"
                                  "\xD0\xB0.txt";
-    WriteFileBytes(Box.Path("make-tree.sh"),
-                   bytesOf("cd \"$1\"\n"
+    if (!MakeTreeWithShell(Box,
+                           "cd \"$1\"\n"
                            "for n in 'a*b.txt' 'q?.txt' 'quo\"te.txt' 'pi|pe.txt' 'lt<gt>.txt' "
                            "'space ' '" +
-                           Cyrillic +
-                           "' Index.html index.html plain.txt dot. CON aux nul.txt com1.log "
-                           "locked.txt; do printf 'data of %s' \"$n\" > \"$n\"; done\n"
-                           "printf x > \"$(printf 'ctl\\001.txt')\"\n"
-                           "d=$(printf '%0150d' 0 | tr 0 d)\n"
-                           "mkdir -p \"$d/$d\" && printf long > \"$d/$d/long.txt\"\n"
-                           "printf done > ../made\n"));
-    ForceDirectories(Box.Path("src"));
-    if (!RunUnix({"/bin/sh", UnixPathOf(Box.Path("make-tree.sh")), UnixPathOf(Box.Path("src"))},
-                 [&] { return FileExists(Box.Path("made")); }))
+                               Cyrillic +
+                               "' Index.html index.html plain.txt dot. CON aux nul.txt com1.log "
+                               "locked.txt; do printf 'data of %s' \"$n\" > \"$n\"; done\n"
+                               "printf x > \"$(printf 'ctl\\001.txt')\"\n"
+                               "d=$(printf '%0150d' 0 | tr 0 d)\n"
+                               "mkdir -p \"$d/$d\" && printf long > \"$d/$d/long.txt\"\n"))
         GTEST_SKIP() << "the tree is made through Wine";
     const std::string Archive = Box.Path("odd.qv");
     TRun R;
@@ -504,23 +509,18 @@ TEST(Qvbackup, AChainThatWouldOverwriteItsOwnVolumeStops) {
 TEST(Qvbackup, NothingIsDroppedSilently) {
     TSandbox Box;
     const std::string Long(240, 'l');
-    WriteFileBytes(Box.Path("make-tree.sh"),
-                   bytesOf("cd \"$1\"\n"
-                           "mkfifo fifo\n"
-                           "ln -s /dev/null device\n"
-                           "printf a > 'back\\slash.txt'\n"
-                           "printf b > \"$(printf 'x\\377.txt')\"\n"
-                           "printf c > \"$(printf 'x\\376.txt')\"\n"
-                           "mkdir 'dot.' 'space ' && printf d > dot./in.txt && "
-                           "printf e > 'space /in.txt'\n"
-                           "printf long > " +
-                           Long +
-                           ".txt\n"
-                           "printf plain > plain.txt\n"
-                           "printf done > ../made\n"));
-    ForceDirectories(Box.Path("src"));
-    if (!RunUnix({"/bin/sh", UnixPathOf(Box.Path("make-tree.sh")), UnixPathOf(Box.Path("src"))},
-                 [&] { return FileExists(Box.Path("made")); }))
+    if (!MakeTreeWithShell(Box, "cd \"$1\"\n"
+                                "mkfifo fifo\n"
+                                "ln -s /dev/null device\n"
+                                "printf a > 'back\\slash.txt'\n"
+                                "printf b > \"$(printf 'x\\377.txt')\"\n"
+                                "printf c > \"$(printf 'x\\376.txt')\"\n"
+                                "mkdir 'dot.' 'space ' && printf d > dot./in.txt && "
+                                "printf e > 'space /in.txt'\n"
+                                "printf long > " +
+                                    Long +
+                                    ".txt\n"
+                                    "printf plain > plain.txt\n"))
         GTEST_SKIP() << "the tree is made through Wine";
     const std::string Archive = Box.Path("odd.qv");
     const TRun R = RunTool(Box, {"backup", Archive, Box.Path("src\\*.*"), "/s"});
@@ -581,14 +581,10 @@ std::set<std::string> NamesOnLinesWith(const std::string& Text, const std::strin
 // as one that restore will not create, and exactly those passed over by restore.
 TEST(Qvbackup, DeviceNamedFilesAreNamedByBackupAsRestoreRefusesThem) {
     TSandbox Box;
-    WriteFileBytes(Box.Path("make-tree.sh"),
-                   bytesOf("cd \"$1\"\n"
+    if (!MakeTreeWithShell(Box,
+                           "cd \"$1\"\n"
                            "for n in con aux nul.txt com1.log 'conin$' prn lpt1.txt plain.txt; do "
-                           "printf 'data of %s' \"$n\" > \"$n\"; done\n"
-                           "printf done > ../made\n"));
-    ForceDirectories(Box.Path("src"));
-    if (!RunUnix({"/bin/sh", UnixPathOf(Box.Path("make-tree.sh")), UnixPathOf(Box.Path("src"))},
-                 [&] { return FileExists(Box.Path("made")); }))
+                           "printf 'data of %s' \"$n\" > \"$n\"; done\n"))
         GTEST_SKIP() << "the tree is made through Wine";
     const std::string Archive = Box.Path("dev.qv");
     TRun R = RunTool(Box, {"backup", Archive, Box.Path("src\\*.*")});
