@@ -21,5 +21,10 @@ function(add_project_test name)
     set_tests_properties(${name} PROPERTIES TIMEOUT 600)
     if(WIN32)
         lock_desktop(${name})
+        # Tests run in the code page the applications get (kelorvo_utf8_manifest), unless
+        # their folder keeps the system's.
+        if(NOT PROJECT_TESTS_IN_SYSTEM_CODE_PAGE)
+            kelorvo_utf8_manifest(${name})
+        endif()
     endif()
 endfunction()

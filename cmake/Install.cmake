@@ -6,6 +6,7 @@
 #   find_package(KelOrvo REQUIRED)
 #   target_link_libraries(app PRIVATE KelOrvo::Kel_d4_static KelOrvo::Orvo40_static)
 #   kelorvo_copy_runtime_dlls(app)
+#   kelorvo_utf8_manifest(app)
 # Applications compile the units in through the _static libraries; the DLLs Kel_d4, Orvo40 and
 # Orvo30 are the design-time packages, which the palette host loads. The installed binaries
 # carry no debug information.
@@ -56,6 +57,7 @@ write_basic_package_version_file(${CMAKE_BINARY_DIR}/KelOrvoConfigVersion.cmake
     COMPATIBILITY SameMinorVersion)
 install(FILES ${CMAKE_BINARY_DIR}/KelOrvoConfig.cmake ${CMAKE_BINARY_DIR}/KelOrvoConfigVersion.cmake
               ${CMAKE_CURRENT_LIST_DIR}/KelOrvoToolchain.cmake
+              ${CMAKE_CURRENT_LIST_DIR}/KelOrvoManifest.cmake
         DESTINATION ${KELORVO_PACKAGEDIR})
 
 # The build keeps its debug information (RelWithDebInfo); the installed copies lose it, which

@@ -396,6 +396,7 @@ private:
     void Idle();
     bool IsKeyMsg(MSG& Msg);
     bool IsMDIMsg(MSG& Msg);
+    bool TakeCharInCodePage(MSG& Msg);
     void DoActionIdle();
     void IconChanged();
     enum THintTimerMode { htShow, htHide };
@@ -411,6 +412,7 @@ private:
     TForm* FMainForm = nullptr;
     bool FShowMainForm = true;
     bool FTerminate = false;
+    wchar_t FPendingHighSurrogate = 0; // the first half of a character typed beyond the basic plane
     bool FActive = false;
     std::string FTitle;
     std::unique_ptr<TIcon> FIcon;

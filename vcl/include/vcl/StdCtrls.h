@@ -67,6 +67,9 @@ protected:
     void CreateWnd() override;
     void DestroyWnd() override;
     void Dispatch(TMessage& Message) override;
+    // A typed character of several bytes (the application's loop sends it as WM_UNICHAR),
+    // which the system's edit takes as text.
+    virtual void WMUniChar(TWMChar& Message);
     void CMTextChanged(TMessage& Message) override;
     void CMFontChanged(TMessage& Message) override;
     void CMEnter(TMessage& Message) override;

@@ -1,5 +1,6 @@
 #include "vcl/StdCtrls.h"
 #include "vcl/GdiGuards.h"
+#include "vcl/TextChars.h"
 
 #include <algorithm>
 
@@ -231,7 +232,27 @@ void TCustomEdit::Dispatch(TMessage& Message) {
         CNCommand(View);
         return;
     }
+    if (Message.Msg == WM_UNICHAR) {
+        TWMChar View(Message);
+        WMUniChar(View);
+        return;
+    }
     TWinControl::Dispatch(Message);
+}
+
+void TCustomEdit::WMUniChar(TWMChar& Message) {
+    if (Message.CharCode == UNICODE_NOCHAR) {
+        Message.Result = TRUE; // yes, characters come this way
+        return;
+    }
+    Message.Result = FALSE;
+    // What the edit refuses of a typed character it refuses here too: no letter is a digit.
+    if (GetWindowLongA(Handle(), GWL_STYLE) & (ES_READONLY | ES_NUMBER)) {
+        MessageBeep(MB_OK);
+        return;
+    }
+    const std::string Text = CharOfCode(static_cast<char32_t>(Message.CharCode));
+    SendMessageA(Handle(), EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(Text.c_str()));
 }
 
 void TCustomEdit::CNCommand(TWMCommand& Message) {

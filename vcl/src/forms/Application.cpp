@@ -3,6 +3,7 @@
 #include "ControlsPrivate.h"
 #include "vcl/ControlConsts.h"
 #include "vcl/Forms.h"
+#include "vcl/TextChars.h"
 
 #include <commctrl.h>
 
@@ -187,18 +188,52 @@ bool TApplication::IsMDIMsg(MSG& Msg) {
     return TranslateMDISysAccel(FMainForm->ClientHandle(), &Msg) != 0;
 }
 
+// Typed characters come from the system in UTF-16; the library's windows are ANSI windows and
+// the system would map a character to them through the keyboard's code page, losing any that
+// it lacks (and every one of several bytes in UTF-8). So the loop takes messages in UTF-16 and
+// hands a character to such a window in the program's code page itself: one of a single byte as
+// the message it is, one of several bytes as WM_UNICHAR (WM_SYSCHAR and the dead keys keep their
+// message and carry the code point). Both halves of a surrogate pair make one message.
+bool TApplication::TakeCharInCodePage(MSG& Msg) {
+    const bool CharMessage = Msg.message == WM_CHAR || Msg.message == WM_SYSCHAR ||
+                             Msg.message == WM_DEADCHAR || Msg.message == WM_SYSDEADCHAR;
+    if (!CharMessage || Msg.wParam < 0x80 || !Msg.hwnd || IsWindowUnicode(Msg.hwnd)) return true;
+    const auto Unit = static_cast<wchar_t>(Msg.wParam);
+    if (Unit >= 0xD800 && Unit < 0xDC00) {
+        FPendingHighSurrogate = Unit;
+        return false;
+    }
+    std::wstring Character(1, Unit);
+    if (Unit >= 0xDC00 && Unit < 0xE000 && FPendingHighSurrogate)
+        Character.insert(Character.begin(), FPendingHighSurrogate);
+    FPendingHighSurrogate = 0;
+    const std::string Bytes = FromWide(Character);
+    if (Bytes.size() == 1) {
+        Msg.wParam = static_cast<unsigned char>(Bytes[0]);
+    } else {
+        Msg.wParam = CharCodeAt(Bytes, 0);
+        if (Msg.message == WM_CHAR) Msg.message = WM_UNICHAR;
+    }
+    return true;
+}
+
 bool TApplication::ProcessMessage(MSG& Msg) {
-    if (!PeekMessageA(&Msg, nullptr, 0, 0, PM_REMOVE)) return false;
+    if (!PeekMessageW(&Msg, nullptr, 0, 0, PM_REMOVE)) return false;
     if (Msg.message == WM_QUIT) {
         FTerminate = true;
         return true;
     }
+    if (!TakeCharInCodePage(Msg)) return true;
+    const bool Unicode = Msg.hwnd && IsWindowUnicode(Msg.hwnd);
     CheckHintMsg(Msg);
     bool Handled = false;
     if (OnMessage) OnMessage(Msg, Handled);
     if (!Handled && !IsMDIMsg(Msg) && !IsKeyMsg(Msg)) {
         TranslateMessage(&Msg);
-        DispatchMessageA(&Msg);
+        if (Unicode)
+            DispatchMessageW(&Msg);
+        else
+            DispatchMessageA(&Msg);
     }
     return true;
 }

@@ -1,0 +1,28 @@
+#pragma once
+// Text walked by whole characters, and text across the system's wide (W) boundary.
+//
+// Strings hold text in the program's code page: UTF-8 in a program that carries the manifest
+// of kelorvo_utf8_manifest, else the system's single- or double-byte code page. Code that
+// shortens, steps through or picks out characters of a string goes through these, so that a
+// boundary never falls inside a character's bytes; in UTF-8 a character outside the basic
+// plane is one sequence, so the surrogate pair it becomes in UTF-16 is never cut either.
+#include "vcl/SysUtils.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// The index where the character that begins at Index ends (S.size() at most).
+std::size_t NextCharIndex(std::string_view S, std::size_t Index);
+// The index where the character that ends at Index begins (0 at least).
+std::size_t PrevCharIndex(std::string_view S, std::size_t Index);
+// The character that begins at Index, as a Unicode code point (U+FFFD for bytes that are no
+// character of the code page).
+char32_t CharCodeAt(std::string_view S, std::size_t Index);
+// The character of a code point in the program's code page.
+std::string CharOfCode(char32_t Code);
+
+// Between the program's code page and UTF-16, for the system's W functions and for messages
+// that carry UTF-16 (WM_CHAR of a Unicode window). Bytes that are no text become U+FFFD.
+std::wstring ToWide(std::string_view S);
+std::string FromWide(std::wstring_view S);
