@@ -144,7 +144,9 @@ void TDemoForm::BuildToolStrip() {
         if (Action == FSave) FSaveButton = B;
     }
     // Open drops down the recent files beside its click.
-    FOpenButton = AddStripButton(dgOpen, "Recent files|Opens one of the recent files");
+    // Text in a second language, in the UTF-8 of this source (the program's code page).
+    FOpenButton =
+        AddStripButton(dgOpen, "Recent files · Πρόσφατα αρχεία|Opens one of the recent files");
     FOpenButton->SetDropdownMenu(AddMenu({"&1 Plan.txt", "&2 Notes.txt", "&3 Kel.ini"}));
     FOpenButton->SetWidth(34);
 

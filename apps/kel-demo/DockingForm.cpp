@@ -204,7 +204,8 @@ TToolWindowKel* TDockingForm::AddNotesWindow(TDockKel* Dock) {
     auto* Memo = new TMemo(this);
     Memo->SetParent(Window);
     Memo->SetText("Size the floating Tools bar by an edge: it snaps between its row counts.\r\n"
-                  "\r\nFloat this window and size it by a corner: it keeps that size docked.");
+                  "\r\nFloat this window and size it by a corner: it keeps that size docked.\r\n"
+                  "\r\nΚείμενο σε κάθε γλώσσα. Текст на любом языке.");
     Memo->SetAlign(alClient);
     return Window;
 }

@@ -145,9 +145,13 @@ void TVeskCaption::DrawTitleText(HDC DC, TFont* Font, TColor Color, const std::s
     Working.SetColor(Color);
     TSelection Selected(DC, Working.Handle());
     RECT R = ToRECT(Bounds);
-    // A window title shows '&' as it is.
-    DrawTextA(DC, Text.c_str(), static_cast<int>(Text.size()), &R,
-              Format | DT_SINGLELINE | DT_NOPREFIX);
+    // The library shortens the text itself: it cuts between whole characters.
+    const std::string Shown =
+        Format & DT_END_ELLIPSIS ? FitWithEllipsis(DC, Text, Bounds.Width()) : Text;
+    // A window title shows '&' as it is; it reads in the form's direction.
+    const UINT BiDi = FForm->UseRightToLeftReading() ? DT_RTLREADING : 0;
+    DrawTextA(DC, Shown.c_str(), static_cast<int>(Shown.size()), &R,
+              (Format & ~DT_END_ELLIPSIS) | BiDi | DT_SINGLELINE | DT_NOPREFIX);
     Bounds = ToTRect(R);
 }
 

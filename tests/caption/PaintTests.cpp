@@ -2,6 +2,8 @@
 // caption reaching the right frame; and each layer drawn into a bitmap.
 #include "CaptionSupport.h"
 #include "vcl/Draw.h"
+#include "vcl/TextChars.h"
+#include "LanguageTexts.h"
 
 namespace {
 
@@ -186,4 +188,30 @@ TEST_F(CaptionTest, ButtonsDrawnInTheCaption) {
     // Between close and maximize the gradient shows through.
     const TRect Close = Caption->Button(sbClose)->DBounds();
     EXPECT_NE(PixelAt(*Shot, Close.Left - 1, Close.Top + 2), Face);
+}
+
+// A title too long for the caption is cut between whole characters, a character beyond the basic
+// plane included, and shows what the ellipsis fitting keeps of it.
+TEST_F(CaptionTest, TitlesInAnyLanguageAreShortenedBetweenWholeCharacters) {
+    TVeskCaption* Caption = Wear(Form);
+    Caption->SetActiveFontColor(clLime);
+    const TRect& T = Caption->TextRect();
+    auto Painted = [&](const std::string& Title) {
+        Form->SetCaption(Title);
+        auto B = PaintLayer(Caption, clNavy, [&](HDC DC) { Caption->PaintTitle(DC, true); });
+        return ColumnsOf(*B, clLime, {0, 0, B->Width(), B->Height()});
+    };
+    for (const TLanguageText& L : LanguageTexts()) {
+        const std::string Long = L.Text + " " + L.Text + " " + L.Text + " " + L.Text;
+        TMemoryDC DC;
+        TSelection Font(DC.DC(), Caption->CaptionFont()->Handle());
+        const std::string Fitted = FitWithEllipsis(DC.DC(), Long, T.Width());
+        ASSERT_TRUE(Fitted.ends_with("...")) << L.Script;
+        const std::string Kept = Fitted.substr(0, Fitted.size() - 3);
+        EXPECT_TRUE(Long.starts_with(Kept)) << L.Script;
+        EXPECT_EQ(FromWide(ToWide(Kept)), Kept) << L.Script << ": a character was cut";
+        const auto Shown = Painted(Long);
+        EXPECT_LT(Shown.second, T.Right) << L.Script;
+        EXPECT_EQ(Shown, Painted(Fitted)) << L.Script;
+    }
 }

@@ -1,6 +1,7 @@
 // Hints: the hint window after the application's pause over a control with ShowHint, its short
 // text, the long one in Application->Hint, what puts it away, and what lets a control change it.
 #include "FormFixture.h"
+#include "LanguageTexts.h"
 
 #include "vcl/WinUtils.h"
 
@@ -233,5 +234,19 @@ TEST_F(Hints, ShowTheirTextWholeWithRoomAroundIt) {
         const TRect Air = Rect(Client.Left + 1, Client.Top + 1, Client.Right - 1,
                                Client.Bottom - 1);
         EXPECT_EQ(InkIn(*Shot, Air, Background), Expected) << "none on the border's edge";
+    }
+}
+
+// Hints in any language: split at '|' and shown as written.
+TEST_F(Hints, TextInAnyLanguageIsSplitAndShown) {
+    for (const TLanguageText& T : LanguageTexts()) {
+        const std::string Both = T.Text + "|" + T.Text + " (long)";
+        EXPECT_EQ(GetShortHint(Both), T.Text) << T.Script;
+        EXPECT_EQ(GetLongHint(Both), T.Text + " (long)") << T.Script;
+        THintWindow Hint(nullptr);
+        const TRect Size = Hint.CalcHintRect(400, T.Text);
+        EXPECT_GT(Size.Width(), 0) << T.Script;
+        Hint.ActivateHint(Bounds(100, 100, Size.Width(), Size.Height()), T.Text);
+        EXPECT_EQ(HintText(), T.Text) << T.Script;
     }
 }

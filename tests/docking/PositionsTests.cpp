@@ -2,11 +2,14 @@
 // stored entries that no save could have written.
 #include "BarTestSupport.h"
 #include "KelCnst.h"
+#include "LanguageTexts.h"
 #include "vcl/IniFiles.h"
 #include "vcl/Registry.h"
 #include "vcl/SysUtils.h"
 
+#include <algorithm>
 #include <climits>
+#include <fstream>
 #include <map>
 
 namespace {
@@ -280,4 +283,64 @@ TEST_F(PositionsTest, NamesMissingOnBarOrDockAreErrorsAndDocksAreReleased) {
     } catch (const Exception& E) {
         EXPECT_EQ(E.Message(), SKelToolwinDockedToNameNotSet);
     }
+}
+
+// Bars, docks and the layout's section named in any language, through both stores. Names are
+// identifiers: the texts' blanks become '_'.
+TEST_F(PositionsTest, NamesInAnyLanguageGoRoundThroughIniFilesAndTheRegistry) {
+    MakeLayout();
+    const std::string File = GetTempDirectory() + "kel-layout-languages.ini";
+    for (const TLanguageText& T : LanguageTexts()) {
+        std::string Name = T.Text;
+        std::replace(Name.begin(), Name.end(), ' ', '_');
+        for (std::size_t I = 0; I < Bars.size(); ++I)
+            Bars[I]->SetName(Name + std::to_string(I));
+        Bottom->SetName(Name + "Dock");
+        const std::vector<TPlace> Saved = Places();
+
+        DeleteFile(File);
+        IniSaveToolbarPositions(Form, File, T.Text + ".");
+        // UTF-16 with its mark, which the profile functions read on any system.
+        std::ifstream Raw(File, std::ios::binary);
+        EXPECT_EQ(Raw.get(), 0xFF) << T.Script;
+        EXPECT_EQ(Raw.get(), 0xFE) << T.Script;
+        Raw.close();
+        TIniFile Ini(File);
+        EXPECT_EQ(Ini.ReadString(T.Text + "." + Bars[3]->Name(), "DockedTo", ""), Name + "Dock")
+            << T.Script;
+        Scramble();
+        IniLoadToolbarPositions(Form, File, T.Text + ".");
+        EXPECT_EQ(Places(), Saved) << T.Script;
+
+        const std::string Key = "Software\\KelTests\\" + T.Text;
+        TRegistry Reg;
+        Reg.DeleteKey("\\" + Key);
+        RegSaveToolbarPositions(Form, Key);
+        EXPECT_TRUE(Reg.KeyExists("\\" + Key + "\\" + Bars[3]->Name())) << T.Script;
+        Scramble();
+        RegLoadToolbarPositions(Form, Key);
+        EXPECT_EQ(Places(), Saved) << T.Script;
+        Reg.DeleteKey("\\" + Key);
+    }
+    DeleteFile(File);
+}
+
+// A layout that a program in the system's code page saved (here 1252, with its accented
+// section) reads in a UTF-8 program as it was written, and stays readable once written to.
+TEST_F(PositionsTest, AnOldFileInTheSystemCodePageStillReads) {
+    MakeLayout();
+    Bars[6]->SetName("Floating");
+    const std::string File = GetTempDirectory() + "kel-layout-old.ini";
+    {
+        std::ofstream Old(File, std::ios::binary);
+        Old << "[Caf\xE9.Floating]\r\nRev=3\r\nVisible=1\r\nDockedTo=Bottom\r\nDockRow=0\r\n"
+               "DockPos=0\r\n";
+    }
+    IniLoadToolbarPositions(Form, File, Utf8(u8"Café."));
+    EXPECT_EQ(Bars[6]->DockedTo(), Bottom);
+    Scramble();
+    IniSaveToolbarPositions(Form, File, Utf8(u8"Café."));
+    TIniFile Ini(File);
+    EXPECT_EQ(Ini.ReadString(Utf8(u8"Café.Floating"), "DockedTo", ""), DockName(Bars[6]->DockedTo()));
+    DeleteFile(File);
 }

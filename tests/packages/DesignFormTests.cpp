@@ -4,6 +4,7 @@
 #include "PaletteForm.h"
 #include "VclTestSupport.h"
 #include "PaletteListing.h"
+#include "LanguageTexts.h"
 
 #include "vcl/Packages.h"
 
@@ -192,3 +193,24 @@ TEST_F(DesignFormTest, ListingGivesEachPageWithItsClassesThenTheDescriptions) {
 }
 
 } // namespace
+
+// Captions, hints and names in any language are written as the program's text (UTF-8) and
+// read back as they were.
+TEST_F(DesignFormTest, TextInAnyLanguageIsSavedAndReadBack) {
+    TComponent* Dock = Form->Place("TDockKel", Point(40, 4));
+    auto* Window =
+        static_cast<TControl*>(Form->Place("TToolbarKel", ClickOn(*Form, Dock, Point(4, 2))));
+    for (const TLanguageText& T : LanguageTexts()) {
+        Window->SetCaption(T.Text);
+        Window->SetHint(T.Text + "|" + T.Text);
+        Form->SetCaption(T.Text);
+        const std::string Saved = Form->SaveToText();
+        EXPECT_NE(Saved.find("'" + T.Text + "'"), std::string::npos) << T.Script << "\n" << Saved;
+        TDesignForm Copy(nullptr);
+        Copy.LoadFromText(Saved);
+        auto* Read = static_cast<TControl*>(Copy.Components(1));
+        EXPECT_EQ(Read->Caption(), T.Text) << T.Script;
+        EXPECT_EQ(Read->Hint(), T.Text + "|" + T.Text) << T.Script;
+        EXPECT_EQ(Copy.Caption(), T.Text) << T.Script;
+    }
+}

@@ -2,6 +2,7 @@
 // Texts in several scripts that the tests of text in any language run through every place a
 // user sees or saves text. Written as u8 literals; the class library's strings are UTF-8 in
 // these programs (kelorvo_utf8_manifest), so Utf8 only retypes them.
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,11 @@ struct TLanguageText {
     const char* Script; // the test's name for it
     std::string Text;
 };
+
+// Tests that take a text as their parameter name it by its script.
+inline void PrintTo(const TLanguageText& T, std::ostream* Out) {
+    *Out << T.Script;
+}
 
 inline const std::vector<TLanguageText>& LanguageTexts() {
     static const std::vector<TLanguageText> Texts{

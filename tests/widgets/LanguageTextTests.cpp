@@ -3,6 +3,8 @@
 #include "FormFixture.h"
 #include "LanguageTexts.h"
 
+#include "vcl/Draw.h"
+#include "vcl/Menus.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/TextChars.h"
 
@@ -17,6 +19,14 @@ std::wstring WindowTextW(HWND Wnd) {
 }
 
 class LanguageTextTest : public FormTest, public ::testing::WithParamInterface<TLanguageText> {};
+
+// The code points of Text, one per character the walk finds.
+std::u32string CodePoints(const std::string& Text) {
+    std::u32string Result;
+    for (std::size_t I = 0; I < Text.size(); I = NextCharIndex(Text, I))
+        Result += CharCodeAt(Text, I);
+    return Result;
+}
 
 std::string ScriptName(const ::testing::TestParamInfo<TLanguageText>& Info) {
     return Info.param.Script;
@@ -55,6 +65,76 @@ TEST_P(LanguageTextTest, FormCaptionAndEditText) {
     auto* Edit = MakeChild<TEdit>(Form, 10, 10, 300, 25);
     Edit->SetText(Text);
     EXPECT_EQ(WindowTextW(Edit->Handle()), ToWide(Text));
+    EXPECT_EQ(Edit->Text(), Text);
+}
+
+// Forward and back the walk stops at the same boundaries, each piece between them is one
+// character (a surrogate pair in UTF-16 where it lies beyond the basic plane).
+TEST_P(LanguageTextTest, WalkStepsOverWholeCharacters) {
+    const std::string& Text = GetParam().Text;
+    std::vector<std::size_t> Forward{0}, Back{Text.size()};
+    for (std::size_t I = 0; I < Text.size();)
+        Forward.push_back(I = NextCharIndex(Text, I));
+    for (std::size_t I = Text.size(); I > 0;)
+        Back.insert(Back.begin(), I = PrevCharIndex(Text, I));
+    EXPECT_EQ(Forward, Back);
+    for (std::size_t K = 0; K + 1 < Forward.size(); ++K) {
+        const std::wstring One = ToWide(Text.substr(Forward[K], Forward[K + 1] - Forward[K]));
+        const bool Pair = One.size() == 2 && One[0] >= 0xD800 && One[0] < 0xDC00;
+        EXPECT_TRUE(One.size() == 1 || Pair) << "piece " << K;
+        EXPECT_NE(One[0], L'\xFFFD') << "piece " << K;
+    }
+    EXPECT_EQ(CharOfCode(CharCodeAt(Text, 0)), Text.substr(0, Forward[1]));
+}
+
+// At every width the shortened text is whole characters of the text and the ellipsis.
+TEST_P(LanguageTextTest, EllipsisNeverCutsACharacter) {
+    const std::string& Text = GetParam().Text;
+    const std::u32string All = CodePoints(Text);
+    auto Width = [](const std::string& S) { return static_cast<int>(CodePoints(S).size()); };
+    for (int W = 0; W <= static_cast<int>(All.size()); ++W) {
+        const std::string Shown = FitWithEllipsis(Text, W, Width);
+        if (Shown == Text) continue;
+        const std::u32string Kept = CodePoints(Shown.substr(0, Shown.size() - 3));
+        EXPECT_EQ(Kept, All.substr(0, std::max<std::size_t>(1, W > 3 ? W - 3 : 1))) << W;
+    }
+}
+
+TEST_P(LanguageTextTest, MenuItemsAndTheirAccelerators) {
+    const std::string& Text = GetParam().Text;
+    TPopupMenu Menu(nullptr);
+    auto* Item = new TMenuItem(&Menu);
+    Item->SetCaption("&" + Text);
+    Menu.Items()->Add(Item);
+    wchar_t Shown[128] = {};
+    GetMenuStringW(Menu.Handle(), 0, Shown, 128, MF_BYPOSITION);
+    EXPECT_EQ(std::wstring(Shown), ToWide("&" + Text));
+    EXPECT_EQ(StripHotkey(Item->Caption()), Text);
+    // The accelerator is the whole first character, in either case.
+    const char32_t First = CharCodeAt(Text, 0);
+    if (First < 0x10000) {
+        EXPECT_TRUE(IsAccel(static_cast<WORD>(First), Item->Caption()));
+        std::wstring Lower = ToWide(CharOfCode(First));
+        CharLowerBuffW(Lower.data(), static_cast<DWORD>(Lower.size()));
+        EXPECT_TRUE(IsAccel(static_cast<WORD>(Lower[0]), Item->Caption()));
+    }
+    EXPECT_FALSE(IsAccel(static_cast<WORD>(CharCodeAt(Text, NextCharIndex(Text, 0))), Item->Caption()));
+}
+
+TEST_P(LanguageTextTest, ClipboardCarriesTheEditsText) {
+    const std::string& Text = GetParam().Text;
+    auto* Edit = MakeChild<TEdit>(Form, 10, 10, 300, 25);
+    Edit->SetText(Text);
+    Edit->SelectAll();
+    Edit->CopyToClipboard();
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    HANDLE Data = GetClipboardData(CF_UNICODETEXT);
+    std::wstring Copied = Data ? static_cast<const wchar_t*>(GlobalLock(Data)) : L"";
+    if (Data) GlobalUnlock(Data);
+    CloseClipboard();
+    EXPECT_EQ(Copied, ToWide(Text));
+    Edit->SetText("");
+    Edit->PasteFromClipboard();
     EXPECT_EQ(Edit->Text(), Text);
 }
 

@@ -421,7 +421,10 @@ private:
 // Puts the registry back as it was before the noted registrations, latest first.
 void RevertClassRegistrations(const std::vector<TRegisteredClass>& Registered);
 
-// Binary compatibility of names with identifiers: letters, digits and '_', not starting with a digit.
+// What may begin a name: a letter, '_', or any character beyond ASCII (every byte of one), so
+// that components may be named in any language.
+bool IsIdentStart(char C);
+// Names are identifiers: such characters and digits, not starting with a digit.
 bool IsValidIdent(std::string_view Ident);
 
 // ---- streams ----

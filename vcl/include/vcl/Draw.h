@@ -44,9 +44,12 @@ void FillGradient(HDC DC, const TRect& R, COLORREF Begin, COLORREF End, int NumC
 // ---- small-caption text ----
 
 // Text as it fits into MaxWidth by TextWidth: unchanged when it fits, else with "..." appended
-// and characters before it removed until it fits or one character is left.
+// and characters before it removed until it fits or one character is left. Characters are
+// whole characters of the program's code page (vcl/TextChars.h), never a part of one.
 std::string FitWithEllipsis(const std::string& Text, int MaxWidth,
                             const std::function<int(const std::string&)>& TextWidth);
+// The same, measured in the font selected into DC.
+std::string FitWithEllipsis(HDC DC, const std::string& Text, int MaxWidth);
 // The font of small captions when the platform's caption painter is not at hand.
 TFontHandle CreateSmallCaptionFont();
 // Text on one line in the small-caption font, vertically centred and left-aligned in R, in Fore

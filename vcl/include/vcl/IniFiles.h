@@ -4,9 +4,18 @@
 // A FileName without a folder ("app.ini") names a file in the Windows folder, as the system
 // resolves it; pass a full path to keep the file elsewhere. The system trims blanks around
 // values and one pair of matching quotes, and caches files: UpdateFile writes its cache out.
+//
+// Encoding: a file that holds only ASCII stays as it is. The first write of text beyond ASCII
+// (a section, key or value in any language) turns the file into UTF-16 with its byte-order
+// mark, which the profile functions read and write as such; its earlier text comes along. In a
+// UTF-8 program an old file without a mark whose bytes are no UTF-8 is taken to be in the
+// system's code page, what programs without the UTF-8 manifest wrote, and is turned into
+// UTF-16 before the first read, so that it reads as it was written.
 #include "vcl/Classes.h"
 
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 class TCustomIniFile : public TObject {
 public:
@@ -53,4 +62,11 @@ public:
     void EraseSection(const std::string& Section) override;
     void DeleteKey(const std::string& Section, const std::string& Ident) override;
     void UpdateFile() override;
+
+private:
+    void ReadyToRead();
+    void ReadyToWrite(std::initializer_list<std::string_view> Texts);
+
+    bool FReadyToRead = false; // an old file in the system's code page was made readable
+    bool FUnicode = false;     // the file holds UTF-16
 };

@@ -325,9 +325,13 @@ const TComponentClass& FindClass(std::string_view ClassName) {
     throw EClassNotFound(SClassNotFound, {ClassName});
 }
 
+bool IsIdentStart(char C) {
+    return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || C == '_' ||
+           static_cast<unsigned char>(C) >= 0x80;
+}
+
 bool IsValidIdent(std::string_view Ident) {
-    auto IsAlpha = [](char C) { return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || C == '_'; };
-    if (Ident.empty() || !IsAlpha(Ident[0])) return false;
+    if (Ident.empty() || !IsIdentStart(Ident[0])) return false;
     return std::all_of(Ident.begin(), Ident.end(),
-                       [&](char C) { return IsAlpha(C) || (C >= '0' && C <= '9'); });
+                       [&](char C) { return IsIdentStart(C) || (C >= '0' && C <= '9'); });
 }

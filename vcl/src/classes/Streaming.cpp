@@ -41,9 +41,6 @@ public:
     std::size_t Consumed() const { return FConsumed; }
 
 private:
-    static bool IsIdentStart(char C) {
-        return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || C == '_';
-    }
     static bool IsDigit(char C) { return C >= '0' && C <= '9'; }
     static int HexValue(char C) {
         if (IsDigit(C)) return C - '0';

@@ -3,12 +3,12 @@
 #include "ControlsPrivate.h"
 #include "vcl/ControlConsts.h"
 #include "vcl/Forms.h"
+#include "vcl/TextChars.h"
 
 #if VCL_EDITION >= 4
 #include "vcl/ActnList.h"
 #endif
 
-#include <cctype>
 #include <utility>
 
 namespace {
@@ -66,16 +66,31 @@ TCustomForm* ValidParentForm(const TControl* Control) {
     return Form;
 }
 
+namespace {
+
+// The character of a key message in upper case, as UTF-16: a byte of a single-byte code page,
+// or the code point that the application's loop gives a character of several bytes.
+std::wstring UpperKeyChar(WORD VK) {
+    const bool CodePoint = VK > 0xFF || (VK >= 0x80 && GetACP() == CP_UTF8);
+    std::wstring Wide = ToWide(CodePoint ? CharOfCode(VK) : std::string(1, static_cast<char>(VK)));
+    CharUpperBuffW(Wide.data(), static_cast<DWORD>(Wide.size()));
+    return Wide;
+}
+
+} // namespace
+
 bool IsAccel(WORD VK, const std::string& Str) {
-    // "&&" is a literal ampersand; the first single '&' marks the accelerator.
+    // "&&" is a literal ampersand; the first single '&' marks the accelerator, which is the
+    // whole character after it (no byte of a character of several bytes is an '&').
     for (std::size_t I = 0; I + 1 < Str.size(); ++I) {
         if (Str[I] != '&') continue;
         if (Str[I + 1] == '&') {
             ++I;
             continue;
         }
-        return std::toupper(static_cast<unsigned char>(Str[I + 1])) ==
-               std::toupper(static_cast<int>(VK & 0xFF));
+        std::wstring Accel = ToWide(Str.substr(I + 1, NextCharIndex(Str, I + 1) - (I + 1)));
+        CharUpperBuffW(Accel.data(), static_cast<DWORD>(Accel.size()));
+        return Accel == UpperKeyChar(VK);
     }
     return false;
 }

@@ -1,4 +1,5 @@
 #include "vcl/Draw.h"
+#include "vcl/TextChars.h"
 
 namespace {
 
@@ -96,10 +97,19 @@ void FillGradient(HDC DC, const TRect& R, COLORREF Begin, COLORREF End, int NumC
 std::string FitWithEllipsis(const std::string& Text, int MaxWidth,
                             const std::function<int(const std::string&)>& TextWidth) {
     if (TextWidth(Text) <= MaxWidth) return Text;
-    std::string Fitted = Text + "...";
-    while (TextWidth(Fitted) > MaxWidth && Fitted.size() > 4)
-        Fitted.erase(Fitted.size() - 4, 1);
-    return Fitted;
+    // Whole characters go, so that no character (nor a surrogate pair) is cut in half.
+    std::string Kept = Text;
+    while (TextWidth(Kept + "...") > MaxWidth && NextCharIndex(Kept, 0) < Kept.size())
+        Kept.erase(PrevCharIndex(Kept, Kept.size()));
+    return Kept + "...";
+}
+
+std::string FitWithEllipsis(HDC DC, const std::string& Text, int MaxWidth) {
+    return FitWithEllipsis(Text, MaxWidth, [DC](const std::string& S) {
+        SIZE Size{};
+        GetTextExtentPoint32A(DC, S.c_str(), static_cast<int>(S.size()), &Size);
+        return static_cast<int>(Size.cx);
+    });
 }
 
 TFontHandle CreateSmallCaptionFont() {
@@ -111,12 +121,7 @@ TFontHandle CreateSmallCaptionFont() {
 void DrawSmallCaptionText(HDC DC, const TRect& R, const std::string& Text, COLORREF Fore,
                           COLORREF Back) {
     TSelectedFont Font(DC, CreateSmallCaptionFont());
-    auto Width = [DC](const std::string& S) {
-        SIZE Size{};
-        GetTextExtentPoint32A(DC, S.c_str(), static_cast<int>(S.size()), &Size);
-        return static_cast<int>(Size.cx);
-    };
-    const std::string Shown = FitWithEllipsis(Text, R.Width(), Width);
+    const std::string Shown = FitWithEllipsis(DC, Text, R.Width());
     TDCColors Colors(DC, Fore, Back);
     RECT T = ToRECT(R);
     DrawTextA(DC, Shown.c_str(), static_cast<int>(Shown.size()), &T,
