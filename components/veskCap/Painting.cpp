@@ -6,6 +6,7 @@
 #include "Picture.h"
 
 #include "vcl/Draw.h"
+#include "vcl/TextChars.h"
 
 TCaptionFormState TVeskCaption::FormState() const {
     TCaptionFormState State;
@@ -150,8 +151,7 @@ void TVeskCaption::DrawTitleText(HDC DC, TFont* Font, TColor Color, const std::s
         Format & DT_END_ELLIPSIS ? FitWithEllipsis(DC, Text, Bounds.Width()) : Text;
     // A window title shows '&' as it is; it reads in the form's direction.
     const UINT BiDi = FForm->UseRightToLeftReading() ? DT_RTLREADING : 0;
-    DrawTextA(DC, Shown.c_str(), static_cast<int>(Shown.size()), &R,
-              (Format & ~DT_END_ELLIPSIS) | BiDi | DT_SINGLELINE | DT_NOPREFIX);
+    DrawProgramText(DC, Shown, R, (Format & ~DT_END_ELLIPSIS) | BiDi | DT_SINGLELINE | DT_NOPREFIX);
     Bounds = ToTRect(R);
 }
 

@@ -284,7 +284,8 @@ void TCustomToolWindowKel::DrawCaptionFallback(HDC DC, TRect R) {
     RECT Band = ToRECT(R);
     const TBrushHandle BackBrush(CreateSolidBrush(Back));
     FillRect(DC, &Band, BackBrush.Handle());
-    DrawSmallCaptionText(DC, {R.Left + 1, R.Top, R.Right - 1, R.Bottom}, Caption(), Fore, Back);
+    DrawSmallCaptionText(DC, {R.Left + 1, R.Top, R.Right - 1, R.Bottom}, Caption(), Fore, Back,
+                         UseRightToLeftReading());
 }
 
 // ---- the client area ----

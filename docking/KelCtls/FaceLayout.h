@@ -15,6 +15,7 @@ struct TButtonFace {
     std::string Caption;
     bool WordWrap = false;
     TAlignment Alignment = taCenter;
+    bool RightToLeftReading = false; // the caption reads right to left (the button's BiDiMode)
     TButtonLayout Layout = blGlyphLeft;
     int Margin = -1;
     int Spacing = 4;

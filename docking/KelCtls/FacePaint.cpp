@@ -41,7 +41,8 @@ void TButtonGlyph::PaintCaption(TCanvas* Canvas, const TButtonFace& Face, const 
                                 TButtonStateKel State) {
     static constexpr unsigned AlignmentFlags[] = {DT_LEFT, DT_RIGHT, DT_CENTER};
     const unsigned Format = AlignmentFlags[Face.Alignment] | DT_VCENTER |
-                            (Face.WordWrap ? DT_WORDBREAK : DT_SINGLELINE);
+                            (Face.WordWrap ? DT_WORDBREAK : DT_SINGLELINE) |
+                            (Face.RightToLeftReading ? DT_RTLREADING : 0);
     Canvas->Brush()->SetStyle(bsClear);
     TRect R = TextBounds;
     if (State == bsDisabled) {

@@ -153,6 +153,7 @@ void TToolbarButtonKel::Paint() {
     Face.Caption = Caption();
     Face.WordWrap = FWordWrap;
     Face.Alignment = FAlignment;
+    Face.RightToLeftReading = UseRightToLeftReading();
     Face.Layout = FLayout;
     Face.Margin = FMargin;
     Face.Spacing = FSpacing;

@@ -202,9 +202,11 @@ TEST_F(CaptionTest, TitlesInAnyLanguageAreShortenedBetweenWholeCharacters) {
         return ColumnsOf(*B, clLime, {0, 0, B->Width(), B->Height()});
     };
     for (const TLanguageText& L : LanguageTexts()) {
-        const std::string Long = L.Text + " " + L.Text + " " + L.Text + " " + L.Text;
         TMemoryDC DC;
         TSelection Font(DC.DC(), Caption->CaptionFont()->Handle());
+        std::string Long = L.Text;
+        while (ProgramTextExtent(DC.DC(), Long).cx <= T.Width())
+            Long += " " + L.Text;
         const std::string Fitted = FitWithEllipsis(DC.DC(), Long, T.Width());
         ASSERT_TRUE(Fitted.ends_with("...")) << L.Script;
         const std::string Kept = Fitted.substr(0, Fitted.size() - 3);

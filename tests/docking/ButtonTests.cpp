@@ -6,7 +6,9 @@
 #include "KelCtls.h"
 #include "KelCtls/ButtonDropdownLoop.h"
 #include "KelTlbr.h"
+#include "LanguageTexts.h"
 #include "vcl/ActnList.h"
+#include "vcl/TextChars.h"
 
 #include <gtest/gtest.h>
 
@@ -852,4 +854,30 @@ TEST_F(EditTest, RegistryFollowsTheFlatEditsAlive) {
     RegisterKelControlClass(KelControlClassOf<TEditKel>());
     delete Probe;
     EXPECT_FALSE(ControlIsKelControl(Plain));
+}
+
+// ---- text in any language ----
+
+// A caption in any language answers its accelerator, the whole character after '&', which
+// the application's loop gives as its code point; the flat edit takes typed text of any script.
+TEST_F(ButtonTest, CaptionsAndTheFlatEditInAnyLanguage) {
+    auto* Edit = MakeChild<TEditKel>(Form, 10, 60, 300, 21);
+    for (const TLanguageText& T : LanguageTexts()) {
+        TToolbarButtonKel* B = MakeButton(Form, 10, 10, T.Script);
+        B->SetCaption("&" + T.Text);
+        Form->Perform(CM_DIALOGCHAR, CharCodeAt(T.Text, 0), 0);
+        Form->Perform(CM_DIALOGCHAR, CharCodeAt(T.Text, NextCharIndex(T.Text, 0)), 0);
+        delete B;
+
+        Edit->SetText("");
+        Edit->SetFocus();
+        const std::wstring Wide = ToWide(T.Text);
+        TypeText(Wide);
+        PumpUntil([&] { return ToWide(Edit->Text()).size() >= Wide.size(); }, 2000);
+        EXPECT_EQ(Edit->Text(), T.Text) << T.Script;
+    }
+    TLog Expected;
+    for (const TLanguageText& T : LanguageTexts())
+        Expected.push_back(std::string(T.Script) + " click");
+    EXPECT_EQ(Log, Expected);
 }

@@ -26,6 +26,19 @@ bool PumpUntil(const std::function<bool()>& Done, DWORD TimeoutMs) {
     }
 }
 
+void TypeText(const std::wstring& Text) {
+    std::vector<INPUT> Inputs;
+    for (wchar_t C : Text)
+        for (DWORD Up : {DWORD{0}, DWORD{KEYEVENTF_KEYUP}}) {
+            INPUT I{};
+            I.type = INPUT_KEYBOARD;
+            I.ki.wScan = C;
+            I.ki.dwFlags = KEYEVENTF_UNICODE | Up;
+            Inputs.push_back(I);
+        }
+    SendInput(static_cast<UINT>(Inputs.size()), Inputs.data(), sizeof(INPUT));
+}
+
 void PumpFor(DWORD Ms) {
     DWORD Start = GetTickCount();
     PumpUntil([&] { return GetTickCount() - Start >= Ms; }, Ms + 1000);

@@ -23,6 +23,10 @@ void PumpFor(DWORD Ms);
 
 // ---- scripted input ----
 
+// Text typed as the system's input of characters (a press and a release for each UTF-16 unit,
+// as an input method types them); pump to have it handled.
+void TypeText(const std::wstring& Text);
+
 // A sequence of input steps run one at a time from a thread timer, so that each reaches the
 // message loop that runs at that moment: the test's own pump, a modal drag loop started by an
 // earlier step, a menu or ShowModal. Mouse steps set the cursor first, so code that reads the

@@ -1,4 +1,5 @@
 #include "IoSupport.h"
+#include "LanguageTexts.h"
 #include "vcl/IniFiles.h"
 #include "vcl/Registry.h"
 
@@ -65,6 +66,35 @@ TEST(IniFile, ReadsAHandWrittenFile) {
     Ini.ReadSections(&L);
     EXPECT_EQ(Items(L), (V{"Main", "Empty"}));
     EXPECT_FALSE(Ini.SectionExists("Empty"));
+}
+
+// Sections, keys and values in any language: the file turns into UTF-16 when the first of them
+// is written, keeps what it held in ASCII, and reads every one back.
+TEST(IniFile, TextInAnyLanguage) {
+    TTempFolder Dir;
+    std::string Name = Dir / "languages.ini";
+    {
+        TIniFile Ini(Name);
+        Ini.WriteString("Plain", "Key", "ascii");
+        Ini.UpdateFile();
+    }
+    EXPECT_EQ(ReadTextFile(Name).substr(0, 7), "[Plain]") << "ASCII alone stays as it was";
+    {
+        TIniFile Ini(Name);
+        for (const TLanguageText& T : LanguageTexts())
+            Ini.WriteString(T.Text, T.Text + "Key", T.Text + "=" + T.Text);
+        Ini.UpdateFile();
+    }
+    EXPECT_EQ(ReadTextFile(Name).substr(0, 2), "\xFF\xFE");
+    TIniFile Ini(Name);
+    EXPECT_EQ(Ini.ReadString("Plain", "Key", ""), "ascii");
+    TStringList Sections;
+    Ini.ReadSections(&Sections);
+    EXPECT_EQ(Sections.Count(), static_cast<int>(LanguageTexts().size()) + 1);
+    for (const TLanguageText& T : LanguageTexts()) {
+        EXPECT_EQ(Ini.ReadString(T.Text, T.Text + "Key", ""), T.Text + "=" + T.Text) << T.Script;
+        EXPECT_GE(Sections.IndexOf(T.Text), 0) << T.Script;
+    }
 }
 
 TEST(IniFile, LongValuesAndMissingFiles) {

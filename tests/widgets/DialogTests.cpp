@@ -1,4 +1,5 @@
 #include "FormFixture.h"
+#include "LanguageTexts.h"
 
 #include "vcl/Dialogs.h"
 
@@ -114,6 +115,22 @@ TEST_F(MessageDlgTest, SystemBoxAndOwnDialogAnswerScriptedKeys) {
             EXPECT_EQ(Texts.size(), C.Captions.size() + 2); // icon, text
         }
     }
+}
+
+// The system's box and the library's own dialog show a message in any language as written.
+TEST_F(MessageDlgTest, MessagesInAnyLanguage) {
+    for (const TLanguageText& T : LanguageTexts())
+        for (TMsgDlgButtons Buttons : {TMsgDlgButtons{mbOK}, TMsgDlgButtons{mbAll}}) {
+            std::vector<std::string> Texts;
+            TInputScript Answer(TInputScript::imPosted, 100);
+            Answer.WaitFor(DialogShown)
+                .Call([&] { Texts = ChildTexts(FindThreadDialog()); })
+                .Key(VK_ESCAPE);
+            Answer.Start();
+            MessageDlg(T.Text, mtInformation, Buttons, 0);
+            EXPECT_TRUE(Answer.Run());
+            EXPECT_TRUE(Contains(Texts, T.Text)) << T.Script;
+        }
 }
 
 TEST_F(MessageDlgTest, PosPlacesTheDialogAtThePoint) {

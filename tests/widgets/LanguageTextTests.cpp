@@ -4,10 +4,12 @@
 #include "LanguageTexts.h"
 
 #include "vcl/Draw.h"
+#include "vcl/Graphics.h"
 #include "vcl/Menus.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/TextChars.h"
 
+#include <memory>
 #include <string>
 
 namespace {
@@ -42,16 +44,7 @@ TEST_P(LanguageTextTest, TypedIntoAnEdit) {
     const std::wstring Wide = ToWide(GetParam().Text);
     auto* Edit = MakeChild<TEdit>(Form, 10, 10, 300, 25);
     Edit->SetFocus();
-    std::vector<INPUT> Inputs;
-    for (wchar_t C : Wide)
-        for (DWORD Up : {DWORD{0}, DWORD{KEYEVENTF_KEYUP}}) {
-            INPUT I{};
-            I.type = INPUT_KEYBOARD;
-            I.ki.wScan = C;
-            I.ki.dwFlags = KEYEVENTF_UNICODE | Up;
-            Inputs.push_back(I);
-        }
-    SendInput(static_cast<UINT>(Inputs.size()), Inputs.data(), sizeof(INPUT));
+    TypeText(Wide);
     PumpUntil([&] { return WindowTextW(Edit->Handle()).size() >= Wide.size(); }, 2000);
     EXPECT_EQ(WindowTextW(Edit->Handle()), Wide);
     EXPECT_EQ(Edit->Text(), GetParam().Text);
@@ -121,6 +114,28 @@ TEST_P(LanguageTextTest, MenuItemsAndTheirAccelerators) {
     EXPECT_FALSE(IsAccel(static_cast<WORD>(CharCodeAt(Text, NextCharIndex(Text, 0))), Item->Caption()));
 }
 
+// The canvas measures and paints the characters themselves, whatever character set the font
+// names: as the system's W functions do with the text in UTF-16.
+TEST_P(LanguageTextTest, CanvasMeasuresAndPaintsTheCharacters) {
+    const std::wstring Wide = ToWide(GetParam().Text);
+    TBitmap Ours(400, 30, pf24bit), Wides(400, 30, pf24bit);
+    for (TBitmap* B : {&Ours, &Wides}) {
+        B->Canvas()->Font()->SetName("Tahoma");
+        B->Canvas()->Font()->SetCharset(ANSI_CHARSET);
+        B->Canvas()->Brush()->SetColor(clWhite);
+        B->Canvas()->FillRect({0, 0, 400, 30});
+    }
+    Ours.Canvas()->TextOut(2, 2, GetParam().Text);
+    HDC DC = Wides.Canvas()->Handle();
+    ExtTextOutW(DC, 2, 2, 0, nullptr, Wide.c_str(), static_cast<UINT>(Wide.size()), nullptr);
+    SIZE Size{};
+    GetTextExtentPoint32W(DC, Wide.c_str(), static_cast<int>(Wide.size()), &Size);
+    EXPECT_EQ(Ours.Canvas()->TextWidth(GetParam().Text), Size.cx);
+    for (int Y = 0; Y < 30; ++Y)
+        for (int X = 0; X < 400; ++X)
+            ASSERT_EQ(Ours.Canvas()->GetPixels(X, Y), Wides.Canvas()->GetPixels(X, Y)) << X << "," << Y;
+}
+
 TEST_P(LanguageTextTest, ClipboardCarriesTheEditsText) {
     const std::string& Text = GetParam().Text;
     auto* Edit = MakeChild<TEdit>(Form, 10, 10, 300, 25);
@@ -136,6 +151,23 @@ TEST_P(LanguageTextTest, ClipboardCarriesTheEditsText) {
     Edit->SetText("");
     Edit->PasteFromClipboard();
     EXPECT_EQ(Edit->Text(), Text);
+}
+
+// Mixed text reads in the direction of the control that draws it: the same words come out in
+// another order when it reads right to left.
+TEST(RightToLeftText, SmallCaptionsReadInTheControlsDirection) {
+    const std::string Mixed = Utf8(u8"abc שלום 123");
+    auto Painted = [&](bool RightToLeft) {
+        auto B = std::make_unique<TBitmap>(200, 16, pf24bit);
+        DrawSmallCaptionText(B->Canvas()->Handle(), {0, 0, 200, 16}, Mixed, RGB(0, 0, 0),
+                             RGB(255, 255, 255), RightToLeft);
+        std::vector<TColor> Pixels;
+        for (int Y = 0; Y < 16; ++Y)
+            for (int X = 0; X < 200; ++X)
+                Pixels.push_back(B->Canvas()->GetPixels(X, Y));
+        return Pixels;
+    };
+    EXPECT_NE(Painted(true), Painted(false));
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, LanguageTextTest, ::testing::ValuesIn(LanguageTexts()), ScriptName);

@@ -53,9 +53,10 @@ std::string FitWithEllipsis(HDC DC, const std::string& Text, int MaxWidth);
 // The font of small captions when the platform's caption painter is not at hand.
 TFontHandle CreateSmallCaptionFont();
 // Text on one line in the small-caption font, vertically centred and left-aligned in R, in Fore
-// on Back, shortened with an ellipsis to R's width.
+// on Back, shortened with an ellipsis to R's width; RightToLeftReading for text of a control that
+// reads right to left.
 void DrawSmallCaptionText(HDC DC, const TRect& R, const std::string& Text, COLORREF Fore,
-                          COLORREF Back);
+                          COLORREF Back, bool RightToLeftReading = false);
 
 // ---- outlines and patterns ----
 

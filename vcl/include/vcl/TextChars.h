@@ -26,3 +26,10 @@ std::string CharOfCode(char32_t Code);
 // that carry UTF-16 (WM_CHAR of a Unicode window). Bytes that are no text become U+FFFD.
 std::wstring ToWide(std::string_view S);
 std::string FromWide(std::wstring_view S);
+
+// Text of the program's code page measured and painted through the W functions: the A forms of
+// GDI read text in the code page of the selected font's character set (1252 for most fonts),
+// not the program's, and would show UTF-8 as other characters.
+int DrawProgramText(HDC DC, std::string_view Text, RECT& R, UINT Format);
+SIZE ProgramTextExtent(HDC DC, std::string_view Text);
+BOOL ProgramTextOut(HDC DC, int X, int Y, UINT Options, const RECT* R, std::string_view Text);

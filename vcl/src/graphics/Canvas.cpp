@@ -1,4 +1,5 @@
 #include "GraphicsSupport.h"
+#include "vcl/TextChars.h"
 
 namespace {
 std::vector<POINT> ToPOINTs(const std::vector<TPoint>& Points) {
@@ -214,7 +215,7 @@ void TCanvas::FloodFill(int X, int Y, TColor Color, TFillStyle FillStyle) {
 void TCanvas::TextOut(int X, int Y, const std::string& Text) {
     Changing();
     RequiredState({csHandleValid, csFontValid, csBrushValid});
-    ExtTextOutA(FHandle, X, Y, 0, nullptr, Text.data(), static_cast<UINT>(Text.size()), nullptr);
+    ProgramTextOut(FHandle, X, Y, 0, nullptr, Text);
     MoveTo(X + TextWidth(Text), Y);
     Changed();
 }
@@ -225,14 +226,13 @@ void TCanvas::TextRect(const TRect& R, int X, int Y, const std::string& Text) {
     UINT Options = ETO_CLIPPED;
     if (FBrush->Style() != bsClear) Options |= ETO_OPAQUE;
     RECT Rc = ToRECT(R);
-    ExtTextOutA(FHandle, X, Y, Options, &Rc, Text.data(), static_cast<UINT>(Text.size()), nullptr);
+    ProgramTextOut(FHandle, X, Y, Options, &Rc, Text);
     Changed();
 }
 
 TSize TCanvas::TextExtent(const std::string& Text) {
     RequiredState({csHandleValid, csFontValid});
-    SIZE S = {0, 0};
-    GetTextExtentPoint32A(FHandle, Text.data(), static_cast<int>(Text.size()), &S);
+    const SIZE S = ProgramTextExtent(FHandle, Text);
     return {S.cx, S.cy};
 }
 
@@ -241,8 +241,7 @@ int TCanvas::DrawText(const std::string& Text, TRect& R, unsigned Format) {
     RequiredState({csHandleValid, csFontValid, csBrushValid});
     RECT Rc = ToRECT(R);
     // The text is ours to keep: the system may not write an ellipsis back into it.
-    int Height = ::DrawTextA(FHandle, Text.data(), static_cast<int>(Text.size()), &Rc,
-                             Format & ~static_cast<unsigned>(DT_MODIFYSTRING));
+    int Height = DrawProgramText(FHandle, Text, Rc, Format & ~static_cast<unsigned>(DT_MODIFYSTRING));
     R = ToTRect(Rc);
     Changed();
     return Height;

@@ -106,9 +106,7 @@ std::string FitWithEllipsis(const std::string& Text, int MaxWidth,
 
 std::string FitWithEllipsis(HDC DC, const std::string& Text, int MaxWidth) {
     return FitWithEllipsis(Text, MaxWidth, [DC](const std::string& S) {
-        SIZE Size{};
-        GetTextExtentPoint32A(DC, S.c_str(), static_cast<int>(S.size()), &Size);
-        return static_cast<int>(Size.cx);
+        return static_cast<int>(ProgramTextExtent(DC, S).cx);
     });
 }
 
@@ -119,13 +117,14 @@ TFontHandle CreateSmallCaptionFont() {
 }
 
 void DrawSmallCaptionText(HDC DC, const TRect& R, const std::string& Text, COLORREF Fore,
-                          COLORREF Back) {
+                          COLORREF Back, bool RightToLeftReading) {
     TSelectedFont Font(DC, CreateSmallCaptionFont());
     const std::string Shown = FitWithEllipsis(DC, Text, R.Width());
     TDCColors Colors(DC, Fore, Back);
     RECT T = ToRECT(R);
-    DrawTextA(DC, Shown.c_str(), static_cast<int>(Shown.size()), &T,
-              DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
+    DrawProgramText(DC, Shown, T,
+                    DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX |
+                        (RightToLeftReading ? DT_RTLREADING : 0));
 }
 
 // ---- outlines and patterns ----

@@ -5,6 +5,7 @@
 #include "vcl/Forms.h"
 #include "vcl/GdiGuards.h"
 #include "vcl/SysUtils.h"
+#include "vcl/TextChars.h"
 #include "vcl/WidgetConsts.h"
 
 #include <windows.h>
@@ -207,8 +208,8 @@ void LayoutDialog(HWND Dlg, const TDialogState& S) {
     {
         TClientDC DC(Text, TDCFailure::Empty);
         TSelection Font(DC.DC(), reinterpret_cast<HFONT>(SendMessageA(Dlg, WM_GETFONT, 0, 0)));
-        DrawTextA(DC.DC(), S.Msg->c_str(), static_cast<int>(S.Msg->size()), &TextRect,
-                  DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
+        DrawProgramText(DC.DC(), *S.Msg, TextRect,
+                        DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
     }
 
     int TextLeft = Margin + (HasIcon ? IconSize + Margin : 0);

@@ -69,6 +69,23 @@ std::string CharOfCode(char32_t Code) {
     return FromWide(std::wstring_view(Pair, 2));
 }
 
+int DrawProgramText(HDC DC, std::string_view Text, RECT& R, UINT Format) {
+    const std::wstring Wide = ToWide(Text);
+    return DrawTextW(DC, Wide.c_str(), static_cast<int>(Wide.size()), &R, Format);
+}
+
+SIZE ProgramTextExtent(HDC DC, std::string_view Text) {
+    const std::wstring Wide = ToWide(Text);
+    SIZE Size{};
+    GetTextExtentPoint32W(DC, Wide.c_str(), static_cast<int>(Wide.size()), &Size);
+    return Size;
+}
+
+BOOL ProgramTextOut(HDC DC, int X, int Y, UINT Options, const RECT* R, std::string_view Text) {
+    const std::wstring Wide = ToWide(Text);
+    return ExtTextOutW(DC, X, Y, Options, R, Wide.c_str(), static_cast<UINT>(Wide.size()), nullptr);
+}
+
 std::wstring ToWide(std::string_view S) {
     if (S.empty()) return {};
     const int Size = static_cast<int>(S.size());
