@@ -1,8 +1,10 @@
 // The bar's parent change, its floating parent, streaming and frame on real forms and docks.
 #include "BarTestSupport.h"
 #include "KelCnst.h"
+#include "LanguageTexts.h"
 #include "VclTestSupport.h"
 #include "vcl/ExtCtrls.h"
+#include "vcl/TextChars.h"
 
 #include <cstdint>
 
@@ -579,4 +581,19 @@ TEST_F(BarTest, DraggingOutlineIsThinDockedBorderWideFloatingAndUndoesItself) {
     EXPECT_GT(ChangedWithin(Floating, Border), 2 * 40);
     A->DrawDraggingOutline(DC, nullptr, &Floating, false, false);
     EXPECT_EQ(ChangedWithin(Floating, Border), 0);
+}
+
+// A floating bar's caption in any language is the window text the system's caption painter
+// reads, in UTF-16 as written.
+TEST_F(BarTest, FloatingCaptionsInAnyLanguage) {
+    TLoggingBar* B = Bar(Top);
+    B->SetDockedTo(nullptr);
+    for (const TLanguageText& T : LanguageTexts()) {
+        B->SetCaption(T.Text);
+        wchar_t Shown[128] = {};
+        GetWindowTextW(B->Handle(), Shown, 128);
+        EXPECT_EQ(std::wstring(Shown), ToWide(T.Text)) << T.Script;
+        EXPECT_EQ(B->Caption(), T.Text) << T.Script;
+        B->Repaint();
+    }
 }

@@ -212,5 +212,12 @@ TEST_F(DesignFormTest, TextInAnyLanguageIsSavedAndReadBack) {
         EXPECT_EQ(Read->Caption(), T.Text) << T.Script;
         EXPECT_EQ(Read->Hint(), T.Text + "|" + T.Text) << T.Script;
         EXPECT_EQ(Copy.Caption(), T.Text) << T.Script;
+        // The same through a file, named in the language too.
+        const std::string File = GetTempDirectory() + T.Text + ".txt";
+        Form->SaveToFile(File);
+        TDesignForm FromFile(nullptr);
+        FromFile.LoadFromFile(File);
+        EXPECT_EQ(FromFile.SaveToText(), Saved) << T.Script;
+        EXPECT_TRUE(DeleteFile(File)) << T.Script;
     }
 }

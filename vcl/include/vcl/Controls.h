@@ -546,6 +546,8 @@ public:
     TNotifyEvent OnExit;
     TKeyEvent OnKeyDown;
     TKeyEvent OnKeyUp;
+    // A typed character of one byte in the program's code page; one of several bytes comes as
+    // WM_UNICHAR instead (the application's loop), which the edits take as text.
     TKeyPressEvent OnKeyPress;
 
     static const TPropertyTable& ClassProperties();
