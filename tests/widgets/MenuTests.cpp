@@ -1,4 +1,5 @@
 #include "FormFixture.h"
+#include "LanguageTexts.h"
 
 #include "vcl/ImgList.h"
 #include "vcl/Menus.h"
@@ -339,4 +340,46 @@ TEST_F(PopupMenuTest, AnImageKeepsAGapBeforeTheCaption) {
     EXPECT_EQ(Runs[0].second - Runs[0].first + 1, 16);
     EXPECT_GE(Runs[1].first - Runs[0].second - 1, 4);
     Menu->SetImages(nullptr);
+}
+
+// Alt with a letter of any script opens the menu bar's item marked with it: the system's own
+// accelerator takes the character as typed, not a byte of it ('ф' is U+0444, whose low byte
+// would be 'D').
+class MenuBarTest : public FormTest {
+protected:
+    void SetUp() override {
+        // The system keeps what it makes for the first menu bar a program tracks.
+        static bool WarmedUp = false;
+        if (!WarmedUp) {
+            WarmedUp = true;
+            TForm First(nullptr);
+            First.Show();
+            OpenedBy(&First, 'D');
+        }
+        FormTest::SetUp();
+    }
+    // The top items of a menu bar of "&Файл" and "&Data" that a posted Alt+Char opens.
+    static std::vector<std::string> OpenedBy(TForm* Target, WPARAM Char) {
+        auto* Menu = new TMainMenu(Target);
+        std::vector<std::string> Log;
+        for (const std::string& Caption : {Utf8(u8"&Файл"), std::string("&Data")}) {
+            TMenuItem* Top = NewItem(nullptr, Caption, &Log);
+            Top->Add(NewItem(nullptr, "Item"));
+            Menu->Items()->Add(Top);
+        }
+        Target->SetMenu(Menu);
+        TInputScript Close(TInputScript::imPosted, 100);
+        Close.WaitFor(MenuShown).Key(VK_ESCAPE).Key(VK_ESCAPE);
+        Close.Start();
+        PostMessageW(Target->Handle(), WM_SYSCHAR, Char, LPARAM{1} << 29);
+        EXPECT_TRUE(Close.Run());
+        Target->SetMenu(nullptr);
+        delete Menu;
+        return Log;
+    }
+};
+
+TEST_F(MenuBarTest, AcceleratorsOfAnyScript) {
+    EXPECT_EQ(OpenedBy(Form, 0x0444), std::vector<std::string>{Utf8(u8"&Файл")});
+    EXPECT_EQ(OpenedBy(Form, 'd'), std::vector<std::string>{"&Data"});
 }

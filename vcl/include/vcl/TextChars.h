@@ -9,6 +9,7 @@
 #include "vcl/SysUtils.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,12 @@ std::size_t PrevCharIndex(std::string_view S, std::size_t Index);
 char32_t CharCodeAt(std::string_view S, std::size_t Index);
 // The character of a code point in the program's code page.
 std::string CharOfCode(char32_t Code);
+
+// The character of a key message (WM_CHAR, WM_SYSCHAR, CM_DIALOGCHAR) as text of the program's
+// code page: a byte of the code page, or, for a character of several bytes, the code point the
+// application's loop gives it (every value from 0x80 in UTF-8, above 0xFF elsewhere).
+std::string KeyCharText(std::uint32_t Char);
+bool KeyCharIsCodePoint(std::uint32_t Char);
 
 // Between the program's code page and UTF-16, for the system's W functions and for messages
 // that carry UTF-16 (WM_CHAR of a Unicode window). Bytes that are no text become U+FFFD.

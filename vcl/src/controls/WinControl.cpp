@@ -2,6 +2,7 @@
 #include "ControlsPrivate.h"
 #include "vcl/ControlConsts.h"
 #include "vcl/Forms.h"
+#include "vcl/TextChars.h"
 
 namespace {
 
@@ -290,6 +291,14 @@ void TWinControl::DefaultHandler(TMessage& M) {
     // Our own notifications mean nothing to a window procedure.
     if (!FHandle || (M.Msg >= CM_BASE && M.Msg <= 0xBFFF)) {
         TControl::DefaultHandler(M);
+        return;
+    }
+    const bool SystemChar = M.Msg == WM_SYSCHAR || M.Msg == WM_SYSDEADCHAR || M.Msg == WM_DEADCHAR;
+    if (SystemChar && FDefWndProc == DefWindowProcA && KeyCharIsCodePoint(static_cast<std::uint32_t>(M.WParam))) {
+        // The system's own handling of such a character, a menu bar's accelerator, takes it
+        // in UTF-16: the A form would read a byte of the code point.
+        const std::wstring Unit = ToWide(KeyCharText(static_cast<std::uint32_t>(M.WParam)));
+        M.Result = DefWindowProcW(FHandle, M.Msg, Unit.empty() ? 0 : Unit[0], M.LParam);
         return;
     }
     M.Result = CallWindowProcA(FDefWndProc, FHandle, M.Msg, M.WParam, M.LParam);

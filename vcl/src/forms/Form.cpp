@@ -68,11 +68,9 @@ TCustomForm* ValidParentForm(const TControl* Control) {
 
 namespace {
 
-// The character of a key message in upper case, as UTF-16: a byte of a single-byte code page,
-// or the code point that the application's loop gives a character of several bytes.
+// The character of a key message in upper case, as UTF-16.
 std::wstring UpperKeyChar(WORD VK) {
-    const bool CodePoint = VK > 0xFF || (VK >= 0x80 && GetACP() == CP_UTF8);
-    std::wstring Wide = ToWide(CodePoint ? CharOfCode(VK) : std::string(1, static_cast<char>(VK)));
+    std::wstring Wide = ToWide(KeyCharText(VK));
     CharUpperBuffW(Wide.data(), static_cast<DWORD>(Wide.size()));
     return Wide;
 }

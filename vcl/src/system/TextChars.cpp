@@ -86,6 +86,14 @@ BOOL ProgramTextOut(HDC DC, int X, int Y, UINT Options, const RECT* R, std::stri
     return ExtTextOutW(DC, X, Y, Options, R, Wide.c_str(), static_cast<UINT>(Wide.size()), nullptr);
 }
 
+bool KeyCharIsCodePoint(std::uint32_t Char) {
+    return Char > 0xFF || (Char >= 0x80 && GetACP() == CP_UTF8);
+}
+
+std::string KeyCharText(std::uint32_t Char) {
+    return KeyCharIsCodePoint(Char) ? CharOfCode(Char) : std::string(1, static_cast<char>(Char));
+}
+
 std::wstring ToWide(std::string_view S) {
     if (S.empty()) return {};
     const int Size = static_cast<int>(S.size());
