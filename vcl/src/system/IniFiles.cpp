@@ -68,7 +68,8 @@ constexpr char Utf16Mark[] = "\xFF\xFE";
 constexpr char Utf8Mark[] = "\xEF\xBB\xBF";
 
 bool IsAscii(std::string_view S) {
-    return std::all_of(S.begin(), S.end(), [](char C) { return static_cast<unsigned char>(C) < 0x80; });
+    return std::all_of(S.begin(), S.end(),
+                       [](char C) { return static_cast<unsigned char>(C) < 0x80; });
 }
 
 // Where the system keeps a file named without a folder.
@@ -88,12 +89,12 @@ std::optional<std::string> ReadWholeFile(const std::string& Path) {
     return Bytes;
 }
 
-std::wstring Decode(std::string_view Bytes, UINT CodePage, DWORD Flags = 0) {
+std::wstring Decode(std::string_view Bytes, UINT CodePage) {
     if (Bytes.empty()) return {};
     const int Size = static_cast<int>(Bytes.size());
-    const int Length = MultiByteToWideChar(CodePage, Flags, Bytes.data(), Size, nullptr, 0);
+    const int Length = MultiByteToWideChar(CodePage, 0, Bytes.data(), Size, nullptr, 0);
     std::wstring Wide(static_cast<std::size_t>(Length), L'\0');
-    MultiByteToWideChar(CodePage, Flags, Bytes.data(), Size, Wide.data(), Length);
+    MultiByteToWideChar(CodePage, 0, Bytes.data(), Size, Wide.data(), Length);
     return Wide;
 }
 
