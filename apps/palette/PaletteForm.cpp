@@ -25,18 +25,20 @@ const TPaletteForm::TFileKind FormFiles{"Form text (*.txt)\0*.txt\0All files\0*.
 // A file name from the system's open or save dialog; empty when the user cancels.
 std::string AskFileName(HWND Owner, bool Save, const TPaletteForm::TFileKind& Kind,
                         const std::string& Folder) {
-    char Name[MAX_PATH] = {};
+    // Room for a path of MAX_PATH UTF-16 units in UTF-8, the program's code page: up to three
+    // bytes each.
+    std::vector<char> Name(3 * MAX_PATH);
     OPENFILENAMEA Ofn{};
     Ofn.lStructSize = sizeof Ofn;
     Ofn.hwndOwner = Owner;
     Ofn.lpstrFilter = Kind.Filter;
-    Ofn.lpstrFile = Name;
-    Ofn.nMaxFile = MAX_PATH;
+    Ofn.lpstrFile = Name.data();
+    Ofn.nMaxFile = static_cast<DWORD>(Name.size());
     Ofn.lpstrDefExt = Kind.Extension;
     Ofn.lpstrInitialDir = Folder.empty() ? nullptr : Folder.c_str();
     Ofn.Flags = OFN_HIDEREADONLY | (Save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
     const BOOL Chosen = Save ? GetSaveFileNameA(&Ofn) : GetOpenFileNameA(&Ofn);
-    return Chosen ? Name : "";
+    return Chosen ? Name.data() : "";
 }
 
 } // namespace

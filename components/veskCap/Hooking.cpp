@@ -5,6 +5,7 @@
 #include "Picture.h"
 
 #include "vcl/GdiGuards.h"
+#include "vcl/TextChars.h"
 
 #include <algorithm>
 #include <cstring>
@@ -161,7 +162,7 @@ void TVeskCaption::WMSetText(TMessage& Msg) {
 void TVeskCaption::WMGetText(TMessage& Msg) {
     Msg.Result = 0;
     if (Msg.WParam == 0) return;
-    const std::size_t Count = std::min<std::size_t>(Msg.WParam - 1, FCaptionText.size());
+    const std::size_t Count = WholeCharsWithin(FCaptionText, Msg.WParam - 1);
     char* Buffer = reinterpret_cast<char*>(Msg.LParam);
     std::memcpy(Buffer, FCaptionText.data(), Count);
     Buffer[Count] = '\0';

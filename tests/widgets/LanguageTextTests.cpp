@@ -80,6 +80,22 @@ TEST_P(LanguageTextTest, WalkStepsOverWholeCharacters) {
     EXPECT_EQ(CharOfCode(CharCodeAt(Text, 0)), Text.substr(0, Forward[1]));
 }
 
+// A control without a window gives its text into a buffer of any size as whole characters.
+TEST_P(LanguageTextTest, TextIntoShortBuffersEndsBetweenCharacters) {
+    const std::string& Text = GetParam().Text;
+    auto* Label = MakeChild<TLabel>(Form, 10, 10, 100, 20);
+    Label->SetCaption(Text);
+    for (std::size_t Size = 1; Size <= Text.size() + 1; ++Size) {
+        std::string Buffer(Size, '#');
+        const auto Got = static_cast<std::size_t>(
+            Label->Perform(WM_GETTEXT, Size, reinterpret_cast<LPARAM>(Buffer.data())));
+        const std::string Given = Buffer.substr(0, Got);
+        EXPECT_TRUE(Text.starts_with(Given)) << Size;
+        EXPECT_EQ(FromWide(ToWide(Given)), Given) << Size << ": a character was cut";
+        EXPECT_GT(Got + 4, Size - 1) << "no more is left out than one character";
+    }
+}
+
 // At every width the shortened text is whole characters of the text and the ellipsis.
 TEST_P(LanguageTextTest, EllipsisNeverCutsACharacter) {
     const std::string& Text = GetParam().Text;

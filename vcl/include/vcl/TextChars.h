@@ -17,6 +17,9 @@
 std::size_t NextCharIndex(std::string_view S, std::size_t Index);
 // The index where the character that ends at Index begins (0 at least).
 std::size_t PrevCharIndex(std::string_view S, std::size_t Index);
+// The length of the longest start of S that is whole characters and at most Limit bytes: where
+// text given into a buffer of Limit bytes ends.
+std::size_t WholeCharsWithin(std::string_view S, std::size_t Limit);
 // The character that begins at Index, as a Unicode code point (U+FFFD for bytes that are no
 // character of the code page).
 char32_t CharCodeAt(std::string_view S, std::size_t Index);

@@ -3,6 +3,7 @@
 #include "vcl/Forms.h"
 #include "vcl/Menus.h"
 #include "vcl/MessageRoutes.h"
+#include "vcl/TextChars.h"
 
 #include <algorithm>
 #include <cstring>
@@ -109,7 +110,7 @@ void TControl::DefaultHandler(TMessage& M) {
             M.Result = 0;
             break;
         }
-        std::size_t N = std::min<std::size_t>(FText.size(), M.WParam - 1);
+        const std::size_t N = WholeCharsWithin(FText, M.WParam - 1);
         auto* Buffer = reinterpret_cast<char*>(M.LParam);
         std::memcpy(Buffer, FText.data(), N);
         Buffer[N] = '\0';

@@ -51,6 +51,14 @@ std::size_t PrevCharIndex(std::string_view S, std::size_t Index) {
     return Start;
 }
 
+std::size_t WholeCharsWithin(std::string_view S, std::size_t Limit) {
+    if (Limit >= S.size()) return S.size();
+    std::size_t End = 0;
+    for (std::size_t Next = NextCharIndex(S, 0); Next <= Limit; Next = NextCharIndex(S, Next))
+        End = Next;
+    return End;
+}
+
 char32_t CharCodeAt(std::string_view S, std::size_t Index) {
     if (Index >= S.size()) return 0;
     const std::wstring Wide = ToWide(S.substr(Index, NextCharIndex(S, Index) - Index));
