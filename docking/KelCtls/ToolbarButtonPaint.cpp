@@ -104,7 +104,8 @@ void FillWithDownPattern(TCanvas* Canvas, const TRect& R) {
 
 bool TToolbarButtonKel::DrawsBorder(bool IsDown) const {
     if (ComponentState().Contains(csDesigning)) return true;
-    return !FNoBorder && (!FFlat || IsDown || (FState.Hovered && FState.ButtonState != bsDisabled));
+    const bool Hot = FState.Hovered || FState.KeyboardFocused;
+    return !FNoBorder && (!FFlat || IsDown || (Hot && FState.ButtonState != bsDisabled));
 }
 
 void TToolbarButtonKel::PaintBorders(TCanvas* C, TRect& R, bool IsDown, bool Pressed) {
@@ -162,7 +163,18 @@ void TToolbarButtonKel::Paint() {
     if (ComboShown)
         TButtonGlyph::PaintDropArrow(C, Width() - FDropdownArrowWidth - 2, Height() / 2 - 1,
                                      FDropdownArrowWidth, FState.ButtonState);
+    if (FState.KeyboardFocused && Parent() && Parent()->HandleAllocated() &&
+        KeyboardCuesShown(Parent()->Handle()))
+        PaintFocusCue(C, ComboShown);
     if (Buffered) BitBlt(Canvas()->Handle(), 0, 0, Width(), Height(), C->Handle(), 0, 0, SRCCOPY);
+}
+
+void TToolbarButtonKel::PaintFocusCue(TCanvas* C, bool ComboShown) {
+    const int Right = ComboShown ? Width() - FDropdownArrowWidth - 2 : Width();
+    const RECT Cue = ToRECT(Rect(0, 0, Right, Height()).Inflated(-3));
+    // The cue inverts every other pixel of a black and white pattern, on any face colour.
+    TDCColors Colors(C->Handle(), RGB(0, 0, 0), RGB(255, 255, 255));
+    DrawFocusRect(C->Handle(), &Cue);
 }
 
 void TToolbarButtonKel::Redraw(bool Erase) {
