@@ -104,6 +104,8 @@ public:
     int GetDesignModeRowOf(int XY) const;
     int GetToolbarCount() const { return FState.VisibleBars.Count(); }
     TCustomToolWindowKel* GetToolbars(int Index) const { return FState.VisibleBars.Get(Index); }
+    // The visible bars whose windows show, row by row and along each row.
+    std::vector<TCustomToolWindowKel*> BarsInOrder() const;
 
     // ---- arrangement ----
     void ArrangeToolbars(bool CommitPositions);
@@ -175,6 +177,8 @@ protected:
     void CMSysColorChange(TMessage& Message) override;
     // The form's menu key (F10, or Alt alone) moves the keyboard into its bars.
     void CMDialogKey(TCMDialogKey& Message) override;
+    // The dock's accessible object: a grouping of its bars.
+    void WMGetObject(TMessage& Message) override;
 
 private:
     void BackgroundChanged(TObject* Sender);

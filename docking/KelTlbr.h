@@ -132,6 +132,11 @@ public:
     bool EnterFromKeyboard() override;
     // Moves the keyboard to Item (nil: out of the toolbar); a windowed item gets the focus.
     void SetKeyboardItem(TControl* Item);
+    // Presses the button at Index of ItemsInOrder as Enter would, when it can be pressed:
+    // the accessible default action, posted (WM_KELPRESSITEM) so that a client does not wait
+    // out a dropped-down menu.
+    void PressItem(int Index);
+    void Dispatch(TMessage& Message) override;
 
 protected:
     void Paint() override;
@@ -146,6 +151,9 @@ protected:
     void CMChildKey(TMessage& Message) override;
     void CMExit(TMessage& Message) override;
     void WMKillFocus(TWMKillFocus& Message) override;
+    // The toolbar's accessible object: a toolbar of its children (KelTlbr/ToolbarAccessible.cpp).
+    void WMGetObject(TMessage& Message) override;
+    void CMAccessiblePart(TMessage& Message) override;
 
 private:
     friend class TToolbarSepKel;
@@ -183,6 +191,9 @@ class TToolbarKel : public TCustomToolbarKel {
 public:
     using TCustomToolbarKel::TCustomToolbarKel;
 };
+
+// Posted by the accessible object to a toolbar: press the item at WParam.
+inline constexpr UINT WM_KELPRESSITEM = 6066;
 
 // 1 .. 2147483647; the property editor keeps it in range, the setters do not.
 using TToolbarSepSize = int;

@@ -68,17 +68,9 @@ std::vector<TCustomToolWindowKel*> KeyboardBarsOf(TCustomForm* Form) {
     std::stable_sort(Docks.begin(), Docks.end(), [](const TDockKel* A, const TDockKel* B) {
         return A->Position() < B->Position();
     });
-    for (TDockKel* Dock : Docks) {
-        std::vector<TCustomToolWindowKel*> Row;
-        for (int I = 0; I < Dock->GetToolbarCount(); ++I)
-            if (IsShownBar(Dock->GetToolbars(I))) Row.push_back(Dock->GetToolbars(I));
-        std::stable_sort(Row.begin(), Row.end(),
-                         [](const TCustomToolWindowKel* A, const TCustomToolWindowKel* B) {
-                             return A->DockRow() != B->DockRow() ? A->DockRow() < B->DockRow()
-                                                                 : A->DockPos() < B->DockPos();
-                         });
-        Bars.insert(Bars.end(), Row.begin(), Row.end());
-    }
+    for (TDockKel* Dock : Docks)
+        for (TCustomToolWindowKel* Bar : Dock->BarsInOrder())
+            if (Bar->Enabled()) Bars.push_back(Bar);
     if (TList<TCustomToolWindowKel>* Floating = FloatingToolWindows())
         for (TCustomToolWindowKel* Bar : *Floating)
             if (GetToolWindowParentForm(Bar) == Form && IsShownBar(Bar)) Bars.push_back(Bar);

@@ -1,0 +1,244 @@
+// The accessible objects of docks, toolbars and buttons read back through the platform's
+// accessibility functions: the tree, names, roles, states before and after presses, the
+// default action, locations and focus, and an object that outlives its window.
+#include "ButtonBarSupport.h"
+#include "vcl/Accessible.h"
+
+#include <oleacc.h>
+
+#include <memory>
+
+namespace {
+
+struct TReleaser {
+    void operator()(IUnknown* Object) const {
+        if (Object) Object->Release();
+    }
+};
+using TAccessiblePtr = std::unique_ptr<IAccessible, TReleaser>;
+
+TAccessiblePtr ClientObject(HWND Wnd) {
+    IAccessible* Object = nullptr;
+    EXPECT_EQ(AccessibleObjectFromWindow(Wnd, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                         reinterpret_cast<void**>(&Object)),
+              S_OK);
+    return TAccessiblePtr(Object);
+}
+
+VARIANT Part(long Id) {
+    VARIANT V;
+    VariantInit(&V);
+    V.vt = VT_I4;
+    V.lVal = Id;
+    return V;
+}
+
+std::string Narrow(BSTR Text) {
+    if (!Text) return "";
+    const int Length = WideCharToMultiByte(CP_ACP, 0, Text, -1, nullptr, 0, nullptr, nullptr);
+    std::string S(static_cast<std::size_t>(Length), '\0');
+    WideCharToMultiByte(CP_ACP, 0, Text, -1, S.data(), Length, nullptr, nullptr);
+    SysFreeString(Text);
+    S.resize(static_cast<std::size_t>(Length > 0 ? Length - 1 : 0));
+    return S;
+}
+
+std::string NameOf(IAccessible* A, long Id) {
+    BSTR Name = nullptr;
+    A->get_accName(Part(Id), &Name);
+    return Narrow(Name);
+}
+
+long RoleOf(IAccessible* A, long Id) {
+    VARIANT Role;
+    VariantInit(&Role);
+    EXPECT_EQ(A->get_accRole(Part(Id), &Role), S_OK);
+    return Role.lVal;
+}
+
+long StateOf(IAccessible* A, long Id) {
+    VARIANT State;
+    VariantInit(&State);
+    EXPECT_EQ(A->get_accState(Part(Id), &State), S_OK);
+    return State.lVal;
+}
+
+class AccessibleTest : public ButtonBarTest {};
+
+} // namespace
+
+TEST_F(AccessibleTest, ToolbarTellsEveryChildWithItsKindNameAndStates) {
+    TToolbarKel* Bar = MakeBar("PSHDTGMXE", Top);
+    Bar->SetCaption("Formatting");
+    ButtonAt(Bar, 0)->SetCaption("&Open");
+    ButtonAt(Bar, 0)->SetHint("Open|Opens a file");
+    ButtonAt(Bar, 6)->SetDisplayMode(dmGlyphOnly);
+    ButtonAt(Bar, 6)->SetHint("Recent files|Opens a file used lately");
+    TAccessiblePtr A = ClientObject(Bar->Handle());
+    ASSERT_TRUE(A);
+
+    EXPECT_EQ(RoleOf(A.get(), CHILDID_SELF), ROLE_SYSTEM_TOOLBAR);
+    EXPECT_EQ(NameOf(A.get(), CHILDID_SELF), "Formatting");
+    long Count = 0;
+    ASSERT_EQ(A->get_accChildCount(&Count), S_OK);
+    ASSERT_EQ(Count, 9);
+
+    VARIANT Children[9];
+    LONG Got = 0;
+    ASSERT_EQ(AccessibleChildren(A.get(), 0, 9, Children, &Got), S_OK);
+    ASSERT_EQ(Got, 9);
+    for (int I = 0; I < 8; ++I) {
+        EXPECT_EQ(Children[I].vt, VT_I4) << I;
+        EXPECT_EQ(Children[I].lVal, I + 1) << I;
+    }
+    EXPECT_EQ(Children[8].vt, VT_DISPATCH) << "the flat edit is an object of its own window";
+    VariantClear(&Children[8]);
+
+    struct TExpected {
+        long Role;
+        const char* Name;
+        long Has;
+        long HasNot;
+    };
+    constexpr long Hidden = STATE_SYSTEM_INVISIBLE;
+    const TExpected Expected[] = {
+        {ROLE_SYSTEM_PUSHBUTTON, "Open", STATE_SYSTEM_FOCUSABLE, Hidden | STATE_SYSTEM_UNAVAILABLE},
+        {ROLE_SYSTEM_SEPARATOR, "", 0, STATE_SYSTEM_FOCUSABLE},
+        {ROLE_SYSTEM_PUSHBUTTON, "H2", Hidden, STATE_SYSTEM_FOCUSABLE},
+        {ROLE_SYSTEM_PUSHBUTTON, "D3", STATE_SYSTEM_UNAVAILABLE, STATE_SYSTEM_FOCUSABLE},
+        {ROLE_SYSTEM_CHECKBUTTON, "T4", 0, STATE_SYSTEM_CHECKED},
+        {ROLE_SYSTEM_CHECKBUTTON, "G5", 0, STATE_SYSTEM_CHECKED},
+        {ROLE_SYSTEM_BUTTONDROPDOWN, "Recent files", STATE_SYSTEM_HASPOPUP, 0},
+        {ROLE_SYSTEM_SPLITBUTTON, "X7", STATE_SYSTEM_HASPOPUP, STATE_SYSTEM_PRESSED},
+    };
+    for (long Id = 1; Id <= 8; ++Id) {
+        const TExpected& E = Expected[Id - 1];
+        SCOPED_TRACE("part " + std::to_string(Id));
+        EXPECT_EQ(RoleOf(A.get(), Id), E.Role);
+        EXPECT_EQ(NameOf(A.get(), Id), E.Name);
+        const long State = StateOf(A.get(), Id);
+        EXPECT_EQ(State & E.Has, E.Has);
+        EXPECT_EQ(State & E.HasNot, 0);
+    }
+
+    BSTR Text = nullptr;
+    EXPECT_EQ(A->get_accDescription(Part(1), &Text), S_OK);
+    EXPECT_EQ(Narrow(Text), "Opens a file");
+    EXPECT_EQ(A->get_accKeyboardShortcut(Part(1), &Text), S_OK);
+    EXPECT_EQ(Narrow(Text), "Alt+O");
+    EXPECT_EQ(A->get_accDescription(Part(7), &Text), S_OK);
+    EXPECT_EQ(Narrow(Text), "Opens a file used lately");
+    EXPECT_EQ(A->get_accDefaultAction(Part(1), &Text), S_OK);
+    EXPECT_EQ(Narrow(Text), "Press");
+    EXPECT_EQ(A->get_accName(Part(10), &Text), E_INVALIDARG) << "no such part";
+}
+
+TEST_F(AccessibleTest, StatesFollowPressesAndTheKeyboard) {
+    TToolbarKel* Bar = MakeBar("PTGG", Top);
+    TAccessiblePtr A = ClientObject(Bar->Handle());
+    ASSERT_TRUE(A);
+    EXPECT_EQ(StateOf(A.get(), 1) & (STATE_SYSTEM_FOCUSED | STATE_SYSTEM_HOTTRACKED), 0);
+
+    EnterBars();
+    EXPECT_EQ(StateOf(A.get(), 1) & (STATE_SYSTEM_FOCUSED | STATE_SYSTEM_HOTTRACKED),
+              STATE_SYSTEM_FOCUSED | STATE_SYSTEM_HOTTRACKED);
+    VARIANT Focus;
+    ASSERT_EQ(A->get_accFocus(&Focus), S_OK);
+    EXPECT_EQ(Focus.lVal, 1);
+
+    TInputScript Held;
+    Held.KeyDown(VK_SPACE).Call([&] {
+        EXPECT_EQ(StateOf(A.get(), 1) & STATE_SYSTEM_PRESSED, STATE_SYSTEM_PRESSED);
+    });
+    Held.KeyUp(VK_SPACE);
+    ASSERT_TRUE(Held.Run());
+    EXPECT_EQ(StateOf(A.get(), 1) & STATE_SYSTEM_PRESSED, 0);
+
+    Keys({VK_RIGHT, VK_SPACE});
+    EXPECT_EQ(StateOf(A.get(), 2) & STATE_SYSTEM_CHECKED, STATE_SYSTEM_CHECKED);
+    EXPECT_EQ(StateOf(A.get(), 1) & STATE_SYSTEM_FOCUSED, 0);
+    ASSERT_EQ(A->get_accFocus(&Focus), S_OK);
+    EXPECT_EQ(Focus.lVal, 2);
+    Keys({VK_RIGHT, VK_SPACE, VK_RIGHT, VK_SPACE});
+    EXPECT_EQ(StateOf(A.get(), 3) & STATE_SYSTEM_CHECKED, 0) << "its group's other went down";
+    EXPECT_EQ(StateOf(A.get(), 4) & STATE_SYSTEM_CHECKED, STATE_SYSTEM_CHECKED);
+
+    Keys({VK_ESCAPE});
+    ASSERT_EQ(A->get_accFocus(&Focus), S_FALSE) << "the focus is outside the toolbar";
+}
+
+TEST_F(AccessibleTest, DefaultActionPressesTheButton) {
+    TToolbarKel* Bar = MakeBar("PTD", Top);
+    TAccessiblePtr A = ClientObject(Bar->Handle());
+    ASSERT_TRUE(A);
+    EXPECT_EQ(A->accDoDefaultAction(Part(1)), S_OK);
+    EXPECT_TRUE(Log.empty()) << "posted: a client does not wait for the click";
+    PumpMessages();
+    EXPECT_EQ(Log, (TLog{"P0"}));
+    EXPECT_EQ(A->accDoDefaultAction(Part(2)), S_OK);
+    PumpMessages();
+    EXPECT_EQ(StateOf(A.get(), 2) & STATE_SYSTEM_CHECKED, STATE_SYSTEM_CHECKED);
+    EXPECT_EQ(A->accDoDefaultAction(Part(3)), DISP_E_MEMBERNOTFOUND) << "disabled";
+    EXPECT_EQ(A->accDoDefaultAction(Part(CHILDID_SELF)), DISP_E_MEMBERNOTFOUND);
+}
+
+TEST_F(AccessibleTest, LocationsAndHitTestsMatchTheButtons) {
+    TToolbarKel* Bar = MakeBar("PSPP", Top);
+    TAccessiblePtr A = ClientObject(Bar->Handle());
+    ASSERT_TRUE(A);
+    const std::vector<TControl*> Items = Bar->ItemsInOrder();
+    for (long Id = 1; Id <= 4; ++Id) {
+        TControl* C = Items[static_cast<std::size_t>(Id - 1)];
+        const TPoint Origin = C->ClientToScreen({0, 0});
+        long L = 0, T = 0, W = 0, H = 0;
+        ASSERT_EQ(A->accLocation(&L, &T, &W, &H, Part(Id)), S_OK);
+        EXPECT_EQ(L, Origin.X) << Id;
+        EXPECT_EQ(T, Origin.Y) << Id;
+        EXPECT_EQ(W, C->Width()) << Id;
+        EXPECT_EQ(H, C->Height()) << Id;
+        VARIANT Hit;
+        ASSERT_EQ(A->accHitTest(Origin.X + W / 2, Origin.Y + H / 2, &Hit), S_OK);
+        EXPECT_EQ(Hit.lVal, Id);
+    }
+    VARIANT Hit;
+    EXPECT_EQ(A->accHitTest(-5000, -5000, &Hit), S_FALSE);
+}
+
+TEST_F(AccessibleTest, DockIsAGroupingOfItsBarsInRowOrder) {
+    TToolbarKel* Second = MakeBar("P", Top, 1);
+    TToolbarKel* First = MakeBar("P", Top, 0);
+    First->SetCaption("Standard");
+    Second->SetCaption("Drawing");
+    TAccessiblePtr A = ClientObject(Top->Handle());
+    ASSERT_TRUE(A);
+    EXPECT_EQ(RoleOf(A.get(), CHILDID_SELF), ROLE_SYSTEM_GROUPING);
+    EXPECT_EQ(NameOf(A.get(), CHILDID_SELF), "Top dock");
+    long Count = 0;
+    ASSERT_EQ(A->get_accChildCount(&Count), S_OK);
+    ASSERT_EQ(Count, 2);
+    EXPECT_EQ(NameOf(A.get(), 1), "Standard");
+    EXPECT_EQ(NameOf(A.get(), 2), "Drawing");
+    EXPECT_EQ(RoleOf(A.get(), 2), ROLE_SYSTEM_TOOLBAR);
+
+    VARIANT Children[2];
+    LONG Got = 0;
+    ASSERT_EQ(AccessibleChildren(A.get(), 0, 2, Children, &Got), S_OK);
+    ASSERT_EQ(Got, 2);
+    for (VARIANT& V : Children) {
+        EXPECT_EQ(V.vt, VT_DISPATCH);
+        VariantClear(&V);
+    }
+    // The bar's own object answers for its window.
+    TAccessiblePtr Bar = ClientObject(First->Handle());
+    EXPECT_EQ(NameOf(Bar.get(), CHILDID_SELF), "Standard");
+}
+
+TEST_F(AccessibleTest, ObjectKeptPastItsWindowSaysSo) {
+    TToolbarKel* Bar = MakeBar("PP", Top);
+    TAccessiblePtr A = ClientObject(Bar->Handle());
+    ASSERT_TRUE(A);
+    delete Bar;
+    long Count = 0;
+    EXPECT_EQ(A->get_accChildCount(&Count), CO_E_OBJNOTCONNECTED);
+    EXPECT_EQ(A->accDoDefaultAction(Part(1)), CO_E_OBJNOTCONNECTED);
+}
