@@ -3,6 +3,7 @@
 // itself and collapse, so that bursts of changes paint once.
 #include "Kel.h"
 #include "KelCmn/Art.h"
+#include "vcl/Accessible.h"
 #include "vcl/Draw.h"
 
 #include <optional>
@@ -116,6 +117,7 @@ void TCustomToolWindowKel::CMColorChanged(TMessage& Message) {
 void TCustomToolWindowKel::CMTextChanged(TMessage& Message) {
     TCustomControl::CMTextChanged(Message);
     InvalidateFloatingNCArea({twrdCaption});
+    NotifyAccessibleEvent(this, EVENT_OBJECT_NAMECHANGE);
 }
 
 HPALETTE TCustomToolWindowKel::GetPalette() {

@@ -3,6 +3,7 @@
 #include "ButtonDropdownLoop.h"
 #include "ButtonGlyph.h"
 #include "ToolbarButtonShared.h"
+#include "vcl/Accessible.h"
 #include "vcl/Forms.h"
 
 namespace {
@@ -276,6 +277,7 @@ void TToolbarButtonKel::SetKeyboardFocus(bool Value) {
     }
     FState.KeyboardFocused = Value;
     Redraw(true);
+    if (Value) NotifyAccessibleEvent(this, EVENT_OBJECT_FOCUS);
 }
 
 void TToolbarButtonKel::PressByKey() {
@@ -364,6 +366,7 @@ void TToolbarButtonKel::CMFontChanged(TMessage& Message) {
 void TToolbarButtonKel::CMTextChanged(TMessage& Message) {
     TGraphicControl::CMTextChanged(Message);
     Redraw(true);
+    NotifyAccessibleEvent(this, EVENT_OBJECT_NAMECHANGE);
 }
 
 void TToolbarButtonKel::CMSysColorChange(TMessage& Message) {

@@ -2,6 +2,7 @@
 #include "ButtonGlyph.h"
 #include "KelCmn/Art.h"
 #include "ToolbarButtonShared.h"
+#include "vcl/Accessible.h"
 #include "vcl/Draw.h"
 
 #include <algorithm>
@@ -178,6 +179,8 @@ void TToolbarButtonKel::PaintFocusCue(TCanvas* C, bool ComboShown) {
 }
 
 void TToolbarButtonKel::Redraw(bool Erase) {
+    // What the button shows changed, and with it, maybe, what it tells assistive technology.
+    NotifyAccessibleEvent(this, EVENT_OBJECT_STATECHANGE);
     if (!(FOpaque || !FFlat || !Erase)) {
         Invalidate();
         return;

@@ -6,6 +6,7 @@
 
 #include <oleacc.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -241,4 +242,73 @@ TEST_F(AccessibleTest, ObjectKeptPastItsWindowSaysSo) {
     long Count = 0;
     EXPECT_EQ(A->get_accChildCount(&Count), CO_E_OBJNOTCONNECTED);
     EXPECT_EQ(A->accDoDefaultAction(Part(1)), CO_E_OBJNOTCONNECTED);
+}
+
+// ---- WinEvents ----
+
+namespace {
+
+struct TWinEvent {
+    DWORD Event;
+    HWND Wnd;
+    LONG Object;
+    LONG Child;
+    friend bool operator==(const TWinEvent&, const TWinEvent&) = default;
+};
+
+// The focus, state and name events of this process, caught out of context while the test
+// pumps its messages.
+class TWinEventLog {
+public:
+    TWinEventLog() {
+        Current = this;
+        FHook = SetWinEventHook(EVENT_OBJECT_FOCUS, EVENT_OBJECT_NAMECHANGE, nullptr, Caught,
+                                GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT);
+    }
+    ~TWinEventLog() {
+        if (FHook) UnhookWinEvent(FHook);
+        Current = nullptr;
+    }
+    TWinEventLog(const TWinEventLog&) = delete;
+    TWinEventLog& operator=(const TWinEventLog&) = delete;
+
+    bool Hooked() const { return FHook != nullptr; }
+    // Pumps until the event came; true when it did.
+    bool Saw(const TWinEvent& Expected) {
+        return PumpUntil([&] {
+            return std::find(Events.begin(), Events.end(), Expected) != Events.end();
+        }, 1000);
+    }
+    std::vector<TWinEvent> Events;
+
+private:
+    static void CALLBACK Caught(HWINEVENTHOOK, DWORD Event, HWND Wnd, LONG Object, LONG Child,
+                                DWORD, DWORD) {
+        if (Current) Current->Events.push_back({Event, Wnd, Object, Child});
+    }
+    static inline TWinEventLog* Current = nullptr;
+    HWINEVENTHOOK FHook = nullptr;
+};
+
+} // namespace
+
+TEST_F(AccessibleTest, FocusStateAndNameChangesRaiseWinEvents) {
+    TToolbarKel* Bar = MakeBar("PST", Top);
+    const HWND Wnd = Bar->Handle();
+    TWinEventLog Log;
+    ASSERT_TRUE(Log.Hooked());
+
+    EnterBars();
+    EXPECT_TRUE(Log.Saw({EVENT_OBJECT_FOCUS, Wnd, OBJID_CLIENT, 1})) << "the hot button";
+    Keys({VK_RIGHT});
+    EXPECT_TRUE(Log.Saw({EVENT_OBJECT_FOCUS, Wnd, OBJID_CLIENT, 3})) << "past the separator";
+
+    Log.Events.clear();
+    Keys({VK_SPACE});
+    EXPECT_TRUE(Log.Saw({EVENT_OBJECT_STATECHANGE, Wnd, OBJID_CLIENT, 3})) << "toggled down";
+
+    ButtonAt(Bar, 0)->SetCaption("Renamed");
+    EXPECT_TRUE(Log.Saw({EVENT_OBJECT_NAMECHANGE, Wnd, OBJID_CLIENT, 1}));
+    Bar->SetCaption("Renamed bar");
+    EXPECT_TRUE(Log.Saw({EVENT_OBJECT_NAMECHANGE, Wnd, OBJID_CLIENT, CHILDID_SELF}));
 }
