@@ -298,6 +298,9 @@ public:
     void BeginUpdate() { ++FState.ArrangeControlsLockCount; }
     void EndUpdate();
     void ArrangeControls();
+    // What a click on the close button does: OnCloseQuery may refuse, else the bar hides and
+    // OnClose follows.
+    void CloseByButton();
     // Takes where its dock's arrangement puts the bar: the row and position without arranging
     // again, and the bounds, when given, as the system's own change.
     void TakeDockPlacement(const TDockPlacement& Placement);
@@ -423,6 +426,8 @@ protected:
     // While the keyboard is in the bar: Ctrl+Tab goes to the next bar, Ctrl+Shift+Tab to the
     // previous one, Escape back where the focus was.
     void CMChildKey(TMessage& Message) override;
+    // A floating bar's title bar: its caption and close button (Kel/BarAccessible.cpp).
+    void WMGetObject(TMessage& Message) override;
     virtual void WMKelPaintDockedNCArea(TMessage& Message);
     virtual void WMKelPaintFloatingNCArea(TMessage& Message);
     virtual void WMKelPlaceAboveOwner(TMessage& Message);
@@ -485,6 +490,8 @@ inline constexpr UINT WM_KELPAINTFLOATINGNCAREA = 6064;
 // Posted to a floating bar whose form is being activated: it goes above the form once the
 // activation has finished moving windows.
 inline constexpr UINT WM_KELPLACEABOVEOWNER = 6065;
+// Posted by the accessible close button: the bar closes as by a click on it.
+inline constexpr UINT WM_KELCLOSEBYBUTTON = 6067;
 
 // ---- the keyboard in a form's bars ----
 

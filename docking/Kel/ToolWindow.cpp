@@ -528,6 +528,9 @@ void TCustomToolWindowKel::Dispatch(TMessage& Message) {
     case WM_KELPLACEABOVEOWNER:
         WMKelPlaceAboveOwner(Message);
         break;
+    case WM_KELCLOSEBYBUTTON:
+        CloseByButton();
+        break;
     default:
         TCustomControl::Dispatch(Message);
         break;

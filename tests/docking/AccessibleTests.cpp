@@ -1,68 +1,12 @@
 // The accessible objects of docks, toolbars and buttons read back through the platform's
 // accessibility functions: the tree, names, roles, states before and after presses, the
 // default action, locations and focus, and an object that outlives its window.
+#include "AccessibleReader.h"
 #include "ButtonBarSupport.h"
-#include "vcl/Accessible.h"
-
-#include <oleacc.h>
 
 #include <algorithm>
-#include <memory>
 
 namespace {
-
-struct TReleaser {
-    void operator()(IUnknown* Object) const {
-        if (Object) Object->Release();
-    }
-};
-using TAccessiblePtr = std::unique_ptr<IAccessible, TReleaser>;
-
-TAccessiblePtr ClientObject(HWND Wnd) {
-    IAccessible* Object = nullptr;
-    EXPECT_EQ(AccessibleObjectFromWindow(Wnd, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
-                                         reinterpret_cast<void**>(&Object)),
-              S_OK);
-    return TAccessiblePtr(Object);
-}
-
-VARIANT Part(long Id) {
-    VARIANT V;
-    VariantInit(&V);
-    V.vt = VT_I4;
-    V.lVal = Id;
-    return V;
-}
-
-std::string Narrow(BSTR Text) {
-    if (!Text) return "";
-    const int Length = WideCharToMultiByte(CP_ACP, 0, Text, -1, nullptr, 0, nullptr, nullptr);
-    std::string S(static_cast<std::size_t>(Length), '\0');
-    WideCharToMultiByte(CP_ACP, 0, Text, -1, S.data(), Length, nullptr, nullptr);
-    SysFreeString(Text);
-    S.resize(static_cast<std::size_t>(Length > 0 ? Length - 1 : 0));
-    return S;
-}
-
-std::string NameOf(IAccessible* A, long Id) {
-    BSTR Name = nullptr;
-    A->get_accName(Part(Id), &Name);
-    return Narrow(Name);
-}
-
-long RoleOf(IAccessible* A, long Id) {
-    VARIANT Role;
-    VariantInit(&Role);
-    EXPECT_EQ(A->get_accRole(Part(Id), &Role), S_OK);
-    return Role.lVal;
-}
-
-long StateOf(IAccessible* A, long Id) {
-    VARIANT State;
-    VariantInit(&State);
-    EXPECT_EQ(A->get_accState(Part(Id), &State), S_OK);
-    return State.lVal;
-}
 
 class AccessibleTest : public ButtonBarTest {};
 
@@ -311,4 +255,55 @@ TEST_F(AccessibleTest, FocusStateAndNameChangesRaiseWinEvents) {
     EXPECT_TRUE(Log.Saw({EVENT_OBJECT_NAMECHANGE, Wnd, OBJID_CLIENT, 1}));
     Bar->SetCaption("Renamed bar");
     EXPECT_TRUE(Log.Saw({EVENT_OBJECT_NAMECHANGE, Wnd, OBJID_CLIENT, CHILDID_SELF}));
+}
+
+// ---- floating bars ----
+
+TEST_F(AccessibleTest, FloatingBarsTitleBarOffersItsCloseButton) {
+    TToolbarKel* Bar = MakeBar("P", nullptr);
+    Bar->SetCaption("Drawing");
+    bool Refuse = true;
+    Bar->OnCloseQuery = [&](TObject*, bool& CanClose) { CanClose = !Refuse; };
+    Bar->OnClose = [this](TObject*) { Log.push_back("closed"); };
+    TAccessiblePtr Title = ObjectOf(Bar->Handle(), OBJID_TITLEBAR);
+    ASSERT_TRUE(Title);
+    EXPECT_EQ(RoleOf(Title.get(), CHILDID_SELF), ROLE_SYSTEM_TITLEBAR);
+    EXPECT_EQ(NameOf(Title.get(), CHILDID_SELF), "Drawing");
+    long Count = 0;
+    ASSERT_EQ(Title->get_accChildCount(&Count), S_OK);
+    ASSERT_EQ(Count, 1);
+    EXPECT_EQ(NameOf(Title.get(), 1), "Close");
+    EXPECT_EQ(RoleOf(Title.get(), 1), ROLE_SYSTEM_PUSHBUTTON);
+
+    RECT W;
+    GetWindowRect(Bar->Handle(), &W);
+    const TRect Close = FloatingCloseRect(Bar, true).Translated(W.left, W.top);
+    long L = 0, T = 0, Wd = 0, H = 0;
+    ASSERT_EQ(Title->accLocation(&L, &T, &Wd, &H, Part(1)), S_OK);
+    EXPECT_EQ(Bounds(L, T, Wd, H), Close);
+    VARIANT Hit;
+    ASSERT_EQ(Title->accHitTest(Close.Left + 2, Close.Top + 2, &Hit), S_OK);
+    EXPECT_EQ(Hit.lVal, 1);
+
+    // The system's window object (OBJID_WINDOW) would carry the caption too, from the window's
+    // text; Wine's answers no name at all, so it is not read here.
+    ASSERT_EQ(Title->accDoDefaultAction(Part(1)), S_OK);
+    PumpMessages();
+    EXPECT_TRUE(Bar->Visible()) << "the close query refused";
+    Refuse = false;
+    ASSERT_EQ(Title->accDoDefaultAction(Part(1)), S_OK);
+    PumpMessages();
+    EXPECT_FALSE(Bar->Visible());
+    EXPECT_EQ(Log, (TLog{"closed"}));
+}
+
+TEST_F(AccessibleTest, DockedBarHasNoTitleBarOfItsOwn) {
+    TToolbarKel* Bar = MakeBar("P", Top);
+    // The system's own answers, where it has one (Wine has none).
+    IAccessible* Title = nullptr;
+    if (FAILED(AccessibleObjectFromWindow(Bar->Handle(), static_cast<DWORD>(OBJID_TITLEBAR),
+                                          __uuidof(IAccessible), reinterpret_cast<void**>(&Title))))
+        return;
+    TAccessiblePtr Held(Title);
+    EXPECT_NE(NameOf(Title, CHILDID_SELF), Bar->Caption()) << "no caption band of the bar's";
 }
