@@ -237,6 +237,9 @@ private:
     bool DrawsBorder(bool IsDown) const;
     // The dotted keyboard cue inside the face (its main part on a split button).
     void PaintFocusCue(TCanvas* Canvas, bool ComboShown);
+    // In high contrast a hot button wears a ring of the scheme's highlight, which its 3-D
+    // border alone may not show.
+    void PaintHighContrastHotRing(TCanvas* Canvas, bool ComboShown);
 
     std::unique_ptr<TButtonGlyph> FGlyph;
     // False once the button is gone: a handler may delete it while its click runs.

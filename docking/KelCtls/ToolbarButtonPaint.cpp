@@ -141,6 +141,7 @@ void TToolbarButtonKel::Paint() {
     // While the menu of a combo button is dropped, its main part is drawn up.
     const bool Pressed = IsDown && !(ComboShown && FState.MenuPress);
     PaintBorders(C, R, IsDown, Pressed);
+    if (KelArt::HighContrast()) PaintHighContrastHotRing(C, ComboShown);
     TPoint Offset;
     if (Pressed) {
         if (FState.ButtonState == bsExclusive && FHighlightWhenDown && (!FFlat || !FState.Hovered))
@@ -168,6 +169,14 @@ void TToolbarButtonKel::Paint() {
         KeyboardCuesShown(Parent()->Handle()))
         PaintFocusCue(C, ComboShown);
     if (Buffered) BitBlt(Canvas()->Handle(), 0, 0, Width(), Height(), C->Handle(), 0, 0, SRCCOPY);
+}
+
+void TToolbarButtonKel::PaintHighContrastHotRing(TCanvas* C, bool ComboShown) {
+    const bool Hot = FState.Hovered || FState.KeyboardFocused;
+    if (!Hot || !Enabled() || ComponentState().Contains(csDesigning)) return;
+    const TRect Ring = Rect(0, 0, ComboShown ? Width() - FDropdownArrowWidth - 2 : Width(), Height());
+    KelArt::FrameWith(C->Handle(), Ring, KelArt::HighContrastHotRing);
+    KelArt::FrameWith(C->Handle(), Ring.Inflated(-1), KelArt::HighContrastHotRing);
 }
 
 void TToolbarButtonKel::PaintFocusCue(TCanvas* C, bool ComboShown) {

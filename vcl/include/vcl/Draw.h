@@ -6,6 +6,7 @@
 #include "vcl/Graphics.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 
 // The system's own solid brush of a system colour (clBtnFace, ...): borrowed, never deleted.
@@ -18,6 +19,9 @@ HBRUSH SysColorBrush(TColor SystemColor);
 bool KeyboardCuesShown(HWND Wnd);
 // The user chose a high-contrast scheme: paint in the system colours, with solid cues.
 bool HighContrastOn();
+// Makes HighContrastOn answer On whatever the system says (nullopt: the system again), for
+// the checks of systems that cannot switch high contrast on (Wine refuses SPI_SETHIGHCONTRAST).
+void OverrideHighContrast(std::optional<bool> On);
 
 // The platform's 3-D edge (BDR_* / EDGE_* with BF_* flags) around R.
 void Draw3DEdge(HDC DC, const TRect& R, UINT Edge, UINT Flags);

@@ -19,7 +19,16 @@ bool KeyboardCuesShown(HWND Wnd) {
     return Wnd && (SendMessageA(Wnd, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS) == 0;
 }
 
+namespace {
+std::optional<bool> HighContrastOverride;
+} // namespace
+
+void OverrideHighContrast(std::optional<bool> On) {
+    HighContrastOverride = On;
+}
+
 bool HighContrastOn() {
+    if (HighContrastOverride) return *HighContrastOverride;
     HIGHCONTRASTA Contrast{};
     Contrast.cbSize = sizeof(Contrast);
     return SystemParametersInfoA(SPI_GETHIGHCONTRAST, sizeof(Contrast), &Contrast, 0) &&
