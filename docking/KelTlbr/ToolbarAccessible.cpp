@@ -92,11 +92,10 @@ protected:
     }
 
     int FocusedPart() override {
+        // The keyboard's item, while the focus is on the toolbar or on a windowed item.
         const HWND Focus = GetFocus();
-        TCustomToolbarKel* Bar = Toolbar();
-        if (Focus == Window()) return PartOfControl(Bar->KeyboardItem());
-        if (!Focus || !IsChild(Window(), Focus)) return -1;
-        return PartOfControl(Bar->KeyboardItem());
+        if (Focus != Window() && !(Focus && IsChild(Window(), Focus))) return -1;
+        return PartOfControl(Toolbar()->KeyboardItem());
     }
 
     int PartAt(TPoint ScreenPoint) override {

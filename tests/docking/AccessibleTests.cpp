@@ -76,6 +76,13 @@ TEST_F(AccessibleTest, ToolbarTellsEveryChildWithItsKindNameAndStates) {
     EXPECT_EQ(A->get_accDefaultAction(Part(1), &Text), S_OK);
     EXPECT_EQ(Narrow(Text), "Press");
     EXPECT_EQ(A->get_accName(Part(10), &Text), E_INVALIDARG) << "no such part";
+
+    EXPECT_EQ(StateOf(A.get(), 1) & STATE_SYSTEM_OFFSCREEN, 0);
+    Bar->Hide();
+    PumpMessages();
+    EXPECT_EQ(StateOf(A.get(), 1) & STATE_SYSTEM_OFFSCREEN, STATE_SYSTEM_OFFSCREEN)
+        << "on a bar that is not shown";
+    EXPECT_EQ(StateOf(A.get(), CHILDID_SELF) & STATE_SYSTEM_INVISIBLE, STATE_SYSTEM_INVISIBLE);
 }
 
 TEST_F(AccessibleTest, StatesFollowPressesAndTheKeyboard) {
