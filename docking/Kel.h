@@ -104,6 +104,9 @@ public:
     int GetDesignModeRowOf(int XY) const;
     int GetToolbarCount() const { return FState.VisibleBars.Count(); }
     TCustomToolWindowKel* GetToolbars(int Index) const { return FState.VisibleBars.Get(Index); }
+    // Every bar docked here, the hidden ones too.
+    int DockedBarCount() const { return FState.Bars.Count(); }
+    TCustomToolWindowKel* DockedBar(int Index) const { return FState.Bars.Get(Index); }
     // The visible bars whose windows show, row by row and along each row.
     std::vector<TCustomToolWindowKel*> BarsInOrder() const;
 
