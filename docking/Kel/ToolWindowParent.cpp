@@ -183,7 +183,8 @@ void TCustomToolWindowKel::WMActivate(TWMActivate& Message) {
     // The form's caption follows the bar's activation.
     if (M && M->HandleAllocated())
         SendMessageA(M->Handle(), WM_NCACTIVATE, Activating ? TRUE : FALSE, 0);
-    if (!Activating) return;
+    // The keyboard moved into the bar: it keeps the activation that its focus needs.
+    if (!Activating || KeyboardBar() == this) return;
     if (!IsWindowVisible(Handle())) {
         if (HWND Fallback = FindFallbackActiveWindow(Handle())) SetActiveWindow(Fallback);
     } else if (M && M->HandleAllocated() && M->Handle() != Message.ActiveWindow) {

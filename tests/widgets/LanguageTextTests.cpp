@@ -3,6 +3,7 @@
 #include "FormFixture.h"
 #include "LanguageTexts.h"
 
+#include "vcl/Accessible.h"
 #include "vcl/Draw.h"
 #include "vcl/Graphics.h"
 #include "vcl/Menus.h"
@@ -128,6 +129,10 @@ TEST_P(LanguageTextTest, MenuItemsAndTheirAccelerators) {
         EXPECT_TRUE(IsAccel(static_cast<WORD>(Lower[0]), Item->Caption()));
     }
     EXPECT_FALSE(IsAccel(static_cast<WORD>(CharCodeAt(Text, NextCharIndex(Text, 0))), Item->Caption()));
+    // Assistive technology reads the same whole character as the item's shortcut.
+    std::wstring Upper = ToWide(CharOfCode(First));
+    CharUpperBuffW(Upper.data(), static_cast<DWORD>(Upper.size()));
+    EXPECT_EQ(AccessibleShortcut(Item->Caption()), "Alt+" + FromWide(Upper));
 }
 
 // The canvas measures and paints the characters themselves, whatever character set the font
