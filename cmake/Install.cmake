@@ -6,6 +6,8 @@
 #   find_package(KelOrvo REQUIRED)
 #   target_link_libraries(app PRIVATE KelOrvo::Kel_d4_static KelOrvo::Orvo40_static)
 #   kelorvo_copy_runtime_dlls(app)
+# and declare itself DPI-aware with
+#   target_link_libraries(app PRIVATE KelOrvo::DpiAware)
 # Applications compile the units in through the _static libraries; the DLLs Kel_d4, Orvo40 and
 # Orvo30 are the design-time packages, which the palette host loads. The installed binaries
 # carry no debug information.
@@ -15,8 +17,8 @@ include(CMakePackageConfigHelpers)
 set(KELORVO_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}/KelOrvo)
 set(KELORVO_PACKAGEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/KelOrvo)
 set(KELORVO_EXPORTED_TARGETS)
-foreach(target qv2 vcl40 vcl30 vclx40 vclx30 Kel_d4 Orvo40 Orvo30 Kel_d4_static Orvo40_static
-               Orvo30_static)
+foreach(target qv2 vcl40 vcl30 vclx40 vclx30 vcl_dpi_aware Kel_d4 Orvo40 Orvo30 Kel_d4_static
+               Orvo40_static Orvo30_static)
     if(TARGET ${target})
         list(APPEND KELORVO_EXPORTED_TARGETS ${target})
     endif()
@@ -26,6 +28,7 @@ install(TARGETS ${KELORVO_EXPORTED_TARGETS} EXPORT KelOrvoTargets
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+        OBJECTS DESTINATION ${CMAKE_INSTALL_LIBDIR}/objects
         INCLUDES DESTINATION ${KELORVO_INCLUDEDIR})
 
 set(KELORVO_PROGRAMS)

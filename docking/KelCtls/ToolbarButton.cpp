@@ -2,6 +2,7 @@
 // of the package's control classes.
 #include "ButtonGlyph.h"
 #include "KelCmn.h"
+#include "KelCmn/Art.h"
 #include "ToolbarButtonShared.h"
 
 #include <algorithm>
@@ -35,7 +36,10 @@ TToolbarButtonKel::TToolbarButtonKel(TComponent* AOwner)
     }
     InstallHookProc(ButtonHoverHook, {hpSendActivateApp, hpPostMouseMove},
                     ComponentState().Contains(csDesigning));
-    SetBounds(Left(), Top(), 23, 22);
+    // A new button takes its size at the DPI it will be shown at; a size read from form text
+    // replaces it.
+    const KelArt::TScale Scale{CurrentDpi()};
+    SetBounds(Left(), Top(), Scale(KelArt::ButtonWidth), Scale(KelArt::ButtonHeight));
     SetControlStyle({csCaptureMouse, csOpaque, csDoubleClicks});
     SetColor(clBtnFace);
     SetParentColor(false);

@@ -2,6 +2,7 @@
 // Drawing primitives that more than one package paints with: 3-D edges and etched lines,
 // gradient bands, small-caption text shortened with an ellipsis, the dotted outline that shows
 // a blank control in the designer and the 8 x 8 check patterns.
+#include "vcl/Dpi.h"
 #include "vcl/GdiGuards.h"
 #include "vcl/Graphics.h"
 
@@ -47,12 +48,12 @@ void FillGradient(HDC DC, const TRect& R, COLORREF Begin, COLORREF End, int NumC
 // and characters before it removed until it fits or one character is left.
 std::string FitWithEllipsis(const std::string& Text, int MaxWidth,
                             const std::function<int(const std::string&)>& TextWidth);
-// The font of small captions when the platform's caption painter is not at hand.
-TFontHandle CreateSmallCaptionFont();
-// Text on one line in the small-caption font, vertically centred and left-aligned in R, in Fore
-// on Back, shortened with an ellipsis to R's width.
+// The font of small captions when the platform's caption painter is not at hand, at Dpi.
+TFontHandle CreateSmallCaptionFont(int Dpi = DefaultDpi);
+// Text on one line in the small-caption font at Dpi, vertically centred and left-aligned in R,
+// in Fore on Back, shortened with an ellipsis to R's width.
 void DrawSmallCaptionText(HDC DC, const TRect& R, const std::string& Text, COLORREF Fore,
-                          COLORREF Back);
+                          COLORREF Back, int Dpi = DefaultDpi);
 
 // ---- outlines and patterns ----
 

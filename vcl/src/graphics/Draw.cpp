@@ -102,15 +102,15 @@ std::string FitWithEllipsis(const std::string& Text, int MaxWidth,
     return Fitted;
 }
 
-TFontHandle CreateSmallCaptionFont() {
-    return TFontHandle(CreateFontA(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+TFontHandle CreateSmallCaptionFont(int Dpi) {
+    return TFontHandle(CreateFontA(-ScaleToDpi(11, Dpi), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                                    OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                                    DEFAULT_PITCH | FF_DONTCARE, "MS Sans Serif"));
 }
 
 void DrawSmallCaptionText(HDC DC, const TRect& R, const std::string& Text, COLORREF Fore,
-                          COLORREF Back) {
-    TSelectedFont Font(DC, CreateSmallCaptionFont());
+                          COLORREF Back, int Dpi) {
+    TSelectedFont Font(DC, CreateSmallCaptionFont(Dpi));
     auto Width = [DC](const std::string& S) {
         SIZE Size{};
         GetTextExtentPoint32A(DC, S.c_str(), static_cast<int>(S.size()), &Size);
