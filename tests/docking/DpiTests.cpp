@@ -70,7 +70,10 @@ protected:
             Button->SetParent(B);
             if (I == 0) Separator(B);
         }
-        B->SetDockedTo(Dock);
+        if (Dock)
+            B->SetDockedTo(Dock);
+        else
+            B->SetParent(Form);
         PumpMessages();
         return B;
     }
@@ -173,8 +176,9 @@ TEST_F(DpiTest, AnotherDpiAnnouncedAndBackLeavesNoDrift) {
     for (int Trip = 0; Trip < 5; ++Trip) {
         AnnounceDpi(FloatingForm, Twice);
         EXPECT_EQ(B->CurrentDpi(), Twice);
-        EXPECT_EQ(B->FrameOptions().Scale(2), 2 * Scaled(2));
-        EXPECT_EQ(B->ClientHeight(), 2 * Scaled(2) + B->Controls(0)->Height() + 2 * Scaled(1))
+        const auto AtTwice = [Twice](int Length) { return MulDiv(Length, Twice, DefaultDpi); };
+        EXPECT_EQ(B->FrameOptions().Scale(2), AtTwice(2));
+        EXPECT_EQ(B->ClientHeight(), AtTwice(2) + B->Controls(0)->Height() + AtTwice(1))
             << "the margins at twice the DPI";
         AnnounceDpi(FloatingForm, SystemDpi());
         EXPECT_EQ((TPoint{B->Width(), B->Height()}), Floating) << "trip " << Trip;
