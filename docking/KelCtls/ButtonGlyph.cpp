@@ -23,7 +23,7 @@ void DrawListImage(TCustomImageList* Images, int Index, TBitmap& Target, UINT St
 // the cell, and how colours are compared.
 struct TButtonGlyph::TCellSource {
     TCellSource(TButtonGlyph& Engine, TButtonStateKel State)
-        : Images(Engine.FImages), Glyph(*Engine.FSourceGlyph), Mask(*Engine.FSourceMask) {
+        : Images(Engine.FImages), Glyph(Engine.GlyphAtDpi()), Mask(Engine.MaskAtDpi()) {
         ImageIndex = Engine.FImageIndex;
         KeyColor = Engine.FKeyColor;
         if (Images) {
@@ -154,6 +154,7 @@ void TButtonGlyph::SourceChanged(TObject* Sender) {
             std::size_t(FSourceGlyph->Height() - 1) * FSourceGlyph->Width();
         FKeyColor = FSourceGlyph->ColorPixels()[BottomLeft] | PaletteRelative;
     }
+    ForgetScaledStrips();
     ClearCells();
     if (OnChanged) OnChanged(this);
 }
@@ -211,7 +212,47 @@ bool TButtonGlyph::CanDraw() const {
 
 TSize TButtonGlyph::GlyphSize() const {
     if (FImages) return {FImages->Width(), FImages->Height()};
-    return {FSourceGlyph->Width() / FNumGlyphs, FSourceGlyph->Height()};
+    return CellAtDpi(*FSourceGlyph);
+}
+
+TSize TButtonGlyph::CellAtDpi(const TBitmap& Strip) const {
+    return {ScaleToDpi(Strip.Width() / FNumGlyphs, FDpi), ScaleToDpi(Strip.Height(), FDpi)};
+}
+
+void TButtonGlyph::SetDpi(int Value) {
+    if (Value == FDpi) return;
+    FDpi = Value;
+    ForgetScaledStrips();
+    ClearCells();
+}
+
+void TButtonGlyph::ForgetScaledStrips() {
+    FScaledGlyph.reset();
+    FScaledMask.reset();
+}
+
+// Scaled cell by cell as one picture: the cells keep their borders, as the whole factor of the
+// scaled cell to the source cell maps every cell edge onto a pixel edge.
+TBitmap& TButtonGlyph::GlyphAtDpi() {
+    if (FDpi == DefaultDpi || FSourceGlyph->Empty()) return *FSourceGlyph;
+    if (!FScaledGlyph) {
+        FScaledGlyph = std::make_unique<TBitmap>();
+        const TSize Cell = CellAtDpi(*FSourceGlyph);
+        ResampleBitmap(*FSourceGlyph, *FScaledGlyph, Cell.cx * FNumGlyphs, Cell.cy,
+                       FKeyColor & 0xFFFFFF);
+    }
+    return *FScaledGlyph;
+}
+
+TBitmap& TButtonGlyph::MaskAtDpi() {
+    if (FDpi == DefaultDpi || FSourceMask->Empty()) return *FSourceMask;
+    if (!FScaledMask) {
+        FScaledMask = std::make_unique<TBitmap>();
+        const TSize Cell = CellAtDpi(*FSourceMask);
+        // White is what the mask leaves transparent.
+        ResampleBitmap(*FSourceMask, *FScaledMask, Cell.cx * FNumGlyphs, Cell.cy, clWhite);
+    }
+    return *FScaledMask;
 }
 
 TCellRef TButtonGlyph::PrepareCell(TButtonStateKel State) {
@@ -227,7 +268,7 @@ TCellRef TButtonGlyph::PrepareCell(TButtonStateKel State) {
     const TSize Out{Source.Cell.cx + Grow, Source.Cell.cy + Grow};
     if (!FCellLists[Entry]) {
         if (!SharedGlyphCache) SharedGlyphCache = std::make_unique<TGlyphCache>();
-        FCellLists[Entry] = SharedGlyphCache->Acquire(Out.cx, Out.cy);
+        FCellLists[Entry] = SharedGlyphCache->Acquire(Out.cx, Out.cy, FDpi);
     }
     const int Slot =
         Entry == DisabledEntry ? MakeDisabledCell(Source, Out) : MakeNormalCell(Source, Out);

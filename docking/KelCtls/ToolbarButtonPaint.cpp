@@ -111,10 +111,13 @@ void TToolbarButtonKel::PaintBorders(TCanvas* C, TRect& R, bool IsDown, bool Pre
     const bool ComboShown = FDropdownCombo && FState.HasDropdown;
     const bool Border = DrawsBorder(IsDown);
     if (ComboShown) {
+        const int Section = ComboSectionWidth();
         if (Border)
-            DrawBorder(C, Rect(Width() - 2 - FDropdownArrowWidth, 0, Width() - 2, Height()), FFlat,
-                       IsDown && FState.MenuPress);
-        R.Right = Width() - (FDropdownArrowWidth + 2);
+            DrawBorder(C,
+                       Rect(Width() - Section, 0,
+                            Width() - KelArt::TScale{CurrentDpi()}(2), Height()),
+                       FFlat, IsDown && FState.MenuPress);
+        R.Right = Width() - Section;
     }
     if (Border) DrawBorder(C, R, FFlat, Pressed);
     if (FNoBorder) return;
@@ -154,14 +157,19 @@ void TToolbarButtonKel::Paint() {
     Face.WordWrap = FWordWrap;
     Face.Alignment = FAlignment;
     Face.Layout = FLayout;
-    Face.Margin = FMargin;
-    Face.Spacing = FSpacing;
+    // The face's lengths are given at 96 DPI; -1 (automatic) stays.
+    const KelArt::TScale Scale{CurrentDpi()};
+    auto Length = [Scale](int Value) { return Value == -1 ? -1 : Scale(Value); };
+    Face.Margin = Length(FMargin);
+    Face.Spacing = Length(FSpacing);
     Face.DropArrow = FDropdownArrow && !FDropdownCombo && FState.HasDropdown;
-    Face.DropdownArrowWidth = FDropdownArrowWidth;
+    const int ArrowWidth = Scale(FDropdownArrowWidth);
+    Face.DropdownArrowWidth = ArrowWidth;
+    FGlyph->SetDpi(Scale.Dpi);
     FGlyph->PaintFace(C, Face, FState.ButtonState);
     if (ComboShown)
-        TButtonGlyph::PaintDropArrow(C, Width() - FDropdownArrowWidth - 2, Height() / 2 - 1,
-                                     FDropdownArrowWidth, FState.ButtonState);
+        TButtonGlyph::PaintDropArrow(C, Width() - ComboSectionWidth(), Height() / 2 - 1,
+                                     ArrowWidth, FState.ButtonState);
     if (Buffered) BitBlt(Canvas()->Handle(), 0, 0, Width(), Height(), C->Handle(), 0, 0, SRCCOPY);
 }
 

@@ -1,5 +1,6 @@
 #include "vcl/Menus.h"
 
+#include "vcl/Dpi.h"
 #include "vcl/ImgList.h"
 #include "vcl/WidgetConsts.h"
 #include "vcl/WinUtils.h"
@@ -303,8 +304,9 @@ HBITMAP TMenuItem::MakeImage() {
         return nullptr;
     }
     // The image centred in a column at least as wide as the check mark, followed by the space
-    // the system's menus keep between columns, so that the caption never touches it.
-    constexpr int ColumnGap = 4;
+    // the system's menus keep between columns (4 pixels at 96 DPI; menus are drawn at the
+    // system's DPI), so that the caption never touches it.
+    const int ColumnGap = ScaleToDpi(4, SystemDpi());
     const int Column = std::max(Images->Width(), GetSystemMetrics(SM_CXMENUCHECK));
     if (!FImage) FImage = std::make_unique<TBitmap>();
     FImage->SetSize(Column + ColumnGap, Images->Height());
