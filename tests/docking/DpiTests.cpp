@@ -141,7 +141,14 @@ TEST_F(DpiTest, DocumentedLengthsAreScaledToTheSystemDpi) {
     EXPECT_EQ(B->ClientHeight(), Scaled(2) + Scaled(22) + Scaled(1));
 }
 
-TEST_F(DpiTest, SmallCaptionFontAndHintFontFollowTheDpi) {
+TEST_F(DpiTest, FontsAndTheFlatEditFollowTheDpi) {
+    // The default font is 8 points: 11 pixels at 96 DPI.
+    TFont Default;
+    EXPECT_EQ(Default.Height(), -MulDiv(8, SystemDpi(), 72));
+    // The flat edit is 19 high until it measures its font.
+    auto* Edit = new TEditKel(Form);
+    EXPECT_EQ(Edit->Height(), Scaled(19));
+
     LOGFONTA Font{};
     const TFontHandle Small = CreateSmallCaptionFont(SystemDpi());
     ASSERT_TRUE(GetObjectA(Small.Handle(), sizeof Font, &Font));

@@ -175,7 +175,7 @@ protected:
 
 private:
     TFontName FName = "MS Sans Serif";
-    int FHeight = -11;
+    int FHeight;
     int FPixelsPerInch;
     TFontStyles FStyle;
     TColor FColor = clWindowText;
