@@ -23,3 +23,15 @@ function(add_project_test name)
         lock_desktop(${name})
     endif()
 endfunction()
+
+# Runs the test program TARGET (its tests matching FILTER) again at each DPI given, in the Wine
+# prefix tools/run test makes for that DPI; skipped where there is none.
+function(add_dpi_tests target filter)
+    foreach(dpi ${ARGN})
+        add_test(NAME ${target}_at_${dpi}
+                 COMMAND ${PROJECT_SOURCE_DIR}/tools/wine-exec --dpi ${dpi} $<TARGET_FILE:${target}>
+                         --gtest_brief=1 --gtest_filter=${filter})
+        set_tests_properties(${target}_at_${dpi} PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)
+        lock_desktop(${target}_at_${dpi})
+    endforeach()
+endfunction()

@@ -202,9 +202,9 @@ void TCustomToolWindowKel::DrawDraggingOutline(HDC DC, const TRect* NewRect, con
                                                bool NewDocking, bool OldDocking) const {
     // A 50 % checkerboard: XORed twice, it leaves the screen as it was.
     const TBrushHandle Brush = CreateMonoCheckPatternBrush();
-    const int Border = GetFloatingBorderSize().X;
-    XorFrameRects(DC, NewRect, OldRect, OutlineThickness(NewDocking, Border),
-                  OutlineThickness(OldDocking, Border), Brush.Handle());
+    const TOutlineThickness Thickness = OutlineThicknessOf(*this);
+    XorFrameRects(DC, NewRect, OldRect, Thickness.For(NewDocking), Thickness.For(OldDocking),
+                  Brush.Handle());
 }
 
 bool TCustomToolWindowKel::PressOnChild(int X, int Y) {
