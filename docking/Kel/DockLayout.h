@@ -73,8 +73,8 @@ inline int RowSize(const std::vector<int>& RowSizes, int Row) {
     return Row < static_cast<int>(RowSizes.size()) ? RowSizes[Row] : 0;
 }
 
-// The row under cross coordinate XY while dragging: a 5-pixel band (at 96 DPI) at a row's leading edge
-// means a new row before it, its middle means joining it.
+// The row under cross coordinate XY while dragging: a 5-pixel band (at 96 DPI) at a row's
+// leading edge means a new row before it, its middle means joining it.
 inline int RowOf(const std::vector<int>& RowSizes, int HighestRow, int XY, bool& Before,
                  const TRowMetrics& M = {}) {
     Before = false;

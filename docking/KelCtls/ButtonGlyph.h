@@ -83,9 +83,13 @@ public:
     // mask and disabled images are made from the scaled strip.
     int Dpi() const { return FDpi; }
     void SetDpi(int Value);
-    // The strip and its mask at Dpi: the sources themselves at 96 DPI.
+    // The strip and its mask at Dpi: the sources themselves at 96 DPI. With Images at a size
+    // the list does not have, the image of the nearest size scaled, with its mask.
     TBitmap& GlyphAtDpi();
     TBitmap& MaskAtDpi();
+    // The image list the images are drawn from at Dpi: the size of Images nearest its own size
+    // at Dpi; nil when that is not the size wanted and the image is scaled instead.
+    TCustomImageList* ImagesAtDpi();
     // Copies B into the strip and takes the number of cells from its shape.
     void AssignGlyph(TBitmap* B);
     void AssignGlyphMask(TBitmap* B);
@@ -144,6 +148,9 @@ private:
     // A strip's cells scaled to Dpi, side by side.
     TSize CellAtDpi(const TBitmap& Strip) const;
     void ForgetScaledStrips();
+    // The list of Images' sizes nearest the size wanted at Dpi that has the image.
+    TCustomImageList& NearestImages() const;
+    void ScaleListImage();
 
     std::unique_ptr<TBitmap> FSourceGlyph;
     std::unique_ptr<TBitmap> FSourceMask;

@@ -102,3 +102,56 @@ TEST_F(GlyphDpiTest, TheSharedCacheKeepsOneListPerCellSizeAndDpi) {
     EXPECT_EQ(Native->CellLists(1)->Dpi(), 96);
     EXPECT_EQ(SharedGlyphCache->SizeLists().Count(), 2);
 }
+
+namespace {
+
+// A list of Size x Size images of one colour each, made of pictures of character C.
+std::unique_ptr<TImageList> SquareList(int Size, char C) {
+    auto List = std::make_unique<TImageList>(nullptr, Size, Size);
+    const auto Side = static_cast<std::size_t>(Size);
+    const TPicture Square(Side, std::string(Side, C));
+    List->Add(MakePicture(Square).get(), nullptr);
+    return List;
+}
+
+} // namespace
+
+TEST_F(GlyphDpiTest, AnImageListAnswersWithItsNearestSize) {
+    auto List = SquareList(16, 'R');
+    List->AddSize(SquareList(24, 'B'));
+    List->AddSize(SquareList(32, 'x'));
+    const std::pair<int, int> Cases[] = {{16, 16}, {18, 16}, {20, 24}, {24, 24},
+                                         {28, 32}, {40, 32}, {8, 16}};
+    for (auto [Wanted, Width] : Cases)
+        EXPECT_EQ(List->NearestSize(Wanted).Width(), Width) << "for " << Wanted;
+    EXPECT_THROW(List->AddSize(SquareList(24, 'R')), EInvalidOperation);
+    EXPECT_THROW(List->AddSize(nullptr), EInvalidOperation);
+}
+
+TEST_F(GlyphDpiTest, ButtonImagesComeFromTheNearestSizeScaledWhenNoneFits) {
+    auto List = SquareList(16, 'R');
+    List->AddSize(SquareList(24, 'B'));
+    struct Case {
+        int Dpi;
+        int Size;
+        char Colour;
+        bool Scaled;
+    };
+    // 150 % has its own images; 200 % scales those of 150 %, the nearest.
+    const Case Cases[] = {{96, 16, 'R', false}, {144, 24, 'B', false}, {192, 32, 'B', true}};
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Dpi);
+        TButtonGlyph E;
+        E.SetImages(List.get(), nullptr);
+        E.SetImageIndex(0);
+        E.SetDpi(C.Dpi);
+        EXPECT_EQ(E.GlyphSize(), (TSize{C.Size, C.Size}));
+        EXPECT_EQ(E.ImagesAtDpi() == nullptr, C.Scaled);
+        const TPicture Up(static_cast<std::size_t>(C.Size),
+                          std::string(static_cast<std::size_t>(C.Size), C.Colour));
+        EXPECT_EQ(CellOf(E, bsUp, Up), Up);
+        E.PrepareCell(bsDisabled);
+        EXPECT_EQ(E.CellLists(0)->Width(), C.Size + 1);
+        E.SetImages(nullptr, nullptr);
+    }
+}

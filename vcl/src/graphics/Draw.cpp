@@ -103,9 +103,9 @@ std::string FitWithEllipsis(const std::string& Text, int MaxWidth,
 }
 
 TFontHandle CreateSmallCaptionFont(int Dpi) {
-    return TFontHandle(CreateFontA(-ScaleToDpi(11, Dpi), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                                   OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                                   DEFAULT_PITCH | FF_DONTCARE, "MS Sans Serif"));
+    return TFontHandle(CreateFontA(-ScaleToDpi(11, Dpi), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                                   DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                   DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "MS Sans Serif"));
 }
 
 void DrawSmallCaptionText(HDC DC, const TRect& R, const std::string& Text, COLORREF Fore,

@@ -44,7 +44,8 @@ void CopyFont(const LOGFONTW& From, LOGFONTA& To) {
 } // namespace
 
 TDpiAwareness DpiAwareness() {
-    auto* ThreadContext = User32Function<TGetThreadDpiAwarenessContext>("GetThreadDpiAwarenessContext");
+    auto* ThreadContext =
+        User32Function<TGetThreadDpiAwarenessContext>("GetThreadDpiAwarenessContext");
     auto* AwarenessOf =
         User32Function<TGetAwarenessFromDpiAwarenessContext>("GetAwarenessFromDpiAwarenessContext");
     if (ThreadContext && AwarenessOf) {
