@@ -110,6 +110,9 @@ public:
     DockLayout::TRowMetrics RowMetrics() const;
     int GetToolbarCount() const { return FState.VisibleBars.Count(); }
     TCustomToolWindowKel* GetToolbars(int Index) const { return FState.VisibleBars.Get(Index); }
+    // Every bar docked here, the hidden ones too.
+    int DockedBarCount() const { return FState.Bars.Count(); }
+    TCustomToolWindowKel* DockedBar(int Index) const { return FState.Bars.Get(Index); }
 
     // ---- arrangement ----
     void ArrangeToolbars(bool CommitPositions);
