@@ -192,6 +192,25 @@ TEST_F(DpiTest, AnotherDpiAnnouncedAndBackLeavesNoDrift) {
     }
 }
 
+TEST_F(DpiTest, ADockedBarFollowsItsFormToAnotherDpiAndBack) {
+    TToolbarKel* B = ButtonBar(Top);
+    const TPoint Docked{B->Width(), B->Height()};
+    const int Thickness = Top->Height();
+    const int ButtonHeight = B->Controls(0)->Height();
+
+    // The dock's rows hold the frame at the new DPI; the buttons keep their own size.
+    const int Twice = 2 * SystemDpi();
+    const auto AtTwice = [Twice](int Length) { return MulDiv(Length, Twice, DefaultDpi); };
+    AnnounceDpi(Form, Twice);
+    EXPECT_EQ(B->CurrentDpi(), Twice);
+    EXPECT_EQ(Top->Height(), ButtonHeight + 2 * AtTwice(2));
+    EXPECT_EQ(B->State().FrameWidth, 2 * AtTwice(2) + AtTwice(9));
+
+    AnnounceDpi(Form, SystemDpi());
+    EXPECT_EQ(Top->Height(), Thickness);
+    EXPECT_EQ((TPoint{B->Width(), B->Height()}), Docked);
+}
+
 TEST_F(DpiTest, LayoutSavedAt96RestoresTheSameLookHere) {
     TToolbarKel* Docked = ButtonBar(Top);
     auto* Wrapped = new TToolbarKel(Form);
