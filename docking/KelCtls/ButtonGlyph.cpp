@@ -217,8 +217,7 @@ TSize TButtonGlyph::GlyphSize() const {
 }
 
 TCustomImageList& TButtonGlyph::NearestImages() const {
-    TCustomImageList& Nearest = FImages->NearestSize(GlyphSize().cx);
-    return FImageIndex < Nearest.Count() ? Nearest : *FImages;
+    return FImages->NearestSize(GlyphSize().cx, FImageIndex);
 }
 
 TCustomImageList* TButtonGlyph::ImagesAtDpi() {

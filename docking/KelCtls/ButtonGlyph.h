@@ -148,7 +148,7 @@ private:
     // A strip's cells scaled to Dpi, side by side.
     TSize CellAtDpi(const TBitmap& Strip) const;
     void ForgetScaledStrips();
-    // The list of Images' sizes nearest the size wanted at Dpi that has the image.
+    // The list of Images' sizes nearest the size wanted at Dpi that holds the image.
     TCustomImageList& NearestImages() const;
     void ScaleListImage();
 

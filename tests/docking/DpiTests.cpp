@@ -98,6 +98,20 @@ protected:
     }
 };
 
+TEST_F(DpiTest, TheProcessIsAwareAndItsWindowsAreAtTheSystemDpi) {
+    // Declared once more, the awareness stays what it is; this system offers it per monitor.
+    const TDpiAwareness Before = DpiAwareness();
+    EXPECT_EQ(EnableDpiAwareness(), Before);
+    EXPECT_EQ(Before, daPerMonitor);
+    EXPECT_EQ(WindowDpi(Form->Handle()), SystemDpi());
+    EXPECT_EQ(Form->CurrentDpi(), SystemDpi());
+    // A control without a window asks its parent; one without a parent, the system.
+    auto* Loose = new TToolbarButtonKel(Form);
+    EXPECT_EQ(Loose->CurrentDpi(), SystemDpi());
+    Loose->SetParent(Top);
+    EXPECT_EQ(Loose->CurrentDpi(), Form->CurrentDpi());
+}
+
 TEST_F(DpiTest, DocumentedLengthsAreScaledToTheSystemDpi) {
     TToolbarKel* B = ButtonBar(Top);
     auto* Button = static_cast<TToolbarButtonKel*>(B->Controls(0));

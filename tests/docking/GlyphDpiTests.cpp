@@ -123,7 +123,9 @@ TEST_F(GlyphDpiTest, AnImageListAnswersWithItsNearestSize) {
     const std::pair<int, int> Cases[] = {{16, 16}, {18, 16}, {20, 24}, {24, 24},
                                          {28, 32}, {40, 32}, {8, 16}};
     for (auto [Wanted, Width] : Cases)
-        EXPECT_EQ(List->NearestSize(Wanted).Width(), Width) << "for " << Wanted;
+        EXPECT_EQ(List->NearestSize(Wanted, 0).Width(), Width) << "for " << Wanted;
+    // A size without the image does not count.
+    EXPECT_EQ(List->NearestSize(24, 1).Width(), 16);
     EXPECT_THROW(List->AddSize(SquareList(24, 'R')), EInvalidOperation);
     EXPECT_THROW(List->AddSize(nullptr), EInvalidOperation);
 }

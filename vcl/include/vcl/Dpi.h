@@ -19,12 +19,9 @@ int SystemDpi();
 // The DPI of the monitor a window is on; the system's when the system has no per-window DPI.
 int WindowDpi(HWND Wnd);
 
-// A length given at 96 DPI, at Dpi; and back.
+// A length given at 96 DPI, at Dpi.
 inline int ScaleToDpi(int Length, int Dpi) {
     return MulDiv(Length, Dpi, DefaultDpi);
-}
-inline int ScaleFromDpi(int Length, int Dpi) {
-    return MulDiv(Length, DefaultDpi, Dpi);
 }
 
 // A system metric (SM_...) as it is at Dpi: the system's own figure where it has one per DPI,

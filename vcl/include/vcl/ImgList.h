@@ -97,9 +97,10 @@ public:
     // Adds Other, the same images drawn at another size; the list owns it. EInvalidOperation
     // (SImageListSize) for none or for a size the list already has.
     void AddSize(std::unique_ptr<TCustomImageList> Other);
-    // This list or the added one whose width is nearest Width; of two as near, the larger,
-    // which loses less when it is scaled down than the smaller does when it is scaled up.
-    TCustomImageList& NearestSize(int Width);
+    // Of this list and the added ones that hold image Index, the one whose width is nearest
+    // Width; of two as near, the larger, which loses less when it is scaled down than the
+    // smaller does when it is scaled up. This list when none holds it.
+    TCustomImageList& NearestSize(int Width, int Index);
 
     // The images stream as "Bitmap": the cell size, the count and the strips of images and
     // masks as BMP data. EReadError when the data is not such a block.

@@ -169,9 +169,10 @@ void TCustomImageList::AddSize(std::unique_ptr<TCustomImageList> Other) {
     FSizes.push_back(std::move(Other));
 }
 
-TCustomImageList& TCustomImageList::NearestSize(int Width) {
+TCustomImageList& TCustomImageList::NearestSize(int Width, int Index) {
     TCustomImageList* Best = this;
     for (const auto& L : FSizes) {
+        if (Index >= L->Count()) continue;
         const int Distance = std::abs(L->Width() - Width);
         const int BestDistance = std::abs(Best->Width() - Width);
         if (Distance < BestDistance || (Distance == BestDistance && L->Width() > Best->Width()))
