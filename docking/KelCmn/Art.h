@@ -44,6 +44,17 @@ inline constexpr int DockToleranceAcross = 20;
 inline constexpr int WorkAreaMargin = 4;     // a floating outline kept inside the work area
 inline constexpr int MaximumSnapDistance = 12; // the dead zone of a floating resize
 
+// ---- high contrast ----
+// With a high-contrast scheme the package paints in the scheme's colours alone: no dock
+// background picture, and solid lines where 3-D edges could vanish into the face.
+inline bool HighContrast() {
+    return HighContrastOn();
+}
+// The ring of a hot (hovered or keyboard's) toolbar button.
+inline constexpr TColor HighContrastHotRing = clHighlight;
+// The grips of a docked bar.
+inline constexpr TColor HighContrastGrip = clBtnText;
+
 // The colour as the system paints it now.
 inline COLORREF SystemRGB(TColor SystemColor) {
     return static_cast<COLORREF>(ColorToRGB(SystemColor));

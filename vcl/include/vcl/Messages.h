@@ -84,6 +84,9 @@ inline constexpr UINT CM_CTL3DCHANGED = CM_BASE + 47;
 inline constexpr UINT CM_PARENTCTL3DCHANGED = CM_BASE + 48;
 // The window's monitor changed DPI: WParam is the new DPI, LParam the old one.
 inline constexpr UINT CM_DPICHANGED = CM_BASE + 49;
+// Sent to a windowed control for a graphic child (LParam): the number of the part its
+// accessible object counts the child as, 0 when it counts none.
+inline constexpr UINT CM_ACCESSIBLEPART = CM_BASE + 80;
 // First number free for components' own notifications.
 inline constexpr UINT CM_LAST = CM_BASE + 0x100;
 
