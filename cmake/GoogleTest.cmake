@@ -22,9 +22,21 @@ function(add_project_test name)
     if(WIN32)
         lock_desktop(${name})
         # Tests run in the code page the applications get (kelorvo_utf8_manifest), unless
-        # their folder keeps the system's.
-        if(NOT PROJECT_TESTS_IN_SYSTEM_CODE_PAGE)
+        # their folder gives them a manifest of their own, or none.
+        if(NOT PROJECT_TESTS_OWN_MANIFEST)
             kelorvo_utf8_manifest(${name})
         endif()
     endif()
+endfunction()
+
+# Runs the test program TARGET (its tests matching FILTER) again at each DPI given, in the Wine
+# prefix tools/run test makes for that DPI; skipped where there is none.
+function(add_dpi_tests target filter)
+    foreach(dpi ${ARGN})
+        add_test(NAME ${target}_at_${dpi}
+                 COMMAND ${PROJECT_SOURCE_DIR}/tools/wine-exec --dpi ${dpi} $<TARGET_FILE:${target}>
+                         --gtest_brief=1 --gtest_filter=${filter})
+        set_tests_properties(${target}_at_${dpi} PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)
+        lock_desktop(${target}_at_${dpi})
+    endforeach()
 endfunction()

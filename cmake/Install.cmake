@@ -6,7 +6,9 @@
 #   find_package(KelOrvo REQUIRED)
 #   target_link_libraries(app PRIVATE KelOrvo::Kel_d4_static KelOrvo::Orvo40_static)
 #   kelorvo_copy_runtime_dlls(app)
-#   kelorvo_utf8_manifest(app)
+#   kelorvo_utf8_manifest(app DPI_AWARE)
+# (UTF-8 as its code page and DPI awareness in its one manifest; a program that wants DPI
+# awareness alone links KelOrvo::DpiAware instead)
 # Applications compile the units in through the _static libraries; the DLLs Kel_d4, Orvo40 and
 # Orvo30 are the design-time packages, which the palette host loads. The installed binaries
 # carry no debug information.
@@ -16,8 +18,8 @@ include(CMakePackageConfigHelpers)
 set(KELORVO_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}/KelOrvo)
 set(KELORVO_PACKAGEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/KelOrvo)
 set(KELORVO_EXPORTED_TARGETS)
-foreach(target qv2 vcl40 vcl30 vclx40 vclx30 Kel_d4 Orvo40 Orvo30 Kel_d4_static Orvo40_static
-               Orvo30_static)
+foreach(target qv2 vcl40 vcl30 vclx40 vclx30 vcl_dpi_aware Kel_d4 Orvo40 Orvo30 Kel_d4_static
+               Orvo40_static Orvo30_static)
     if(TARGET ${target})
         list(APPEND KELORVO_EXPORTED_TARGETS ${target})
     endif()
@@ -27,6 +29,7 @@ install(TARGETS ${KELORVO_EXPORTED_TARGETS} EXPORT KelOrvoTargets
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+        OBJECTS DESTINATION ${CMAKE_INSTALL_LIBDIR}/objects
         INCLUDES DESTINATION ${KELORVO_INCLUDEDIR})
 
 set(KELORVO_PROGRAMS)
@@ -58,6 +61,7 @@ write_basic_package_version_file(${CMAKE_BINARY_DIR}/KelOrvoConfigVersion.cmake
 install(FILES ${CMAKE_BINARY_DIR}/KelOrvoConfig.cmake ${CMAKE_BINARY_DIR}/KelOrvoConfigVersion.cmake
               ${CMAKE_CURRENT_LIST_DIR}/KelOrvoToolchain.cmake
               ${CMAKE_CURRENT_LIST_DIR}/KelOrvoManifest.cmake
+              ${PROJECT_SOURCE_DIR}/resources/dpi-aware.manifest
         DESTINATION ${KELORVO_PACKAGEDIR})
 
 # The build keeps its debug information (RelWithDebInfo); the installed copies lose it, which

@@ -1,15 +1,29 @@
-# kelorvo_utf8_manifest(TARGET [MANIFEST file])
+# kelorvo_utf8_manifest(TARGET [DPI_AWARE | MANIFEST file])
 #
 # Makes UTF-8 the code page of the program TARGET: embeds its application manifest (resource 1
 # of type 24) with the activeCodePage setting, so that the class library's strings, which are
 # UTF-8, reach every system call that takes text as they are meant. A program has one manifest:
 # one it already has (common controls, DPI awareness, ...) is named with MANIFEST and takes the
-# setting in; its own resource script must then no longer embed it. Installed with the package
-# and included by its configuration; the source tree includes it too.
+# setting in; its own resource script must then no longer embed it. DPI_AWARE takes the
+# package's DPI-aware manifest (what linking KelOrvo::DpiAware embeds, which such a program
+# then does not link). Installed with the package and included by its configuration; the
+# source tree includes it too.
+if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/dpi-aware.manifest)
+    set(KELORVO_DPI_AWARE_MANIFEST ${CMAKE_CURRENT_LIST_DIR}/dpi-aware.manifest)
+else()
+    set(KELORVO_DPI_AWARE_MANIFEST ${CMAKE_CURRENT_LIST_DIR}/../resources/dpi-aware.manifest)
+endif()
+
 function(kelorvo_utf8_manifest target)
-    cmake_parse_arguments(PARSE_ARGV 1 ARG "" "MANIFEST" "")
+    cmake_parse_arguments(PARSE_ARGV 1 ARG "DPI_AWARE" "MANIFEST" "")
     if(ARG_UNPARSED_ARGUMENTS)
         message(FATAL_ERROR "kelorvo_utf8_manifest: unknown arguments ${ARG_UNPARSED_ARGUMENTS}")
+    endif()
+    if(ARG_DPI_AWARE AND ARG_MANIFEST)
+        message(FATAL_ERROR "kelorvo_utf8_manifest: declare DPI awareness in ${ARG_MANIFEST}")
+    endif()
+    if(ARG_DPI_AWARE)
+        set(ARG_MANIFEST ${KELORVO_DPI_AWARE_MANIFEST})
     endif()
     set(setting "<activeCodePage xmlns=\"http://schemas.microsoft.com/SMI/2019/WindowsSettings\">UTF-8</activeCodePage>")
     if(ARG_MANIFEST)

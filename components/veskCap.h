@@ -3,6 +3,7 @@
 // and paints it as bands of colour with the form's icon, an application name, the caption text
 // and caption buttons of its own, and answers the mouse and the system menu in the form's place.
 #include "vcl/Buttons.h"
+#include "vcl/Dpi.h"
 #include "vcl/Forms.h"
 
 #include <windows.h>
@@ -27,9 +28,10 @@ struct TCaptionMetrics {
     int ButtonWidth = 0;        // SM_CXSIZE
     int ButtonHeight = 0;       // SM_CYSIZE
     int SmallButtonWidth = 0;   // SM_CXSMSIZE
+    int Dpi = DefaultDpi;       // the window's: the caption's own gaps are given at 96 DPI
 };
-// The metrics as the system reports them now.
-TCaptionMetrics SystemCaptionMetrics();
+// The metrics as the system reports them now, at Dpi (the form's).
+TCaptionMetrics SystemCaptionMetrics(int Dpi = SystemDpi());
 
 // What the geometry reads from the form.
 struct TCaptionFormState {

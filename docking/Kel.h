@@ -11,6 +11,10 @@
 
 #include <functional>
 #include <memory>
+
+namespace DockLayout {
+struct TRowMetrics;
+}
 #include <optional>
 #include <vector>
 
@@ -102,6 +106,8 @@ public:
     int GetRowSize(int Row, TCustomToolWindowKel* DefaultToolbar) const;
     int GetRowOf(int XY, bool& Before) const;
     int GetDesignModeRowOf(int XY) const;
+    // The frame, insert band and minimum the rows are measured with, at the dock's DPI.
+    DockLayout::TRowMetrics RowMetrics() const;
     int GetToolbarCount() const { return FState.VisibleBars.Count(); }
     TCustomToolWindowKel* GetToolbars(int Index) const { return FState.VisibleBars.Get(Index); }
     // Every bar docked here, the hidden ones too.
@@ -178,6 +184,8 @@ protected:
     void WMPrintClient(TWMPrintClient& Message) override;
     void CMColorChanged(TMessage& Message) override;
     void CMSysColorChange(TMessage& Message) override;
+    // The bars take their frames at the new DPI first, then the rows are measured again.
+    void CMDpiChanged(TMessage& Message) override;
     // The form's menu key (F10, or Alt alone) moves the keyboard into its bars.
     void CMDialogKey(TCMDialogKey& Message) override;
     // The dock's accessible object: a grouping of its bars.
@@ -314,6 +322,8 @@ public:
     void GetFloatingNCArea(TPoint& TopLeft, TPoint& BottomRight) const;
     void AddFloatingNCAreaToSize(TPoint& Size) const;
     TFrameOptions FrameOptions() const;
+    // The system's frame metrics at the DPI of the bar's window.
+    TFrameMetrics FrameMetrics() const;
 
     // ---- visibility and place on screen ----
     void UpdateVisibility();
@@ -426,6 +436,8 @@ protected:
     void CMVisibleChanged(TMessage& Message) override;
     void CMColorChanged(TMessage& Message) override;
     void CMTextChanged(TMessage& Message) override;
+    // The frame and the layout of the controls are measured again at the new DPI.
+    void CMDpiChanged(TMessage& Message) override;
     // While the keyboard is in the bar: Ctrl+Tab goes to the next bar, Ctrl+Shift+Tab to the
     // previous one, Escape back where the focus was.
     void CMChildKey(TMessage& Message) override;
@@ -518,8 +530,20 @@ void KeyboardLeftBar(const TCustomToolWindowKel* Bar);
 
 // ---- saved layouts ----
 
+// Lengths in a layout (a docked position, a floating toolbar's wrap width) are saved in the
+// pixels of the DPI the bar was shown at, which is saved beside them as "PixelsPerInch".
+// Loading converts them to the DPI the bar is shown at now, so that a layout looks the same at
+// every DPI (and is read back unchanged at the same DPI); a layout without "PixelsPerInch" was
+// saved at 96 DPI.
+// Screen positions (FloatLeft, FloatTop) are the screen's own and are not converted.
+inline constexpr const char* SavedDpiEntry = "PixelsPerInch";
+// A length entry of Bar's saved layout, at the DPI Bar is shown at now.
+int ReadSavedLength(const TCustomToolWindowKel* Bar, TLoadIntegerFunc ReadInt,
+                    const std::string& Entry, int Default, void* Context);
+
 // Writes, for every bar the form owns, the entries "Rev", "Visible", "DockedTo", "LastDock",
-// "DockRow", "DockPos", "FloatLeft", "FloatTop" and the bar's own (WritePositionData).
+// "DockRow", "DockPos", "FloatLeft", "FloatTop", "PixelsPerInch" and the bar's own
+// (WritePositionData).
 void CustomSaveToolbarPositions(TCustomForm* Form, TSaveIntegerProc WriteInt,
                                 TSaveStringProc WriteString, void* Context);
 // Puts every bar the form owns back where its entries say, with every dock of the form held

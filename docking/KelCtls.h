@@ -177,6 +177,8 @@ public:
     void Redraw(bool Erase);
     // Inside the main part: the arrow section of a combo button does not count.
     bool PointInButton(int X, int Y) const;
+    // The width of a combo button's arrow part, at the button's DPI.
+    int ComboSectionWidth() const;
 
     TButtonDropdownEvent OnDropdown;
     TNotifyEvent OnMouseEnter;
@@ -198,6 +200,8 @@ protected:
     void CMFontChanged(TMessage& Message) override;
     void CMTextChanged(TMessage& Message) override;
     void CMSysColorChange(TMessage& Message) override;
+    // The glyph is scaled again for the new DPI.
+    void CMDpiChanged(TMessage& Message) override;
     HPALETTE GetPalette() override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void MouseMove(TShiftState Shift, int X, int Y) override;

@@ -1,5 +1,6 @@
 #include "BarScreenshots.h"
 
+#include "DemoDpi.h"
 #include "Screenshots.h"
 
 #include "vcl/SysUtils.h"
@@ -164,7 +165,7 @@ void TakeBarScreenshots(TDockingForm& Form, const TSaveScreenshot& Save) {
     // From the top dock onto the left dock, below the bar already there: the outline takes the
     // bar's size on that dock while the button is held.
     TToolbarKel* Standard = Form.GetBar("Standard");
-    Drag(GripPoint(Standard), Left->ClientToScreen({Left->Width() / 2, Left->Height() - 40}),
+    Drag(GripPoint(Standard), Left->ClientToScreen({Left->Width() / 2, Left->Height() - Px(40)}),
          [&] { SaveWindow(Form, Save, "kel-demo-bars-1-dragging-to-left.png"); });
     Expect(Standard->DockedTo() == Left, "Standard onto the left dock");
     SaveWindow(Form, Save, "kel-demo-bars-2-docked-left.png");
@@ -183,7 +184,7 @@ void TakeBarScreenshots(TDockingForm& Form, const TSaveScreenshot& Save) {
     };
     for (const TFloatStep& Step : Steps) {
         TToolbarKel* Bar = Form.GetBar(Step.Bar);
-        Drag(GripPoint(Bar), Form.ClientToScreen(Step.At));
+        Drag(GripPoint(Bar), Form.ClientToScreen({Px(Step.At.X), Px(Step.At.Y)}));
         Expect(!Bar->DockedTo(), std::string(Step.Bar) + " floating");
         SaveWindow(Form, Save, Step.Picture);
     }
@@ -193,7 +194,7 @@ void TakeBarScreenshots(TDockingForm& Form, const TSaveScreenshot& Save) {
     TToolbarKel* Tools = Form.GetFloatingBar();
     const TRect Was = WindowRectOf(Tools);
     const TPoint Edge{Was.Right - 2, (Was.Top + Was.Bottom) / 2};
-    Drag(Edge, {Edge.X + 70, Edge.Y}, [&] {
+    Drag(Edge, {Edge.X + Px(70), Edge.Y}, [&] {
         Expect(GetCapture() == Tools->Handle(), "Tools being sized");
         SaveWindow(Form, Save, "kel-demo-bars-7-sizing-floating.png");
     });

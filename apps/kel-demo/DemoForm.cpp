@@ -1,5 +1,6 @@
 #include "DemoForm.h"
 
+#include "DemoDpi.h"
 #include "ToolButtons.h"
 
 #include "vcl/Dialogs.h"
@@ -15,7 +16,7 @@ constexpr int StripGap = 8; // between groups of the tool strip
 
 TDemoForm::TDemoForm(TComponent* AOwner) : TForm(AOwner) {
     SetCaption("Kel demo");
-    SetBounds(120, 100, 500, 340);
+    SetBounds(120, 100, Px(500), Px(340));
     SetColor(clBtnFace);
     SetPosition(poDesigned);
 
@@ -107,11 +108,11 @@ void TDemoForm::BuildMenus() {
 
 TToolbarButtonKel* TDemoForm::AddStripButton(TDemoGlyph Glyph, const std::string& Hint, int Gap) {
     // Right of the strip's rightmost button, as wide as that one became.
-    int X = 4;
+    int X = Px(4);
     for (int i = 0; i < FToolStrip->ControlCount(); ++i)
         X = std::max(X, FToolStrip->Controls(i)->BoundsRect().Right);
     TToolbarButtonKel* Button = AddToolButton(this, FToolStrip, Glyph, Hint);
-    Button->SetBounds(X + Gap, 3, Button->Width(), Button->Height());
+    Button->SetBounds(X + Px(Gap), Px(3), Button->Width(), Button->Height());
     return Button;
 }
 
@@ -129,7 +130,7 @@ void TDemoForm::BuildToolStrip() {
     FToolStrip = new TPanel(this);
     FToolStrip->SetParent(this);
     FToolStrip->SetAlign(alTop);
-    FToolStrip->SetHeight(28);
+    FToolStrip->SetHeight(Px(28));
     // The file buttons follow their actions; the glyph says enough.
     for (auto [Action, Glyph] : {std::pair{FNew, dgNew}, {FOpen, dgOpen}, {FSave, dgSave}}) {
         TToolbarButtonKel* B = AddStripButton(Glyph, StripHotkey(Action->Caption()));
@@ -142,7 +143,7 @@ void TDemoForm::BuildToolStrip() {
     FOpenButton =
         AddStripButton(dgOpen, "Recent files · Πρόσφατα αρχεία|Opens one of the recent files");
     FOpenButton->SetDropdownMenu(AddMenu({"&1 Plan.txt", "&2 Notes.txt", "&3 Kel.ini"}));
-    FOpenButton->SetWidth(34);
+    FOpenButton->SetWidth(Px(34));
 
     const char* Alignments[] = {"Align left", "Centre", "Align right"};
     for (int i = 0; i < 3; ++i) {
@@ -182,13 +183,13 @@ void TDemoForm::BuildBody() {
         auto* Label = new TLabel(this);
         Label->SetParent(this);
         Label->SetCaption(Caption);
-        Label->SetBounds(X, Y, 60, 16);
+        Label->SetBounds(Px(X), Px(Y), Px(60), Px(16));
         Label->SetFocusControl(Focus);
         return Label;
     };
     FNameEdit = new TEditKel(this);
     FNameEdit->SetParent(this);
-    FNameEdit->SetBounds(90, 44, 200, FNameEdit->Height());
+    FNameEdit->SetBounds(Px(90), Px(44), Px(200), FNameEdit->Height());
     FNameEdit->SetHint("Whom to greet");
     FNameEdit->SetShowHint(true);
     FNameEdit->SetText("World");
@@ -197,28 +198,28 @@ void TDemoForm::BuildBody() {
 
     FFolderEdit = new TEditKel(this);
     FFolderEdit->SetParent(this);
-    FFolderEdit->SetBounds(90, 76, 200, FFolderEdit->Height());
+    FFolderEdit->SetBounds(Px(90), Px(76), Px(200), FFolderEdit->Height());
     FFolderEdit->SetText("C:\\Projects\\Kel");
     FFolderEdit->SetEnabled(false);
     AddLabel("&Folder:", 16, 80, FFolderEdit);
 
     FShowClock = new TCheckBox(this);
     FShowClock->SetParent(this);
-    FShowClock->SetBounds(90, 110, 160, 20);
+    FShowClock->SetBounds(Px(90), Px(110), Px(160), Px(20));
     FShowClock->SetCaption("Show the &clock");
     FShowClock->SetChecked(true);
     FShowClock->OnClick = [this](TObject*) { ClockTick(); };
 
     auto* Hello = new TButton(this);
     Hello->SetParent(this);
-    Hello->SetBounds(90, 142, 90, 25);
+    Hello->SetBounds(Px(90), Px(142), Px(90), Px(25));
     Hello->SetCaption("Say &hello");
     Hello->SetDefault(true);
     Hello->OnClick = [this](TObject*) { SayHello(); };
 
     auto* Quit = new TButton(this);
     Quit->SetParent(this);
-    Quit->SetBounds(190, 142, 90, 25);
+    Quit->SetBounds(Px(190), Px(142), Px(90), Px(25));
     Quit->SetCaption("&Quit");
     Quit->SetCancel(true);
     Quit->OnClick = [this](TObject*) { Close(); };
@@ -226,7 +227,7 @@ void TDemoForm::BuildBody() {
     auto* Frame = new TBevel(this);
     Frame->SetParent(this);
     Frame->SetShape(bsFrame);
-    Frame->SetBounds(310, 44, 166, 124);
+    Frame->SetBounds(Px(310), Px(44), Px(166), Px(124));
     auto* Caption = AddLabel(" Clipboard ", 320, 37, nullptr);
     Caption->SetAutoSize(true);
     const int Glyphs[] = {dgCut, dgCopy, dgPaste};
@@ -235,7 +236,7 @@ void TDemoForm::BuildBody() {
     for (int i = 0; i < 3; ++i) {
         TToolbarButtonKel* B =
             AddToolButton(this, this, static_cast<TDemoGlyph>(Glyphs[i]), Captions[i]);
-        B->SetBounds(322 + i * 50, 60, 46, 44);
+        B->SetBounds(Px(322 + i * 50), Px(60), Px(46), Px(44));
         B->SetFlat(false);
         B->SetLayout(blGlyphTop);
         B->SetCaption(Captions[i]);
@@ -244,17 +245,17 @@ void TDemoForm::BuildBody() {
         B->OnClick = [this, Done](TObject*) { ShowStatus(Done); };
     }
     TToolbarButtonKel* FlatCopy = AddToolButton(this, this, dgCopy, "Copy (unavailable)");
-    FlatCopy->SetBounds(16, 142, 23, 22);
+    FlatCopy->SetBounds(Px(16), Px(142), Px(23), Px(22));
     FlatCopy->SetEnabled(false);
     auto* Hint = AddLabel("Right-click the form for the edit menu.", 322, 116, nullptr);
     Hint->SetWordWrap(true);
     Hint->SetAutoSize(false);
-    Hint->SetBounds(322, 114, 146, 40);
+    Hint->SetBounds(Px(322), Px(114), Px(146), Px(40));
 
     FStatusBar = new TPanel(this);
     FStatusBar->SetParent(this);
     FStatusBar->SetAlign(alBottom);
-    FStatusBar->SetHeight(22);
+    FStatusBar->SetHeight(Px(22));
     FStatusBar->SetBevelOuter(bvLowered);
     FStatusBar->SetAlignment(taLeftJustify);
     ShowStatus("Ready");

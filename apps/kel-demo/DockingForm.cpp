@@ -1,5 +1,6 @@
 #include "DockingForm.h"
 
+#include "DemoDpi.h"
 #include "ToolButtons.h"
 
 #include "vcl/ExtCtrls.h"
@@ -44,7 +45,8 @@ int LoadInteger(const std::string& Bar, const std::string& Entry, int Default, v
 
 TDockingForm::TDockingForm(TComponent* AOwner) : TForm(AOwner) {
     SetCaption("Kel demo: docks and toolbars");
-    SetBounds(660, 100, 560, 380);
+    // Beside the main form, on the screen whatever the DPI makes of its size.
+    SetBounds(std::min(660, Screen->Width() - Px(560)), 100, Px(560), Px(380));
     SetPosition(poDesigned);
 
     auto* Body = new TPanel(this);
@@ -64,7 +66,7 @@ TDockingForm::TDockingForm(TComponent* AOwner) : TForm(AOwner) {
     AddToolbar("Format", TopDock, 0, "b|lmr");
     TToolbarKel* Address = AddToolbar("Address", TopDock, 1, "o|");
     auto* Edit = new TEditKel(this);
-    Edit->SetBounds(0, 0, 160, Edit->Height());
+    Edit->SetBounds(0, 0, Px(160), Edit->Height());
     Edit->SetText("C:\\Projects\\Kel");
     Edit->SetParent(Address);
     AddToolbar("Align", LeftDock, 0, "lmr|b");
@@ -75,8 +77,8 @@ TDockingForm::TDockingForm(TComponent* AOwner) : TForm(AOwner) {
     // Floating over the window's body, wrapped into two rows with a line between them.
     FFloatingBar = AddToolbar("Tools", nullptr, 0, "xc|pb");
     FFloatingBar->SetHideWhenInactive(false);
-    FFloatingBar->SetFloatingWidth(60);
-    FFloatingBar->SetBounds(Left() + 400, Top() + 230, FFloatingBar->Width(),
+    FFloatingBar->SetFloatingWidth(Px(60));
+    FFloatingBar->SetBounds(Left() + Px(400), Top() + Px(230), FFloatingBar->Width(),
                             FFloatingBar->Height());
 
     CustomSaveToolbarPositions(this, SaveInteger, SaveString, &FStartLayout);
@@ -191,9 +193,9 @@ TToolWindowKel* TDockingForm::AddNotesWindow(TDockKel* Dock) {
     Window->SetName("Notes");
     Window->SetCaption("Notes");
     Window->SetDockRow(1);
-    Window->SetClientAreaSize(130, 150);
-    Window->SetMinClientWidth(80);
-    Window->SetMinClientHeight(60);
+    Window->SetClientAreaSize(Px(130), Px(150));
+    Window->SetMinClientWidth(Px(80));
+    Window->SetMinClientHeight(Px(60));
     Window->SetDockedTo(Dock);
 
     auto* Heading = new TLabel(this);

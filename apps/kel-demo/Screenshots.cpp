@@ -2,6 +2,7 @@
 
 #include "BarScreenshots.h"
 #include "CaptionForms.h"
+#include "DemoDpi.h"
 #include "DockingForm.h"
 
 #include "vcl/ExtCtrls.h"
@@ -151,20 +152,21 @@ void ShootSizing(TDockingForm& Docking, const TSaveScreenshot& Save) {
         return TPoint{W.right - 2, (W.top + W.bottom) / 2};
     };
     TPoint Edge = RightEdge();
-    SizeWithMouse(*Tools, HTRIGHT, Edge, {Edge.X + 40, Edge.Y});
+    SizeWithMouse(*Tools, HTRIGHT, Edge, {Edge.X + Px(40), Edge.Y});
     ShootDocking(Docking, {Tools}, "kel-demo-snap-one-row.png", Save);
     Edge = RightEdge();
-    SizeWithMouse(*Tools, HTRIGHT, Edge, {Edge.X - 120, Edge.Y});
+    SizeWithMouse(*Tools, HTRIGHT, Edge, {Edge.X - Px(120), Edge.Y});
     ShootDocking(Docking, {Tools}, "kel-demo-snap-one-per-row.png", Save);
 
     TToolWindowKel* Notes = Docking.GetNotesWindow();
     Notes->SetDockedTo(nullptr);
-    Notes->SetBounds(Docking.Left() + 120, Docking.Top() + 150, Notes->Width(), Notes->Height());
+    Notes->SetBounds(Docking.Left() + Px(120), Docking.Top() + Px(150), Notes->Width(),
+                     Notes->Height());
     PumpFor(200);
     RECT W;
     GetWindowRect(Notes->Handle(), &W);
     const TPoint Corner{W.right - 2, W.bottom - 2};
-    SizeWithMouse(*Notes, HTBOTTOMRIGHT, Corner, {Corner.X + 70, Corner.Y + 30});
+    SizeWithMouse(*Notes, HTBOTTOMRIGHT, Corner, {Corner.X + Px(70), Corner.Y + Px(30)});
     ShootDocking(Docking, {Notes}, "kel-demo-toolwindow-sized.png", Save);
     Notes->SetDockedTo(Notes->LastDock());
     ShootDocking(Docking, {}, "kel-demo-toolwindow-docked.png", Save);
@@ -247,7 +249,7 @@ std::vector<std::string> TakeScreenshots(TDemoForm& Form, const std::string& Fol
     }
 
     // The edit menu, opened over the edits as a right click would.
-    TPoint At = Form.ClientToScreen(Point(150, 100));
+    TPoint At = Form.ClientToScreen(Point(Px(150), Px(100)));
     {
         TInLoopStep Step(400, [&] {
             HWND Menu = FindThreadWindow("#32768");

@@ -147,7 +147,7 @@ void TDesignForm::PutIntoContainer(TControl* Control, TPoint At) {
 }
 
 void TDesignForm::AddIcon(TComponent* Component, TPoint At) {
-    auto Icon = std::make_unique<TComponentIcon>(Component, PaletteImage(Component->ClassName()));
+    auto Icon = std::make_unique<TComponentIcon>(Component, PaletteImage(Component->ClassName(), CurrentDpi()));
     const TPoint Free = FreePosition(this, Icon.get(), At);
     Icon->SetBounds(Free.X, Free.Y, Icon->Width(), Icon->Height());
     Icon->SetParent(this);

@@ -4,6 +4,7 @@
 #include "PaletteListing.h"
 
 #include "vcl/Dialogs.h"
+#include "vcl/Dpi.h"
 #include "vcl/Packages.h"
 
 #include <commctrl.h>
@@ -14,6 +15,7 @@
 
 namespace {
 
+// At 96 DPI.
 constexpr int PageButtonTop = 6;
 constexpr int ComponentButtonTop = 34;
 constexpr int ComponentButtonSize = 30;
@@ -47,13 +49,13 @@ TPaletteForm::TPaletteForm(TComponent* AOwner)
     : TForm(AOwner), FDesignForm(new TDesignForm(this)), FDescriptions(new TLabel(this)),
       FStatus(new TLabel(this)) {
     SetCaption(Application->Title());
-    SetBounds(20, 80, 470, 170);
+    SetBounds(20, 80, Scaled(470), Scaled(170));
     FDescriptions->SetParent(this);
-    FDescriptions->SetLeft(8);
-    FDescriptions->SetTop(DescriptionsTop);
+    FDescriptions->SetLeft(Scaled(8));
+    FDescriptions->SetTop(Scaled(DescriptionsTop));
     FStatus->SetParent(this);
-    FStatus->SetLeft(8);
-    FStatus->SetTop(DescriptionsTop + 52);
+    FStatus->SetLeft(Scaled(8));
+    FStatus->SetTop(Scaled(DescriptionsTop + 52));
     BuildMenu();
     Rebuild();
     Application->OnMessage = [this](MSG& Msg, bool& Handled) { FilterMessage(Msg, Handled); };
@@ -122,6 +124,10 @@ void TPaletteForm::Rebuild() {
     RebuildDescriptions();
 }
 
+int TPaletteForm::Scaled(int Length) const {
+    return ScaleToDpi(Length, CurrentDpi());
+}
+
 void TPaletteForm::ClearButtons(std::vector<TSpeedButton*>& Buttons) {
     for (TSpeedButton* B : Buttons)
         delete B;
@@ -130,28 +136,29 @@ void TPaletteForm::ClearButtons(std::vector<TSpeedButton*>& Buttons) {
 
 void TPaletteForm::RebuildPageButtons() {
     ClearButtons(FPageButtons);
-    int Left = 8;
+    int Left = Scaled(8);
     for (const std::string& Page : PalettePages()) {
         auto* B = new TSpeedButton(this);
         B->SetParent(this);
-        B->SetBounds(Left, PageButtonTop, 64, 22);
+        B->SetBounds(Left, Scaled(PageButtonTop), Scaled(64), Scaled(22));
         B->SetCaption(Page);
         B->SetGroupIndex(1);
         B->SetDown(Page == FActivePage);
         B->OnClick = [this, Page](TObject*) { ShowPage(Page); };
         FPageButtons.push_back(B);
-        Left += 66;
+        Left += Scaled(66);
     }
 }
 
 void TPaletteForm::RebuildComponentButtons() {
     ClearComponentButtons();
-    int Left = 8;
+    int Left = Scaled(8);
+    const int Size = Scaled(ComponentButtonSize);
     for (const TPaletteEntry& E : PalettePage(FActivePage)) {
         auto* B = new TSpeedButton(this);
         B->SetParent(this);
-        B->SetBounds(Left, ComponentButtonTop, ComponentButtonSize, ComponentButtonSize);
-        B->SetGlyph(PaletteImage(E).get());
+        B->SetBounds(Left, Scaled(ComponentButtonTop), Size, Size);
+        B->SetGlyph(PaletteImage(E, CurrentDpi()).get());
         B->SetHint(E.Class.ClassName);
         B->SetShowHint(true);
         // Down while its class is chosen.
@@ -162,7 +169,7 @@ void TPaletteForm::RebuildComponentButtons() {
         B->OnClick = [this, ClassName](TObject*) { ChooseComponent(ClassName); };
         ChangeHint(TTM_ADDTOOLA, FComponentButtons.size(), B);
         FComponentButtons.push_back(B);
-        Left += ComponentButtonSize + 2;
+        Left += Size + Scaled(2);
     }
 }
 

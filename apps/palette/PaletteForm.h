@@ -47,6 +47,8 @@ private:
     void ClearButtons(std::vector<TSpeedButton*>& Buttons);
     void ClearComponentButtons();
     void ChangeHint(UINT Message, std::size_t Id, TSpeedButton* Button);
+    // A length of the layout, given at 96 DPI, at the window's DPI.
+    int Scaled(int Length) const;
     // A component button chooses its class; the next click on the design form places it there.
     void ChooseComponent(const std::string& ClassName);
     void PlaceChosenAt(HWND Window, LPARAM ClientPos);

@@ -1,5 +1,7 @@
 #include "PaletteImages.h"
 
+#include "vcl/Dpi.h"
+
 namespace {
 
 constexpr int DefaultSize = 24;
@@ -25,21 +27,32 @@ std::unique_ptr<TBitmap> DefaultImage(const std::string& ClassName) {
     return Image;
 }
 
+// Image at Dpi; its bottom-left pixel, the colour buttons show transparent, stays out of the
+// smoothing.
+std::unique_ptr<TBitmap> AtDpi(std::unique_ptr<TBitmap> Image, int Dpi) {
+    if (Dpi == DefaultDpi || Image->Empty()) return Image;
+    const std::size_t BottomLeft = std::size_t(Image->Height() - 1) * Image->Width();
+    auto Scaled = std::make_unique<TBitmap>();
+    ResampleBitmap(*Image, *Scaled, ScaleToDpi(Image->Width(), Dpi),
+                   ScaleToDpi(Image->Height(), Dpi), Image->ColorPixels()[BottomLeft]);
+    return Scaled;
+}
+
 } // namespace
 
-std::unique_ptr<TBitmap> PaletteImage(const TPaletteEntry& Entry) {
+std::unique_ptr<TBitmap> PaletteImage(const TPaletteEntry& Entry, int Dpi) {
     // A copy of the package's picture: it stays valid after the package is unloaded.
     if (HANDLE Loaded = LoadImageA(Entry.Module, Entry.ImageName.c_str(), IMAGE_BITMAP, 0, 0,
                                    LR_CREATEDIBSECTION)) {
         auto Image = std::make_unique<TBitmap>();
         Image->SetHandle(static_cast<HBITMAP>(Loaded));
-        return Image;
+        return AtDpi(std::move(Image), Dpi);
     }
-    return DefaultImage(Entry.Class.ClassName);
+    return AtDpi(DefaultImage(Entry.Class.ClassName), Dpi);
 }
 
-std::unique_ptr<TBitmap> PaletteImage(const std::string& ClassName) {
+std::unique_ptr<TBitmap> PaletteImage(const std::string& ClassName, int Dpi) {
     for (const TPaletteEntry& Entry : PaletteEntries())
-        if (Entry.Class.ClassName == ClassName) return PaletteImage(Entry);
-    return DefaultImage(ClassName);
+        if (Entry.Class.ClassName == ClassName) return PaletteImage(Entry, Dpi);
+    return AtDpi(DefaultImage(ClassName), Dpi);
 }

@@ -4,6 +4,11 @@
 
 namespace {
 
+// The gap between the caption's parts, 2 pixels at 96 DPI.
+int Gap(const TCaptionMetrics& M) {
+    return ScaleToDpi(2, M.Dpi);
+}
+
 bool IsToolWindowStyle(TFormBorderStyle Style) {
     return Style == bsToolWindow || Style == bsSizeToolWin;
 }
@@ -37,11 +42,11 @@ TBorderIcons ShownButtons(TFormBorderStyle Style, TBorderIcons Icons) {
 
 int ButtonsWidth(TFormBorderStyle Style, TBorderIcons Buttons, const TCaptionMetrics& M) {
     if (Buttons.Empty()) return 0;
-    if (IsToolWindowStyle(Style)) return M.SmallButtonWidth + 2;
+    if (IsToolWindowStyle(Style)) return M.SmallButtonWidth + Gap(M);
     int Count = 1;
     for (TBorderIcon Icon : {biMinimize, biMaximize, biHelp})
         if (Buttons.Contains(Icon)) ++Count;
-    return Count * (M.ButtonWidth - 2) + 2;
+    return Count * (M.ButtonWidth - 2) + Gap(M);
 }
 
 void PlaceButtons(TCaptionGeometry& G, TFormBorderStyle Style, TBorderIcons Icons,
@@ -52,14 +57,14 @@ void PlaceButtons(TCaptionGeometry& G, TFormBorderStyle Style, TBorderIcons Icon
         for (auto& Place : G.Places)
             Place.Action = TCaptionButtonPlace::paKeep;
         G.Places[sbClose] = {TCaptionButtonPlace::paShow, false,
-                             Bounds(B.Left + 2, B.Top, B.Width() - 4, B.Height())};
+                             Bounds(B.Left + Gap(M), B.Top, B.Width() - 2 * Gap(M), B.Height())};
         return;
     }
     const int W = M.ButtonWidth - 2;
     const int H = M.ButtonHeight - 4;
-    int X = B.Right - W - 2;
+    int X = B.Right - W - Gap(M);
     G.Places[sbClose] = {TCaptionButtonPlace::paShow, false, Bounds(X, B.Top, W, H)};
-    X -= 2;
+    X -= Gap(M);
     // Maximize, minimize and help touch each other, right to left.
     const std::pair<TVeskCaptionSystemButtonKind, TBorderIcon> Row[] = {
         {sbMaximize, biMaximize}, {sbMinimize, biMinimize}, {sbHelp, biHelp}};
@@ -73,17 +78,18 @@ void PlaceButtons(TCaptionGeometry& G, TFormBorderStyle Style, TBorderIcons Icon
 
 } // namespace
 
-TCaptionMetrics SystemCaptionMetrics() {
+TCaptionMetrics SystemCaptionMetrics(int Dpi) {
     TCaptionMetrics M;
-    M.DialogFrameX = GetSystemMetrics(SM_CXDLGFRAME);
-    M.DialogFrameY = GetSystemMetrics(SM_CYDLGFRAME);
-    M.SizingFrameX = GetSystemMetrics(SM_CXFRAME);
-    M.SizingFrameY = GetSystemMetrics(SM_CYFRAME);
-    M.CaptionHeight = GetSystemMetrics(SM_CYCAPTION);
-    M.SmallCaptionHeight = GetSystemMetrics(SM_CYSMCAPTION);
-    M.ButtonWidth = GetSystemMetrics(SM_CXSIZE);
-    M.ButtonHeight = GetSystemMetrics(SM_CYSIZE);
-    M.SmallButtonWidth = GetSystemMetrics(SM_CXSMSIZE);
+    M.DialogFrameX = SystemMetricForDpi(SM_CXDLGFRAME, Dpi);
+    M.DialogFrameY = SystemMetricForDpi(SM_CYDLGFRAME, Dpi);
+    M.SizingFrameX = SystemMetricForDpi(SM_CXFRAME, Dpi);
+    M.SizingFrameY = SystemMetricForDpi(SM_CYFRAME, Dpi);
+    M.CaptionHeight = SystemMetricForDpi(SM_CYCAPTION, Dpi);
+    M.SmallCaptionHeight = SystemMetricForDpi(SM_CYSMCAPTION, Dpi);
+    M.ButtonWidth = SystemMetricForDpi(SM_CXSIZE, Dpi);
+    M.ButtonHeight = SystemMetricForDpi(SM_CYSIZE, Dpi);
+    M.SmallButtonWidth = SystemMetricForDpi(SM_CXSMSIZE, Dpi);
+    M.Dpi = Dpi;
     return M;
 }
 
@@ -102,8 +108,11 @@ TCaptionGeometry CalculateCaptionGeometry(const TCaptionFormState& Form, const T
     G.IconRect = {C.Left, C.Top, C.Left, C.Bottom};
     if ((Style == bsSingle || Style == bsSizeable) && !G.Buttons.Empty())
         G.IconRect.Right = C.Left + M.ButtonWidth;
-    G.ButtonsRect = {C.Right - ButtonsWidth(Style, G.Buttons, M), C.Top + 2, C.Right, C.Bottom - 2};
-    G.TextRect = {G.IconRect.Right + 2, C.Top + 2, G.ButtonsRect.Left - 2, C.Bottom - 2};
+    const int Inset = Gap(M);
+    G.ButtonsRect = {C.Right - ButtonsWidth(Style, G.Buttons, M), C.Top + Inset, C.Right,
+                     C.Bottom - Inset};
+    G.TextRect = {G.IconRect.Right + Inset, C.Top + Inset, G.ButtonsRect.Left - Inset,
+                  C.Bottom - Inset};
     PlaceButtons(G, Style, Form.BorderIcons, M);
     return G;
 }

@@ -124,11 +124,17 @@ void TVeskCaption::VeskCaptionWindowProc(TMessage& Msg) {
     case WM_SYSCOLORCHANGE:
     case WM_SETTINGCHANGE:
     case WM_DISPLAYCHANGE:
-    case WM_DPICHANGED:
     case WM_THEMECHANGED:
         // The metrics, the buttons' faces and the system colours may be different now.
         ForgetSystemLook();
         CallOldWindowProc(Msg);
+        break;
+    case WM_DPICHANGED:
+        // The form takes its new DPI, then its frame is measured and painted at it; the size
+        // the system suggests may well be the old one.
+        ForgetSystemLook();
+        CallOldWindowProc(Msg);
+        Repaint();
         break;
     default:
         if (Msg.Msg >= WM_NCMOUSEMOVE && Msg.Msg <= WM_NCMBUTTONDBLCLK) {

@@ -26,7 +26,7 @@ void TVeskCaption::CalculateCaption() {
 
 // Nine reads of the system's metrics cost more than the rest of a repaint under some systems.
 const TCaptionMetrics& TVeskCaption::Metrics() {
-    if (!FMetrics) FMetrics = SystemCaptionMetrics();
+    if (!FMetrics) FMetrics = SystemCaptionMetrics(FForm->CurrentDpi());
     return *FMetrics;
 }
 

@@ -206,9 +206,15 @@ void TDockKel::InsertRowBefore(int BeforeRow) {
     Snapshot.HandBack();
 }
 
+DockLayout::TRowMetrics TDockKel::RowMetrics() const {
+    const KelArt::TScale Scale{CurrentDpi()};
+    return {2 * Scale(KelArt::DockedBorder), Scale(KelArt::RowInsertBand),
+            Scale(KelArt::MinimumBarSize)};
+}
+
 void TDockKel::BuildRowInfo() {
     TBarSnapshot Snapshot(this);
-    DockLayout::BuildRowSizes(Snapshot.Slots(), Snapshot.Access, FState.RowSizes);
+    DockLayout::BuildRowSizes(Snapshot.Slots(), Snapshot.Access, FState.RowSizes, RowMetrics());
 }
 
 int TDockKel::GetRowSize(int Row, TCustomToolWindowKel* DefaultToolbar) const {
@@ -218,11 +224,11 @@ int TDockKel::GetRowSize(int Row, TCustomToolWindowKel* DefaultToolbar) const {
 }
 
 int TDockKel::GetRowOf(int XY, bool& Before) const {
-    return DockLayout::RowOf(FState.RowSizes, GetHighestRow(), XY, Before);
+    return DockLayout::RowOf(FState.RowSizes, GetHighestRow(), XY, Before, RowMetrics());
 }
 
 int TDockKel::GetDesignModeRowOf(int XY) const {
-    return DockLayout::DesignModeRowOf(FState.RowSizes, GetHighestRow(), XY);
+    return DockLayout::DesignModeRowOf(FState.RowSizes, GetHighestRow(), XY, RowMetrics());
 }
 
 // ---- arrangement ----
@@ -272,7 +278,7 @@ void TDockKel::ArrangeUnlocked() {
 
     TBarSnapshot Snapshot(this);
     DockLayout::GiveFullSizeBarsOwnRows(Snapshot.Slots(), Snapshot.Access);
-    DockLayout::BuildRowSizes(Snapshot.Slots(), Snapshot.Access, FState.RowSizes);
+    DockLayout::BuildRowSizes(Snapshot.Slots(), Snapshot.Access, FState.RowSizes, RowMetrics());
     const int RowCount = static_cast<int>(FState.RowSizes.size());
     DockLayout::ResolveOverlaps(Snapshot.Slots(), Snapshot.Access, RowCount);
 
@@ -292,10 +298,11 @@ void TDockKel::PlaceBars(const std::vector<int>& NewPos, int ClientWidth, int Cl
     const bool LeftRight = FPosition == dpLeft || FPosition == dpRight;
     // The bars as the rows were settled: a bar's bounds change does not reorder the rows.
     const TBarSnapshot Snapshot(this);
+    const int RowFrame = RowMetrics().Frame;
     int Offset = 0;
     for (int Row = 0; Row < static_cast<int>(FState.RowSizes.size()); ++Row) {
         int S = FState.RowSizes[Row];
-        if (S != 0) S += DockLayout::RowFrame;
+        if (S != 0) S += RowFrame;
         for (int J = 0; J < Snapshot.Slots().Count(); ++J) {
             const TBarSlot* Slot = Snapshot.Slots()[J];
             TCustomToolWindowKel* B = Slot->Bar;

@@ -13,9 +13,12 @@
 
 namespace DockLayout {
 
-// A non-empty row also holds the docked frame: 2 pixels on each side.
-inline constexpr int RowFrame = 4;
-inline constexpr int MinimumRowSize = 8;
+// The lengths rows are measured with; the defaults are those at 96 DPI, a dock passes its own.
+struct TRowMetrics {
+    int Frame = 4;       // a non-empty row also holds the docked frame: 2 pixels on each side
+    int InsertBand = 5;  // a row's leading band that means a new row before it
+    int MinimumSize = 8; // the thinnest row with a bar shown on it
+};
 
 template <class B, class Access> int HighestRow(const TList<B>& Bars, const Access& A) {
     int Highest = -1;
@@ -49,7 +52,8 @@ template <class B, class Access> void InsertRowBefore(const TList<B>& Bars, Acce
 
 // Each row's value is the thickest bar shown on it (at least 8), or 0 when none is shown.
 template <class B, class Access>
-void BuildRowSizes(const TList<B>& Bars, Access& A, std::vector<int>& RowSizes) {
+void BuildRowSizes(const TList<B>& Bars, Access& A, std::vector<int>& RowSizes,
+                   const TRowMetrics& M = {}) {
     RowSizes.clear();
     int Highest = HighestRow(Bars, A);
     for (int Row = 0; Row <= Highest; ++Row) {
@@ -60,7 +64,7 @@ void BuildRowSizes(const TList<B>& Bars, Access& A, std::vector<int>& RowSizes) 
             Found = true;
             Size = std::max(Size, A.BarSize(Bar));
         }
-        RowSizes.push_back(Found ? std::max(Size, MinimumRowSize) : 0);
+        RowSizes.push_back(Found ? std::max(Size, M.MinimumSize) : 0);
     }
 }
 
@@ -69,9 +73,10 @@ inline int RowSize(const std::vector<int>& RowSizes, int Row) {
     return Row < static_cast<int>(RowSizes.size()) ? RowSizes[Row] : 0;
 }
 
-// The row under cross coordinate XY while dragging: a 5-pixel band at a row's leading edge
-// means a new row before it, its middle means joining it.
-inline int RowOf(const std::vector<int>& RowSizes, int HighestRow, int XY, bool& Before) {
+// The row under cross coordinate XY while dragging: a 5-pixel band (at 96 DPI) at a row's
+// leading edge means a new row before it, its middle means joining it.
+inline int RowOf(const std::vector<int>& RowSizes, int HighestRow, int XY, bool& Before,
+                 const TRowMetrics& M = {}) {
     Before = false;
     int Y = 0;
     for (int Row = 0; Row <= HighestRow + 1; ++Row) {
@@ -79,25 +84,26 @@ inline int RowOf(const std::vector<int>& RowSizes, int HighestRow, int XY, bool&
         if (Row <= HighestRow) {
             int Size = RowSize(RowSizes, Row);
             if (Size == 0) continue;
-            Next = Y + Size + RowFrame;
+            Next = Y + Size + M.Frame;
         }
-        if (XY < Y + 5) {
+        if (XY < Y + M.InsertBand) {
             Before = true;
             return Row;
         }
-        if (XY < Next - 5) return Row;
+        if (XY < Next - M.InsertBand) return Row;
         Y = Next;
     }
     return HighestRow + 1; // not reached: the last row's band is unbounded
 }
 
 // The row under cross coordinate XY when a bar is moved in the designer.
-inline int DesignModeRowOf(const std::vector<int>& RowSizes, int HighestRow, int XY) {
+inline int DesignModeRowOf(const std::vector<int>& RowSizes, int HighestRow, int XY,
+                           const TRowMetrics& M = {}) {
     int Edge = 0;
     for (int Row = 0; Row <= HighestRow; ++Row) {
         int Size = RowSize(RowSizes, Row);
         if (Size == 0) continue;
-        Edge += Size + RowFrame;
+        Edge += Size + M.Frame;
         if (Edge > XY) return Row;
     }
     return HighestRow + 1;

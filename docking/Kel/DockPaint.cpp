@@ -158,6 +158,11 @@ void TDockKel::CMSysColorChange(TMessage& Message) {
     if (UsingBackground()) BackgroundChanged(FBackground.get());
 }
 
+void TDockKel::CMDpiChanged(TMessage& Message) {
+    TCustomControl::CMDpiChanged(Message);
+    ArrangeToolbars(false);
+}
+
 void TDockKel::WMMove(TWMMove& Message) {
     TCustomControl::WMMove(Message);
     // The tiling origin depends on where the dock is.

@@ -5,18 +5,31 @@
 const int HandleThicknessTable[2][3] = {{9, 0, 6}, {14, 14, 14}};
 const int GripOffsetTable[2][3] = {{2, 0, 1}, {3, 0, 5}};
 
-int GetSmallCaptionHeight() { return GetSystemMetrics(SM_CYSMCAPTION); }
+int GetSmallCaptionHeight(int Dpi) { return SystemMetricForDpi(SM_CYSMCAPTION, Dpi); }
 
-TFrameMetrics SystemFrameMetrics() {
-    return {GetSmallCaptionHeight(),
-            {GetSystemMetrics(SM_CXSIZEFRAME), GetSystemMetrics(SM_CYSIZEFRAME)},
-            {GetSystemMetrics(SM_CXFIXEDFRAME), GetSystemMetrics(SM_CYFIXEDFRAME)}};
+TFrameMetrics SystemFrameMetrics(int Dpi) {
+    return {GetSmallCaptionHeight(Dpi),
+            {SystemMetricForDpi(SM_CXSIZEFRAME, Dpi), SystemMetricForDpi(SM_CYSIZEFRAME, Dpi)},
+            {SystemMetricForDpi(SM_CXFIXEDFRAME, Dpi), SystemMetricForDpi(SM_CYFIXEDFRAME, Dpi)}};
 }
 
+namespace {
+
+int DockedBorder(const TFrameOptions& O) {
+    return O.Scale(KelArt::DockedBorder);
+}
+
+int Handle(const TFrameOptions& O) {
+    return HandleThickness(O.CloseButtonWhenDocked, O.DragHandleStyle, O.Scale);
+}
+
+} // namespace
+
 void DockedNCArea(const TFrameOptions& O, bool LeftRight, TPoint& TopLeft, TPoint& BottomRight) {
-    TopLeft = {2, 2};
-    BottomRight = {2, 2};
-    int H = HandleThickness(O.CloseButtonWhenDocked, O.DragHandleStyle);
+    const int B = DockedBorder(O);
+    TopLeft = {B, B};
+    BottomRight = {B, B};
+    int H = Handle(O);
     (LeftRight ? TopLeft.Y : TopLeft.X) += H;
 }
 
@@ -66,16 +79,18 @@ TRect FloatingCloseRect(const TFrameMetrics& M, const TFrameOptions& O, int Clie
 }
 
 TRect DockedCloseRect(const TFrameOptions& O, int ClientWidth, bool LeftRight) {
-    int S = HandleThickness(O.CloseButtonWhenDocked, O.DragHandleStyle) - 3;
-    TPoint Corner = LeftRight ? TPoint{ClientWidth + 2 - S, 3} : TPoint{3, 2};
+    const int B = DockedBorder(O), Inset = O.Scale(KelArt::DockedCloseInset);
+    int S = Handle(O) - Inset;
+    TPoint Corner = LeftRight ? TPoint{ClientWidth + B - S, Inset} : TPoint{Inset, B};
     return Bounds(Corner.X, Corner.Y, S, S);
 }
 
 TNCCalcResult DockedNCCalcSize(const TFrameOptions& O, TRect Window, bool AllowDrag, bool LeftRight) {
-    TNCCalcResult R{Window.Inflated(-2), 4, 4};
+    const int B = DockedBorder(O);
+    TNCCalcResult R{Window.Inflated(-B), 2 * B, 2 * B};
     // Without dragging there is no handle at all, whatever the style says.
     if (!AllowDrag) return R;
-    int H = HandleThickness(O.CloseButtonWhenDocked, O.DragHandleStyle);
+    int H = Handle(O);
     if (LeftRight) {
         R.Client.Top += H;
         R.FrameHeight += H;

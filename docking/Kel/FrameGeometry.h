@@ -1,8 +1,10 @@
 #pragma once
 // The size of a tool window's self-drawn frame and the rectangles of its parts, in window
-// coordinates. Pure arithmetic on the bar's options and three system metrics, which callers
-// pass in (SystemFrameMetrics reads them from the system at the moment of the call).
+// coordinates. Pure arithmetic on the bar's options (its DPI among them) and three system
+// metrics, which callers pass in (SystemFrameMetrics reads them from the system at the moment of
+// the call, for a DPI).
 #include "Kel/Types.h"
+#include "KelCmn/Art.h"
 
 struct TFrameMetrics {
     int SmallCaptionHeight; // caption band plus its one-pixel separator
@@ -10,16 +12,18 @@ struct TFrameMetrics {
     TPoint FixedFrame;      // border of a fixed-size floating window
 };
 
-TFrameMetrics SystemFrameMetrics();
-int GetSmallCaptionHeight();
+// At Dpi; a bar asks at the DPI of its window.
+TFrameMetrics SystemFrameMetrics(int Dpi = SystemDpi());
+int GetSmallCaptionHeight(int Dpi = SystemDpi());
 
-// Thickness of the docked drag handle; a docked close button always needs 14 pixels.
+// Thickness of the docked drag handle at 96 DPI; a docked close button always needs 14 pixels.
 extern const int HandleThicknessTable[2][3];
-// Offset of the first grip bar from the inner edge of the docked border.
+// Offset of the first grip bar from the inner edge of the docked border, at 96 DPI.
 extern const int GripOffsetTable[2][3];
 
-inline int HandleThickness(bool CloseButtonWhenDocked, TDragHandleStyle Style) {
-    return HandleThicknessTable[CloseButtonWhenDocked][Style];
+inline int HandleThickness(bool CloseButtonWhenDocked, TDragHandleStyle Style,
+                           KelArt::TScale Scale) {
+    return Scale(HandleThicknessTable[CloseButtonWhenDocked][Style]);
 }
 
 // The options of a bar that decide its frame.
@@ -28,6 +32,7 @@ struct TFrameOptions {
     bool CloseButtonWhenDocked = false;
     bool ShowCaption = true;
     bool Resizable = true;
+    KelArt::TScale Scale{}; // the DPI of the window the bar is shown in
 };
 
 // Frame of a docked bar on a dock that draws the handle (left side of a top or bottom dock,

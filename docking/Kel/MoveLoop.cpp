@@ -127,11 +127,14 @@ bool TMoveLoop::DockAcceptsCursor(TDockKel* D, TPoint Pos) const {
             ++R.Bottom;
         }
     }
-    const int A = MulDiv(32, FGrabPoint.X, FExtent.X);
-    if (Pos.X < R.Left - (32 - A) || Pos.X > R.Right - 1 + A) return false;
+    const KelArt::TScale Scale{D->CurrentDpi()};
+    const int Along = Scale(KelArt::DockToleranceAlong);
+    const int Across = Scale(KelArt::DockToleranceAcross);
+    const int A = MulDiv(Along, FGrabPoint.X, FExtent.X);
+    if (Pos.X < R.Left - (Along - A) || Pos.X > R.Right - 1 + A) return false;
     if (IsLeftRight(D) && (Pos.Y < R.Top || Pos.Y >= R.Bottom)) return false;
-    const int B = MulDiv(20, FGrabPoint.Y, FExtent.Y);
-    if (Pos.Y < R.Top - (20 - B) || Pos.Y > R.Bottom - 1 + B) return false;
+    const int B = MulDiv(Across, FGrabPoint.Y, FExtent.Y);
+    if (Pos.Y < R.Top - (Across - B) || Pos.Y > R.Bottom - 1 + B) return false;
     return R.Intersects(Temp);
 }
 
@@ -150,17 +153,18 @@ TRect TMoveLoop::WorkAreaAt(TPoint Pos) const {
     return FMultiMonitor ? WorkAreaOfPoint(Pos) : FPrimaryWorkArea;
 }
 
-// A floating outline keeps a border's width plus 4 pixels inside the work area, and its client
-// area's top edge at least 4 pixels below the work area's top.
+// A floating outline keeps a border's width plus 4 pixels (at 96 DPI) inside the work area,
+// and its client area's top edge at least as far below the work area's top.
 void TMoveLoop::KeepFloatingOutlineReachable(const TRect& W) {
     const TPoint B = FFloatingBorder;
-    const TRect R{W.Left + B.X + 4, W.Top + B.Y + 4, W.Right - B.X - 4, W.Bottom - B.Y - 4};
+    const int M = KelArt::TScale{FBar.CurrentDpi()}(KelArt::WorkAreaMargin);
+    const TRect R{W.Left + B.X + M, W.Top + B.Y + M, W.Right - B.X - M, W.Bottom - B.Y - M};
     TRect& O = FOutlineRect;
     if (O.Bottom < R.Top) O = O.Translated(0, R.Top - O.Bottom);
     if (O.Top > R.Bottom) O = O.Translated(0, R.Bottom - O.Top);
     if (O.Right < R.Left) O = O.Translated(R.Left - O.Right, 0);
     if (O.Left > R.Right) O = O.Translated(R.Right - O.Left, 0);
-    const int MinTop = W.Top + 4 - FFloatingTopLeft.Y;
+    const int MinTop = W.Top + M - FFloatingTopLeft.Y;
     if (O.Top < MinTop) O = O.Translated(0, MinTop - O.Top);
 }
 
@@ -198,9 +202,9 @@ void TCustomToolWindowKel::DrawDraggingOutline(HDC DC, const TRect* NewRect, con
                                                bool NewDocking, bool OldDocking) const {
     // A 50 % checkerboard: XORed twice, it leaves the screen as it was.
     const TBrushHandle Brush = CreateMonoCheckPatternBrush();
-    const int Border = GetFloatingBorderSize().X;
-    XorFrameRects(DC, NewRect, OldRect, OutlineThickness(NewDocking, Border),
-                  OutlineThickness(OldDocking, Border), Brush.Handle());
+    const TOutlineThickness Thickness = OutlineThicknessOf(*this);
+    XorFrameRects(DC, NewRect, OldRect, Thickness.For(NewDocking), Thickness.For(OldDocking),
+                  Brush.Handle());
 }
 
 bool TCustomToolWindowKel::PressOnChild(int X, int Y) {

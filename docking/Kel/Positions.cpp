@@ -72,12 +72,27 @@ std::string DockedToName(const TCustomToolWindowKel* Bar) {
     return Dock->Name();
 }
 
+} // namespace
+
+int ReadSavedLength(const TCustomToolWindowKel* Bar, TLoadIntegerFunc ReadInt,
+                    const std::string& Entry, int Default, void* Context) {
+    const int Saved = ReadInt(Bar->Name(), Entry, Default, Context);
+    const int SavedDpi = ReadInt(Bar->Name(), SavedDpiEntry, DefaultDpi, Context);
+    const int Dpi = Bar->CurrentDpi();
+    // A negative value means "not placed", and a DPI that no system has is a damaged entry.
+    if (Saved < 0 || SavedDpi <= 0 || SavedDpi == Dpi) return Saved;
+    return MulDiv(Saved, Dpi, SavedDpi);
+}
+
+namespace {
+
 void RestoreBar(TCustomForm* Form, TCustomToolWindowKel* Bar, TDockKel* Dock, int Rev,
                 int RowLimit, TLoadIntegerFunc ReadInt, TLoadStringFunc ReadString,
                 void* Context) {
     const std::string& Name = Bar->Name();
     Bar->SetDockRow(ClampTo(ReadInt(Name, "DockRow", Bar->DockRow(), Context), 0, RowLimit));
-    Bar->SetDockPos(ClampTo(ReadInt(Name, "DockPos", Bar->DockPos(), Context), -1, MaxDockPos));
+    Bar->SetDockPos(ClampTo(ReadSavedLength(Bar, ReadInt, "DockPos", Bar->DockPos(), Context), -1,
+                            MaxDockPos));
     const int X = ClampTo(ReadInt(Name, "FloatLeft", 0, Context), -MaxFloatCoordinate,
                           MaxFloatCoordinate);
     const int Y = ClampTo(ReadInt(Name, "FloatTop", 0, Context), -MaxFloatCoordinate,
@@ -186,6 +201,7 @@ void CustomSaveToolbarPositions(TCustomForm* Form, TSaveIntegerProc WriteInt,
         WriteInt(Name, "DockPos", Bar->DockPos(), Context);
         WriteInt(Name, "FloatLeft", Bar->FloatPosition().X, Context);
         WriteInt(Name, "FloatTop", Bar->FloatPosition().Y, Context);
+        WriteInt(Name, SavedDpiEntry, Bar->CurrentDpi(), Context);
         Bar->WritePositionData(WriteInt, WriteString, Context);
     }
 }

@@ -6,7 +6,11 @@
 #include <algorithm>
 
 TFrameOptions TCustomToolWindowKel::FrameOptions() const {
-    return {FDragHandleStyle, FCloseButtonWhenDocked, FShowCaption, FResizable};
+    return {FDragHandleStyle, FCloseButtonWhenDocked, FShowCaption, FResizable, {CurrentDpi()}};
+}
+
+TFrameMetrics TCustomToolWindowKel::FrameMetrics() const {
+    return SystemFrameMetrics(CurrentDpi());
 }
 
 void TCustomToolWindowKel::GetDockedNCArea(TPoint& TopLeft, TPoint& BottomRight,
@@ -19,25 +23,25 @@ void TCustomToolWindowKel::AddDockedNCAreaToSize(TPoint& Size, bool LeftRight) c
 }
 
 TPoint TCustomToolWindowKel::GetFloatingBorderSize() const {
-    return FloatingBorderSize(SystemFrameMetrics(), FResizable);
+    return FloatingBorderSize(FrameMetrics(), FResizable);
 }
 
 void TCustomToolWindowKel::GetFloatingNCArea(TPoint& TopLeft, TPoint& BottomRight) const {
-    FloatingNCArea(SystemFrameMetrics(), FrameOptions(), TopLeft, BottomRight);
+    FloatingNCArea(FrameMetrics(), FrameOptions(), TopLeft, BottomRight);
 }
 
 void TCustomToolWindowKel::AddFloatingNCAreaToSize(TPoint& Size) const {
-    ::AddFloatingNCAreaToSize(SystemFrameMetrics(), FrameOptions(), Size);
+    ::AddFloatingNCAreaToSize(FrameMetrics(), FrameOptions(), Size);
 }
 
 TRect CaptionBandRect(const TCustomToolWindowKel* ToolWindow, bool AdjustForBorder,
                       bool MinusCloseButton) {
-    return CaptionBandRect(SystemFrameMetrics(), ToolWindow->FrameOptions(),
+    return CaptionBandRect(ToolWindow->FrameMetrics(), ToolWindow->FrameOptions(),
                            ToolWindow->ClientWidth(), AdjustForBorder, MinusCloseButton);
 }
 
 TRect FloatingCloseRect(const TCustomToolWindowKel* ToolWindow, bool AdjustForBorder) {
-    return FloatingCloseRect(SystemFrameMetrics(), ToolWindow->FrameOptions(),
+    return FloatingCloseRect(ToolWindow->FrameMetrics(), ToolWindow->FrameOptions(),
                              ToolWindow->ClientWidth(), AdjustForBorder);
 }
 
@@ -51,13 +55,21 @@ void TCustomToolWindowKel::WMNCCalcSize(TWMNCCalcSize& Message) {
     const TNCCalcResult Calc =
         FDockedTo ? DockedNCCalcSize(FrameOptions(), Window, FDockedTo->AllowDrag(),
                                      IsLeftRight(FDockedTo))
-                  : FloatingNCCalcSize(SystemFrameMetrics(), FrameOptions(), Window);
+                  : FloatingNCCalcSize(FrameMetrics(), FrameOptions(), Window);
     // A window smaller than its frame has an empty client area, not an inverted one.
     R = {Calc.Client.Left, Calc.Client.Top, std::max(Calc.Client.Left, Calc.Client.Right),
          std::max(Calc.Client.Top, Calc.Client.Bottom)};
     FState.FrameWidth = Calc.FrameWidth;
     FState.FrameHeight = Calc.FrameHeight;
     Message.Result = 0;
+}
+
+void TCustomToolWindowKel::CMDpiChanged(TMessage& Message) {
+    TCustomControl::CMDpiChanged(Message);
+    if (HandleAllocated())
+        SetWindowPos(Handle(), nullptr, 0, 0, 0, 0,
+                     SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ArrangeControls();
 }
 
 // ---- hit test and press ----
@@ -78,7 +90,7 @@ void TCustomToolWindowKel::WMNCHitTest(TWMNCHitTest& Message) {
                        : HTCLIENT;
         }
     } else {
-        Code = FloatingHitTest({SystemFrameMetrics(),
+        Code = FloatingHitTest({FrameMetrics(),
                                 FrameOptions(),
                                 FCloseButton,
                                 Params().CornerSizing,

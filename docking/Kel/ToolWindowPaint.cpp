@@ -174,32 +174,34 @@ void TCustomToolWindowKel::DrawDockedNCArea(bool DrawToDC, HDC DC, HRGN Clip) {
 
     if (!FDockedTo->AllowDrag()) return;
     TSavedDC Saved(DC);
-    const int Length = 2 + (LeftRight ? Client.Width() : Client.Height());
-    const int H = HandleThickness(FCloseButtonWhenDocked, FDragHandleStyle);
+    const KelArt::TScale Scale = FrameOptions().Scale;
+    const int Border = Scale(KelArt::DockedBorder), Grip = Scale(KelArt::GripThickness);
+    const int Length = Border + (LeftRight ? Client.Width() : Client.Height());
+    const int H = HandleThickness(FCloseButtonWhenDocked, FDragHandleStyle, Scale);
     if (FDragHandleStyle != dhNone) {
-        int Across = GripOffsetTable[FCloseButtonWhenDocked][FDragHandleStyle] + 2;
-        int Start = 2, End = Length;
+        int Across = Scale(GripOffsetTable[FCloseButtonWhenDocked][FDragHandleStyle]) + Border;
+        int Start = Border, End = Length;
         // The grips leave room for the close button.
         if (FCloseButtonWhenDocked) {
             if (LeftRight)
-                End = Length - (H - 2);
+                End = Length - (H - Border);
             else
                 Start = H;
         }
         const COLORREF Highlight = ColorToRGB(KelArt::Highlight);
         for (int N = FDragHandleStyle == dhDouble ? 2 : 1; N > 0; --N) {
-            const TRect Grip = LeftRight ? TRect{Start, Across, End, Across + 3}
-                                         : TRect{Across, Start, Across + 3, End};
+            const TRect Bar = LeftRight ? TRect{Start, Across, End, Across + Grip}
+                                        : TRect{Across, Start, Across + Grip, End};
             if (KelArt::HighContrast())
-                KelArt::FrameWith(DC, Grip, KelArt::HighContrastGrip);
+                KelArt::FrameWith(DC, Bar, KelArt::HighContrastGrip);
             else
-                Draw3DEdge(DC, Grip, BDR_RAISEDINNER, BF_RECT | BF_MIDDLE);
+                Draw3DEdge(DC, Bar, BDR_RAISEDINNER, BF_RECT | BF_MIDDLE);
             if (LeftRight)
                 SetPixel(DC, End - 1, Across, Highlight);
             else
                 SetPixel(DC, Across, End - 1, Highlight);
-            Exclude(DC, Grip);
-            Across += 3;
+            Exclude(DC, Bar);
+            Across += Grip;
         }
     }
     if (FCloseButtonWhenDocked) {
@@ -210,7 +212,8 @@ void TCustomToolWindowKel::DrawDockedNCArea(bool DrawToDC, HDC DC, HRGN Clip) {
         Exclude(DC, Close);
     }
     if (!UseBackground) {
-        RECT Strip = LeftRight ? RECT{2, 2, Length, H + 2} : RECT{2, 2, H + 2, Length};
+        RECT Strip = LeftRight ? RECT{Border, Border, Length, H + Border}
+                               : RECT{Border, Border, H + Border, Length};
         FillRect(DC, &Strip, Fill);
     }
 }
@@ -290,7 +293,7 @@ void TCustomToolWindowKel::DrawCaptionFallback(HDC DC, TRect R) {
     const TBrushHandle BackBrush(CreateSolidBrush(Back));
     FillRect(DC, &Band, BackBrush.Handle());
     DrawSmallCaptionText(DC, {R.Left + 1, R.Top, R.Right - 1, R.Bottom}, Caption(), Fore, Back,
-                         UseRightToLeftReading());
+                         CurrentDpi(), UseRightToLeftReading());
 }
 
 // ---- the client area ----

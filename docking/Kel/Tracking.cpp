@@ -33,8 +33,8 @@ void XorFrameRects(HDC DC, const TRect* NewRect, const TRect* OldRect, TPoint Ne
     PatBlt(DC, Box.left, Box.top, Box.right - Box.left, Box.bottom - Box.top, PATINVERT);
 }
 
-TPoint OutlineThickness(bool Docking, int FloatingBorder) {
-    return Docking ? TPoint{1, 1} : TPoint{FloatingBorder, FloatingBorder};
+TOutlineThickness OutlineThicknessOf(const TCustomToolWindowKel& Bar) {
+    return {KelArt::TScale{Bar.CurrentDpi()}(1), Bar.GetFloatingBorderSize().X};
 }
 
 // ---- the outline ----
@@ -48,7 +48,7 @@ HDC DesktopDC() {
 } // namespace
 
 TDesktopOutline::TDesktopOutline(const TCustomToolWindowKel& Bar)
-    : FBorder(Bar.GetFloatingBorderSize().X), FBrush(CreateMonoCheckPatternBrush()) {
+    : FThickness(OutlineThicknessOf(Bar)), FBrush(CreateMonoCheckPatternBrush()) {
     DispatchPendingPaints();
     LockWindowUpdate(GetDesktopWindow());
     FDC = DesktopDC();
@@ -65,8 +65,8 @@ TDesktopOutline::~TDesktopOutline() {
 
 void TDesktopOutline::MoveTo(const TRect* NewRect, bool Docking) {
     const TRect* New = NewRect && !NewRect->IsEmpty() ? NewRect : nullptr;
-    XorFrameRects(FDC, New, FShown ? &*FShown : nullptr, OutlineThickness(Docking, FBorder),
-                  OutlineThickness(FShownDocking, FBorder), FBrush.Handle());
+    XorFrameRects(FDC, New, FShown ? &*FShown : nullptr, FThickness.For(Docking),
+                  FThickness.For(FShownDocking), FBrush.Handle());
     FShown = New ? std::optional<TRect>(*New) : std::nullopt;
     FShownDocking = Docking;
 }

@@ -12,8 +12,17 @@
 // where both frames lie are left as they are. A frame is Size thick inside its rectangle.
 void XorFrameRects(HDC DC, const TRect* NewRect, const TRect* OldRect, TPoint NewSize,
                    TPoint OldSize, HBRUSH Brush);
-// How thick a drag or size outline is: a pixel on a dock, the floating border's width floating.
-TPoint OutlineThickness(bool Docking, int FloatingBorder);
+// How thick a bar's drag or size outline is: a pixel (at 96 DPI) on a dock, the floating
+// border's width floating.
+struct TOutlineThickness {
+    int Docked;
+    int Floating;
+    TPoint For(bool Docking) const {
+        const int T = Docking ? Docked : Floating;
+        return {T, T};
+    }
+};
+TOutlineThickness OutlineThicknessOf(const TCustomToolWindowKel& Bar);
 
 // Draws a bar's drag or size outline over every window: paints that are due go out first,
 // then window updates of the desktop stay locked until the outline is gone. The bar's border
@@ -25,12 +34,12 @@ public:
     TDesktopOutline(const TDesktopOutline&) = delete;
     TDesktopOutline& operator=(const TDesktopOutline&) = delete;
 
-    // Replaces the outline on screen by NewRect (nil or empty: none), one pixel thick when
-    // Docking, else as thick as the floating border.
+    // Replaces the outline on screen by NewRect (nil or empty: none), docked or floating
+    // thickness as Docking says.
     void MoveTo(const TRect* NewRect, bool Docking);
 
 private:
-    int FBorder;
+    TOutlineThickness FThickness;
     TBrushHandle FBrush;
     HDC FDC = nullptr;
     std::optional<TRect> FShown;

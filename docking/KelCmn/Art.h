@@ -1,7 +1,8 @@
 #pragma once
 // The docking package's art: the system colours that docks, tool windows, toolbars, buttons
-// and the flat edit paint with, and the few strokes they share. Painters ask here rather than
-// pick a colour themselves.
+// and the flat edit paint with, the few strokes they share, and its lengths at a window's DPI.
+// Painters and layouts ask here rather than pick a colour or a pixel count themselves.
+#include "vcl/Dpi.h"
 #include "vcl/Draw.h"
 #include "vcl/GdiGuards.h"
 #include "vcl/Graphics.h"
@@ -19,6 +20,29 @@ inline constexpr TColor CaptionText[2] = {clCaptionText, clInactiveCaptionText};
 // The ring around the floating close button continues the end of the caption band.
 inline constexpr TColor CloseRing[2] = {clActiveCaption, clInactiveCaption};
 inline constexpr TColor CloseRingGradient[2] = {clGradientActiveCaption, clGradientInactiveCaption};
+
+// ---- lengths ----
+// The package's lengths are documented at 96 DPI. A TScale gives one at the DPI of the window
+// it is for, always from the documented figure: a bar that moves between windows of different
+// DPIs takes their lengths afresh and never drifts.
+struct TScale {
+    int Dpi = DefaultDpi;
+    int operator()(int Length) const { return ScaleToDpi(Length, Dpi); }
+};
+
+inline constexpr int DockedBorder = 2;       // a docked bar's frame, on every side
+inline constexpr int GripThickness = 3;      // one bar of the drag handle's grip
+inline constexpr int DockedCloseInset = 3;   // the docked close button inside its handle
+inline constexpr int RowInsertBand = 5;      // a dock row's leading band that inserts a row
+inline constexpr int MinimumBarSize = 8;     // the thinnest row or toolbar
+inline constexpr int RowLineGap = 6;         // between a floating toolbar's wrapped rows
+inline constexpr int SeparatorSize = 6;      // a new toolbar separator
+inline constexpr int ButtonWidth = 23;       // a new toolbar button
+inline constexpr int ButtonHeight = 22;
+inline constexpr int DockToleranceAlong = 32; // the virtual bar a drag may miss a dock by
+inline constexpr int DockToleranceAcross = 20;
+inline constexpr int WorkAreaMargin = 4;     // a floating outline kept inside the work area
+inline constexpr int MaximumSnapDistance = 12; // the dead zone of a floating resize
 
 // ---- high contrast ----
 // With a high-contrast scheme the package paints in the scheme's colours alone: no dock

@@ -23,7 +23,7 @@ void DrawListImage(TCustomImageList* Images, int Index, TBitmap& Target, UINT St
 // the cell, and how colours are compared.
 struct TButtonGlyph::TCellSource {
     TCellSource(TButtonGlyph& Engine, TButtonStateKel State)
-        : Images(Engine.FImages), Glyph(*Engine.FSourceGlyph), Mask(*Engine.FSourceMask) {
+        : Images(Engine.ImagesAtDpi()), Glyph(Engine.GlyphAtDpi()), Mask(Engine.MaskAtDpi()) {
         ImageIndex = Engine.FImageIndex;
         KeyColor = Engine.FKeyColor;
         if (Images) {
@@ -154,6 +154,7 @@ void TButtonGlyph::SourceChanged(TObject* Sender) {
             std::size_t(FSourceGlyph->Height() - 1) * FSourceGlyph->Width();
         FKeyColor = FSourceGlyph->ColorPixels()[BottomLeft] | PaletteRelative;
     }
+    ForgetScaledStrips();
     ClearCells();
     if (OnChanged) OnChanged(this);
 }
@@ -210,8 +211,85 @@ bool TButtonGlyph::CanDraw() const {
 }
 
 TSize TButtonGlyph::GlyphSize() const {
-    if (FImages) return {FImages->Width(), FImages->Height()};
-    return {FSourceGlyph->Width() / FNumGlyphs, FSourceGlyph->Height()};
+    if (FImages)
+        return {ScaleToDpi(FImages->Width(), FDpi), ScaleToDpi(FImages->Height(), FDpi)};
+    return CellAtDpi(*FSourceGlyph);
+}
+
+TCustomImageList& TButtonGlyph::NearestImages() const {
+    return FImages->NearestSize(GlyphSize().cx, FImageIndex);
+}
+
+TCustomImageList* TButtonGlyph::ImagesAtDpi() {
+    if (!FImages) return nullptr;
+    TCustomImageList& Nearest = NearestImages();
+    const TSize Wanted = GlyphSize();
+    return Nearest.Width() == Wanted.cx && Nearest.Height() == Wanted.cy ? &Nearest : nullptr;
+}
+
+// The image on a colour no image has, which the scaling keeps out of its neighbours, and its
+// mask, both scaled to the size wanted.
+void TButtonGlyph::ScaleListImage() {
+    TCustomImageList& List = NearestImages();
+    const TSize Size{List.Width(), List.Height()};
+    const TColor Backdrop = RGB(255, 0, 255);
+    std::unique_ptr<TBitmap> Image = NewBitmap(Size, Backdrop);
+    DrawListImage(&List, FImageIndex, *Image, ILD_TRANSPARENT);
+    TMask Mask = NewMask(Size);
+    DrawListImage(&List, FImageIndex, *Mask, ILD_MASK);
+    const TSize Wanted = GlyphSize();
+    FScaledGlyph = std::make_unique<TBitmap>();
+    ResampleBitmap(*Image, *FScaledGlyph, Wanted.cx, Wanted.cy, Backdrop);
+    FScaledMask = std::make_unique<TBitmap>();
+    ResampleBitmap(*Mask, *FScaledMask, Wanted.cx, Wanted.cy, clWhite);
+}
+
+TSize TButtonGlyph::CellAtDpi(const TBitmap& Strip) const {
+    return {ScaleToDpi(Strip.Width() / FNumGlyphs, FDpi), ScaleToDpi(Strip.Height(), FDpi)};
+}
+
+void TButtonGlyph::SetDpi(int Value) {
+    if (Value == FDpi) return;
+    FDpi = Value;
+    ForgetScaledStrips();
+    ClearCells();
+}
+
+void TButtonGlyph::ForgetScaledStrips() {
+    FScaledGlyph.reset();
+    FScaledMask.reset();
+}
+
+// Scaled cell by cell as one picture: the cells keep their borders, as the whole factor of the
+// scaled cell to the source cell maps every cell edge onto a pixel edge.
+TBitmap& TButtonGlyph::GlyphAtDpi() {
+    if (FImages) {
+        if (!ImagesAtDpi() && !FScaledGlyph) ScaleListImage();
+        return FScaledGlyph ? *FScaledGlyph : *FSourceGlyph;
+    }
+    if (FDpi == DefaultDpi || FSourceGlyph->Empty()) return *FSourceGlyph;
+    if (!FScaledGlyph) {
+        FScaledGlyph = std::make_unique<TBitmap>();
+        const TSize Cell = CellAtDpi(*FSourceGlyph);
+        ResampleBitmap(*FSourceGlyph, *FScaledGlyph, Cell.cx * FNumGlyphs, Cell.cy,
+                       FKeyColor & 0xFFFFFF);
+    }
+    return *FScaledGlyph;
+}
+
+TBitmap& TButtonGlyph::MaskAtDpi() {
+    if (FImages) {
+        if (!ImagesAtDpi() && !FScaledMask) ScaleListImage();
+        return FScaledMask ? *FScaledMask : *FSourceMask;
+    }
+    if (FDpi == DefaultDpi || FSourceMask->Empty()) return *FSourceMask;
+    if (!FScaledMask) {
+        FScaledMask = std::make_unique<TBitmap>();
+        const TSize Cell = CellAtDpi(*FSourceMask);
+        // White is what the mask leaves transparent.
+        ResampleBitmap(*FSourceMask, *FScaledMask, Cell.cx * FNumGlyphs, Cell.cy, clWhite);
+    }
+    return *FScaledMask;
 }
 
 TCellRef TButtonGlyph::PrepareCell(TButtonStateKel State) {
@@ -227,7 +305,7 @@ TCellRef TButtonGlyph::PrepareCell(TButtonStateKel State) {
     const TSize Out{Source.Cell.cx + Grow, Source.Cell.cy + Grow};
     if (!FCellLists[Entry]) {
         if (!SharedGlyphCache) SharedGlyphCache = std::make_unique<TGlyphCache>();
-        FCellLists[Entry] = SharedGlyphCache->Acquire(Out.cx, Out.cy);
+        FCellLists[Entry] = SharedGlyphCache->Acquire(Out.cx, Out.cy, FDpi);
     }
     const int Slot =
         Entry == DisabledEntry ? MakeDisabledCell(Source, Out) : MakeNormalCell(Source, Out);

@@ -4,6 +4,7 @@
 // kept in image lists that every button of the process shares, and lays out and paints the
 // face (glyph, caption, dropdown arrow).
 #include "FaceLayout.h"
+#include "vcl/Dpi.h"
 #include "vcl/ImgList.h"
 
 #include <array>
@@ -14,8 +15,10 @@
 // indexes other engines hold stay valid.
 class TGlyphList : public TImageList {
 public:
-    TGlyphList(int AWidth, int AHeight);
+    TGlyphList(int AWidth, int AHeight, int ADpi = DefaultDpi);
     ~TGlyphList() override;
+    // The DPI its images were made for.
+    int Dpi() const { return FDpi; }
 
     // Stores Image with Mask (1 = transparent) in the lowest free slot, a new one when none is
     // free. EInvalidOperation when the image is smaller than the cells or the system refuses.
@@ -36,17 +39,18 @@ private:
     template <class FReplace, class FAppend> int StoreInSlot(FReplace ReplaceSlot, FAppend Append);
     int AppendMasked(TBitmap* Image, TColor MaskColor);
 
+    int FDpi;
     TBits FSlotInUse;
     int FSlotCount = 0;
     std::unique_ptr<TReadyCells> FReady;
 };
 
-// The glyph lists of the process, one per cell size.
+// The glyph lists of the process, one per cell size and DPI.
 class TGlyphCache : public TObject {
 public:
     ~TGlyphCache() override;
-    // The list of cells of W x H, made when there is none.
-    TGlyphList* Acquire(int W, int H);
+    // The list of cells of W x H made for Dpi, made when there is none.
+    TGlyphList* Acquire(int W, int H, int Dpi);
     // Frees List once no slot of it is in use.
     void Release(TGlyphList* List);
     bool IsEmpty() const { return FSizeLists.Count() == 0; }
@@ -72,9 +76,20 @@ public:
     TButtonGlyph();
     ~TButtonGlyph() override;
 
-    // The strip and its optional mask (white transparent, black opaque).
+    // The strip and its optional mask (white transparent, black opaque), drawn for 96 DPI.
     TBitmap* SourceGlyph() const { return FSourceGlyph.get(); }
     TBitmap* SourceMask() const { return FSourceMask.get(); }
+    // The DPI the images are made for (the button's); a strip is scaled to it once, and its
+    // mask and disabled images are made from the scaled strip.
+    int Dpi() const { return FDpi; }
+    void SetDpi(int Value);
+    // The strip and its mask at Dpi: the sources themselves at 96 DPI. With Images at a size
+    // the list does not have, the image of the nearest size scaled, with its mask.
+    TBitmap& GlyphAtDpi();
+    TBitmap& MaskAtDpi();
+    // The image list the images are drawn from at Dpi: the size of Images nearest its own size
+    // at Dpi; nil when that is not the size wanted and the image is scaled instead.
+    TCustomImageList* ImagesAtDpi();
     // Copies B into the strip and takes the number of cells from its shape.
     void AssignGlyph(TBitmap* B);
     void AssignGlyphMask(TBitmap* B);
@@ -130,8 +145,18 @@ private:
     int MakeNormalCell(TCellSource& Source, TSize Out);
     int MakeDisabledCell(TCellSource& Source, TSize Out);
 
+    // A strip's cells scaled to Dpi, side by side.
+    TSize CellAtDpi(const TBitmap& Strip) const;
+    void ForgetScaledStrips();
+    // The list of Images' sizes nearest the size wanted at Dpi that holds the image.
+    TCustomImageList& NearestImages() const;
+    void ScaleListImage();
+
     std::unique_ptr<TBitmap> FSourceGlyph;
     std::unique_ptr<TBitmap> FSourceMask;
+    int FDpi = DefaultDpi;
+    std::unique_ptr<TBitmap> FScaledGlyph;
+    std::unique_ptr<TBitmap> FScaledMask;
     bool FCallDormant = true;
     std::array<TGlyphList*, 2> FCellLists{};
     int FImageIndex = -1;

@@ -34,7 +34,7 @@ TEditKel::TEditKel(TComponent* AOwner) : TCustomEdit(AOwner) {
     SetCtl3D(false);
     SetBorderStyle(bsNone);
     SetControlStyle(ControlStyle() - TControlStyle{csFramed});
-    SetHeight(19);
+    SetHeight(KelArt::TScale{CurrentDpi()}(19));
     if (EditInstanceCount++ == 0) RegisterKelControlClass(KelControlClassOf<TEditKel>());
 }
 
@@ -69,7 +69,7 @@ void TEditKel::NewAdjustHeight() {
         TSelection SelectedFont(ScreenDC.DC(), Font()->Handle());
         GetTextMetricsA(ScreenDC.DC(), &Metrics);
     }
-    SetHeight(Metrics.tmHeight + 2 * FrameWidth);
+    SetHeight(Metrics.tmHeight + 2 * KelArt::TScale{CurrentDpi()}(FrameWidth));
 }
 
 void TEditKel::CMEnabledChanged(TMessage& Message) {

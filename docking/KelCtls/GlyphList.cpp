@@ -52,7 +52,8 @@ struct TGlyphList::TReadyCells {
     std::vector<bool> Taken = std::vector<bool>(static_cast<std::size_t>(Capacity));
 };
 
-TGlyphList::TGlyphList(int AWidth, int AHeight) : TImageList(nullptr, AWidth, AHeight) {}
+TGlyphList::TGlyphList(int AWidth, int AHeight, int ADpi)
+    : TImageList(nullptr, AWidth, AHeight), FDpi(ADpi) {}
 
 TGlyphList::~TGlyphList() = default;
 
@@ -126,12 +127,12 @@ TGlyphCache::~TGlyphCache() {
     FreeSpareBitmapDCs();
 }
 
-TGlyphList* TGlyphCache::Acquire(int W, int H) {
+TGlyphList* TGlyphCache::Acquire(int W, int H, int Dpi) {
     for (int i = FSizeLists.Count() - 1; i >= 0; --i) {
         TGlyphList* List = FSizeLists[i];
-        if (List->Width() == W && List->Height() == H) return List;
+        if (List->Width() == W && List->Height() == H && List->Dpi() == Dpi) return List;
     }
-    auto List = std::make_unique<TGlyphList>(W, H);
+    auto List = std::make_unique<TGlyphList>(W, H, Dpi);
     FSizeLists.Add(List.get());
     return List.release();
 }

@@ -2,6 +2,7 @@
 // of the package's control classes.
 #include "ButtonGlyph.h"
 #include "KelCmn.h"
+#include "KelCmn/Art.h"
 #include "ToolbarButtonShared.h"
 
 #include <algorithm>
@@ -35,7 +36,10 @@ TToolbarButtonKel::TToolbarButtonKel(TComponent* AOwner)
     }
     InstallHookProc(ButtonHoverHook, {hpSendActivateApp, hpPostMouseMove},
                     ComponentState().Contains(csDesigning));
-    SetBounds(Left(), Top(), 23, 22);
+    // A new button takes its size at the DPI it will be shown at; a size read from form text
+    // replaces it.
+    const KelArt::TScale Scale{CurrentDpi()};
+    SetBounds(Left(), Top(), Scale(KelArt::ButtonWidth), Scale(KelArt::ButtonHeight));
     SetControlStyle({csCaptureMouse, csOpaque, csDoubleClicks});
     SetColor(clBtnFace);
     SetParentColor(false);
@@ -60,6 +64,7 @@ TToolbarButtonKel::~TToolbarButtonKel() {
 
 void TToolbarButtonKel::Loaded() {
     TGraphicControl::Loaded();
+    FGlyph->SetDpi(CurrentDpi());
     FGlyph->PrepareCell(Enabled() ? bsUp : bsDisabled);
 }
 
@@ -298,7 +303,9 @@ void TToolbarButtonKel::SetDropdownArrowWidth(int Value) {
     if (Value == FDropdownArrowWidth) return;
     const int Old = FDropdownArrowWidth;
     FDropdownArrowWidth = Value;
-    if (!ComponentState().Contains(csLoading) && FDropdownCombo) SetWidth(Width() + (Value - Old));
+    const KelArt::TScale Scale{CurrentDpi()};
+    if (!ComponentState().Contains(csLoading) && FDropdownCombo)
+        SetWidth(Width() + (Scale(Value) - Scale(Old)));
     Redraw(true);
 }
 
@@ -306,14 +313,19 @@ void TToolbarButtonKel::SetDropdownCombo(bool Value) {
     if (Value == FDropdownCombo) return;
     FDropdownCombo = Value;
     if (!ComponentState().Contains(csLoading)) {
-        const int Section = FDropdownArrowWidth + 2;
+        const int Section = ComboSectionWidth();
         SetWidth(std::max(Value ? Width() + Section : Width() - Section, 1));
     }
     Redraw(true);
 }
 
+int TToolbarButtonKel::ComboSectionWidth() const {
+    const KelArt::TScale Scale{CurrentDpi()};
+    return Scale(FDropdownArrowWidth) + Scale(2);
+}
+
 bool TToolbarButtonKel::PointInButton(int X, int Y) const {
-    const int Arrow = FDropdownCombo && FState.HasDropdown ? FDropdownArrowWidth + 2 : 0;
+    const int Arrow = FDropdownCombo && FState.HasDropdown ? ComboSectionWidth() : 0;
     return X >= 0 && X < ClientWidth() - Arrow && Y >= 0 && Y < ClientHeight();
 }
 

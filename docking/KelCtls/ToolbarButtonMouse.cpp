@@ -96,7 +96,7 @@ void TToolbarButtonKel::MouseDown(TMouseButton Button, TShiftState Shift, int X,
         return;
     }
     FState.MenuPress =
-        FState.HasDropdown && (!FDropdownCombo || X >= Width() - FDropdownArrowWidth - 2);
+        FState.HasDropdown && (!FDropdownCombo || X >= Width() - ComboSectionWidth());
     const std::shared_ptr<bool> Alive = FAlive;
     TScopeExit EndPress([this, Alive] {
         if (*Alive) FState.MenuPress = false;
@@ -374,6 +374,12 @@ void TToolbarButtonKel::CMSysColorChange(TMessage& Message) {
     FreeStaleDownPattern();
     FGlyph->ClearCells();
     FGlyph->PrepareCell(FState.ButtonState);
+}
+
+void TToolbarButtonKel::CMDpiChanged(TMessage& Message) {
+    TGraphicControl::CMDpiChanged(Message);
+    FGlyph->SetDpi(CurrentDpi());
+    Invalidate();
 }
 
 HPALETTE TToolbarButtonKel::GetPalette() {

@@ -113,10 +113,13 @@ void TToolbarButtonKel::PaintBorders(TCanvas* C, TRect& R, bool IsDown, bool Pre
     const bool ComboShown = FDropdownCombo && FState.HasDropdown;
     const bool Border = DrawsBorder(IsDown);
     if (ComboShown) {
+        const int Section = ComboSectionWidth();
         if (Border)
-            DrawBorder(C, Rect(Width() - 2 - FDropdownArrowWidth, 0, Width() - 2, Height()), FFlat,
-                       IsDown && FState.MenuPress);
-        R.Right = Width() - (FDropdownArrowWidth + 2);
+            DrawBorder(C,
+                       Rect(Width() - Section, 0,
+                            Width() - KelArt::TScale{CurrentDpi()}(2), Height()),
+                       FFlat, IsDown && FState.MenuPress);
+        R.Right = Width() - Section;
     }
     if (Border) DrawBorder(C, R, FFlat, Pressed);
     if (FNoBorder) return;
@@ -158,14 +161,19 @@ void TToolbarButtonKel::Paint() {
     Face.Alignment = FAlignment;
     Face.RightToLeftReading = UseRightToLeftReading();
     Face.Layout = FLayout;
-    Face.Margin = FMargin;
-    Face.Spacing = FSpacing;
+    // The face's lengths are given at 96 DPI; -1 (automatic) stays.
+    const KelArt::TScale Scale{CurrentDpi()};
+    auto Length = [Scale](int Value) { return Value == -1 ? -1 : Scale(Value); };
+    Face.Margin = Length(FMargin);
+    Face.Spacing = Length(FSpacing);
     Face.DropArrow = FDropdownArrow && !FDropdownCombo && FState.HasDropdown;
-    Face.DropdownArrowWidth = FDropdownArrowWidth;
+    const int ArrowWidth = Scale(FDropdownArrowWidth);
+    Face.DropdownArrowWidth = ArrowWidth;
+    FGlyph->SetDpi(Scale.Dpi);
     FGlyph->PaintFace(C, Face, FState.ButtonState);
     if (ComboShown)
-        TButtonGlyph::PaintDropArrow(C, Width() - FDropdownArrowWidth - 2, Height() / 2 - 1,
-                                     FDropdownArrowWidth, FState.ButtonState);
+        TButtonGlyph::PaintDropArrow(C, Width() - ComboSectionWidth(), Height() / 2 - 1,
+                                     ArrowWidth, FState.ButtonState);
     if (FState.KeyboardFocused && Parent() && Parent()->HandleAllocated() &&
         KeyboardCuesShown(Parent()->Handle()))
         PaintFocusCue(C, ComboShown);
@@ -175,14 +183,14 @@ void TToolbarButtonKel::Paint() {
 void TToolbarButtonKel::PaintHighContrastHotRing(TCanvas* C, bool ComboShown) {
     const bool Hot = FState.Hovered || FState.KeyboardFocused;
     if (!Hot || !Enabled() || ComponentState().Contains(csDesigning)) return;
-    const TRect Ring = Rect(0, 0, ComboShown ? Width() - FDropdownArrowWidth - 2 : Width(), Height());
+    const TRect Ring = Rect(0, 0, ComboShown ? Width() - ComboSectionWidth() : Width(), Height());
     KelArt::FrameWith(C->Handle(), Ring, KelArt::HighContrastHotRing);
     KelArt::FrameWith(C->Handle(), Ring.Inflated(-1), KelArt::HighContrastHotRing);
 }
 
 void TToolbarButtonKel::PaintFocusCue(TCanvas* C, bool ComboShown) {
-    const int Right = ComboShown ? Width() - FDropdownArrowWidth - 2 : Width();
-    const RECT Cue = ToRECT(Rect(0, 0, Right, Height()).Inflated(-3));
+    const int Right = ComboShown ? Width() - ComboSectionWidth() : Width();
+    const RECT Cue = ToRECT(Rect(0, 0, Right, Height()).Inflated(-KelArt::TScale{CurrentDpi()}(3)));
     // The cue inverts every other pixel of a black and white pattern, on any face colour.
     TDCColors Colors(C->Handle(), RGB(0, 0, 0), RGB(255, 255, 255));
     DrawFocusRect(C->Handle(), &Cue);

@@ -110,7 +110,7 @@ void TCustomToolbarKel::ResizeBegin(TToolWindowSizeHandle SizeHandle) {
     ListSortEx(&Sizes, ComparePotentialSizes, &ByHeight);
 
     // The dead zone never reaches the neighbouring sizes.
-    int Snap = 12;
+    int Snap = KelArt::TScale{CurrentDpi()}(KelArt::MaximumSnapDistance);
     const int I = Sizes.IndexOf(SmallPointOf({Width(), Height()}));
     if (I >= 0) {
         const int Here = DraggedSize(Sizes[I], Horizontal);
@@ -171,7 +171,7 @@ void TCustomToolbarKel::ReadPositionData(TLoadIntegerFunc ReadInt, TLoadStringFu
     TCustomToolWindowKel::ReadPositionData(ReadInt, ReadString, Context);
     // Stored directly: the position loading arranges afterwards. A negative width, which no
     // save writes, keeps one row.
-    FFloatingWidth = std::max(ReadInt(Name(), "FloatRightX", 0, Context), 0);
+    FFloatingWidth = std::max(ReadSavedLength(this, ReadInt, "FloatRightX", 0, Context), 0);
 }
 
 void TCustomToolbarKel::WritePositionData(TSaveIntegerProc WriteInt, TSaveStringProc WriteString,

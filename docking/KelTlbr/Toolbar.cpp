@@ -200,8 +200,9 @@ ToolbarLayout::TItem TCustomToolbarKel::LayoutItem(const TControl* Control,
     if (TranslateSlave) Item.Slave = SlaveRole(Control);
     if (const auto* Sep = dynamic_cast<const TToolbarSepKel*>(Control)) {
         Item.Separator = true;
-        Item.SizeHorz = Sep->SizeHorz();
-        Item.SizeVert = Sep->SizeVert();
+        const KelArt::TScale Scale{CurrentDpi()};
+        Item.SizeHorz = Scale(Sep->SizeHorz());
+        Item.SizeVert = Scale(Sep->SizeVert());
         Item.Blank = Sep->Blank();
     }
     return Item;
@@ -211,7 +212,9 @@ void TCustomToolbarKel::GetBarSize(int& ASize, TDockType DockType) {
     std::vector<ToolbarLayout::TItem> Items;
     for (int i = 0; i < ControlCount(); ++i)
         Items.push_back(LayoutItem(Controls(i), true));
-    ASize = ToolbarLayout::BarSize(Items, DockType == dtLeftRight);
+    const KelArt::TScale Scale{CurrentDpi()};
+    ASize = std::max(ToolbarLayout::BarSize(Items, DockType == dtLeftRight),
+                     Scale(KelArt::MinimumBarSize));
 }
 
 TToolbarLayoutInput TCustomToolbarKel::LayoutInput(bool TranslateSlave, TDockType WrapDockType,
@@ -255,7 +258,10 @@ TToolbarLayoutInput TCustomToolbarKel::LayoutInput(bool TranslateSlave, TDockTyp
                     : Vertical              ? ToolbarLayout::loVertical
                                             : ToolbarLayout::loHorizontal;
     P.WrapWidth = DockType == dtNotDocked ? FFloatingWidth : 0;
-    P.Margins = {kelTopMargin[D], kelBottomMargin[D], kelLeftMargin[D], kelRightMargin[D]};
+    const KelArt::TScale Scale{CurrentDpi()};
+    P.Margins = {Scale(kelTopMargin[D]), Scale(kelBottomMargin[D]), Scale(kelLeftMargin[D]),
+                 Scale(kelRightMargin[D])};
+    P.RowLineGap = Scale(KelArt::RowLineGap);
     GetBarSize(P.BarSize, DockType);
     // Controls centre in the whole row, which a thicker bar beside this one may widen.
     P.RowSize = P.BarSize;
@@ -306,7 +312,9 @@ void TCustomToolbarKel::Paint() {
     if (DockedTo()) return;
     const int Right = ClientWidth() - 1;
     for (const TRowSeparator& Line : FRowSeparators)
-        if (!Line.Blank) KelArt::DrawRowLine(Canvas()->Handle(), Line.Y - 4, 1, Right);
+        if (!Line.Blank)
+            KelArt::DrawRowLine(Canvas()->Handle(), Line.Y - KelArt::TScale{CurrentDpi()}(4), 1,
+                                Right);
 }
 
 void TCustomToolbarKel::WMWindowPosChanging(TWMWindowPosChanging& Message) {

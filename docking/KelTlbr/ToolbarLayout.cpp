@@ -9,7 +9,6 @@ namespace ToolbarLayout {
 namespace {
 
 // Wrapped rows of a floating toolbar leave room for the line between them.
-constexpr int RowLineGap = 6;
 constexpr int MinimumBarSize = 8;
 
 int AlongSize(const TItem& Item, bool Vertical) {
@@ -103,7 +102,7 @@ TResult Layout(const std::vector<TItem>& Items, const TParams& Params) {
             NeedBreak = false;
             AlongPos = M.Left;
             if (G != 0) {
-                CrossPos += Params.BarSize + RowLineGap;
+                CrossPos += Params.BarSize + Params.RowLineGap;
                 ++R.RowCount;
                 if (LastSep >= 0) {
                     MaxAlong = PrevMaxAlong;

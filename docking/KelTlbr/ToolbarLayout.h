@@ -42,6 +42,7 @@ struct TParams {
     int BarSize = 8;   // the pitch of wrapped rows and the thickness reported
     int RowSize = 8;   // the cross size of separators and the span controls centre in
     TMargins Margins;
+    int RowLineGap = 6; // between wrapped rows, where their line goes
 };
 
 // A run of shown items ending with a separator (the last may not); members index the items.

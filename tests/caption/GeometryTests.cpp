@@ -1,6 +1,7 @@
 // The caption's rectangles, buttons and band colours from documented metrics, and the wrapper
-// that reads the system's.
+// that reads the system's, at the form's DPI.
 #include "CaptionSupport.h"
+#include "vcl/Dpi.h"
 #include "vcl/Draw.h"
 
 namespace {
@@ -190,4 +191,26 @@ TEST_F(CaptionTest, GeometryFromTheSystemMetricsOnARealForm) {
     EXPECT_EQ(Close->DHeight(), GetSystemMetrics(SM_CYSIZE) - 4);
     EXPECT_EQ(Close->BoundsRect(), Rect(0, 0, 0, 0)) << "drawn only through DLeft..DHeight";
     EXPECT_FALSE(Caption->Button(sbHelp)->Visible());
+}
+
+TEST_F(CaptionTest, MetricsReadAgainAtTheDpiTheFormIsToldOf) {
+    TVeskCaption* Caption = Wear(Form);
+    const TRect AtSystemDpi = Caption->CaptionRect();
+    auto Announce = [this](int Dpi) {
+        RECT R;
+        GetWindowRect(Form->Handle(), &R);
+        SendMessageA(Form->Handle(), WM_DPICHANGED, MAKEWPARAM(Dpi, Dpi),
+                     reinterpret_cast<LPARAM>(&R));
+        PumpMessages();
+    };
+    const int Twice = 2 * SystemDpi();
+    Announce(Twice);
+    const int Frame = SystemMetricForDpi(SM_CYFRAME, Twice);
+    const int Top = SystemMetricForDpi(SM_CXFRAME, Twice);
+    EXPECT_EQ(Caption->CaptionRect(),
+              Rect(Frame, Top, Form->Width() - Frame,
+                   Top + SystemMetricForDpi(SM_CYCAPTION, Twice) - 1));
+    EXPECT_EQ(Caption->IconRect().Width(), SystemMetricForDpi(SM_CXSIZE, Twice));
+    Announce(SystemDpi());
+    EXPECT_EQ(Caption->CaptionRect(), AtSystemDpi);
 }

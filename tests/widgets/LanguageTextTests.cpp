@@ -181,7 +181,7 @@ TEST(RightToLeftText, SmallCaptionsReadInTheControlsDirection) {
     auto Painted = [&](bool RightToLeft) {
         auto B = std::make_unique<TBitmap>(200, 16, pf24bit);
         DrawSmallCaptionText(B->Canvas()->Handle(), {0, 0, 200, 16}, Mixed, RGB(0, 0, 0),
-                             RGB(255, 255, 255), RightToLeft);
+                             RGB(255, 255, 255), DefaultDpi, RightToLeft);
         std::vector<TColor> Pixels;
         for (int Y = 0; Y < 16; ++Y)
             for (int X = 0; X < 200; ++X)

@@ -97,6 +97,9 @@ public:
     TPoint ClientOrigin() const { return GetClientOrigin(); }
     TPoint ClientToScreen(TPoint P) const;
     TPoint ScreenToClient(TPoint P) const;
+    // The DPI the control is shown at: its top-level window's (Dpi.h), the system's before
+    // there is one. Lengths documented at 96 DPI scale by it.
+    virtual int CurrentDpi() const;
 
     TAlign Align() const { return FAlign; }
     void SetAlign(TAlign Value);
@@ -387,6 +390,8 @@ protected:
         return !FParentBiDiMode;
     }
     virtual void CMSysColorChange(TMessage& Message);
+    // The control is now shown at another DPI: metrics, fonts and images it keeps are stale.
+    virtual void CMDpiChanged(TMessage& Message);
     virtual void CMMouseEnter(TMessage& Message);
     virtual void CMMouseLeave(TMessage& Message);
     virtual void CMHitTest(TCMHitTest& Message);
@@ -490,6 +495,8 @@ public:
     void EnableAlign();
     bool AlignDisabled() const { return FAlignLevel != 0; }
     void Realign() { AlignControl(nullptr); }
+
+    int CurrentDpi() const override;
 
     // Visible, with all its parents, and with a window.
     bool Showing() const { return FShowing; }
@@ -674,6 +681,11 @@ protected:
     virtual void CMCtl3DChanged(TMessage& Message);
     virtual void CMParentCtl3DChanged(TMessage& Message);
     void CMSysColorChange(TMessage& Message) override;
+    // Hands the change on to every child.
+    void CMDpiChanged(TMessage& Message) override;
+    // A top-level window moved to a monitor of another DPI: it takes the rectangle the system
+    // suggests and tells its controls.
+    virtual void WMDpiChanged(TWMDpiChanged& Message);
     void CMDialogKey(TCMDialogKey& Message) override;
     void CMDialogChar(TCMDialogChar& Message) override;
     virtual void CMControlListChange(TCMControlListChange& Message);
@@ -718,6 +730,8 @@ private:
     HWND FHandle = nullptr;
     WNDPROC FDefWndProc = DefWindowProcA;
     HWND FParentWindow = nullptr;
+    // The DPI the window was last told it is shown at; 0 before any change was announced.
+    int FAnnouncedDpi = 0;
     TList<TControl> FControls;
     TList<TWinControl> FWinControls;
     TList<TWinControl> FTabList;

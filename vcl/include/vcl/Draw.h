@@ -2,6 +2,7 @@
 // Drawing primitives that more than one package paints with: 3-D edges and etched lines,
 // gradient bands, small-caption text shortened with an ellipsis, the dotted outline that shows
 // a blank control in the designer and the 8 x 8 check patterns.
+#include "vcl/Dpi.h"
 #include "vcl/GdiGuards.h"
 #include "vcl/Graphics.h"
 
@@ -62,13 +63,13 @@ std::string FitWithEllipsis(const std::string& Text, int MaxWidth,
                             const std::function<int(const std::string&)>& TextWidth);
 // The same, measured in the font selected into DC.
 std::string FitWithEllipsis(HDC DC, const std::string& Text, int MaxWidth);
-// The font of small captions when the platform's caption painter is not at hand.
-TFontHandle CreateSmallCaptionFont();
-// Text on one line in the small-caption font, vertically centred and left-aligned in R, in Fore
-// on Back, shortened with an ellipsis to R's width; RightToLeftReading for text of a control that
-// reads right to left.
+// The font of small captions when the platform's caption painter is not at hand, at Dpi.
+TFontHandle CreateSmallCaptionFont(int Dpi = DefaultDpi);
+// Text on one line in the small-caption font at Dpi, vertically centred and left-aligned in R,
+// in Fore on Back, shortened with an ellipsis to R's width; RightToLeftReading for text of a
+// control that reads right to left.
 void DrawSmallCaptionText(HDC DC, const TRect& R, const std::string& Text, COLORREF Fore,
-                          COLORREF Back, bool RightToLeftReading = false);
+                          COLORREF Back, int Dpi = DefaultDpi, bool RightToLeftReading = false);
 
 // ---- outlines and patterns ----
 

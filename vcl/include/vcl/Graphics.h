@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -174,7 +175,7 @@ protected:
 
 private:
     TFontName FName = "MS Sans Serif";
-    int FHeight = -11;
+    int FHeight;
     int FPixelsPerInch;
     TFontStyles FStyle;
     TColor FColor = clWindowText;
@@ -614,3 +615,11 @@ void PrintWindowToBitmap(HWND Wnd, TBitmap& Bitmap);
 
 // A copy of a palette; nullptr for nullptr.
 HPALETTE CopyPalette(HPALETTE Palette);
+
+// Source at Width x Height in Dest (24 bits per pixel), for a display of another DPI. Each pixel
+// becomes the average of the source area it covers: by a whole factor that is one source pixel,
+// copied exactly; by any other factor the picture is smoothed. Pixels of KeyColor (an RGB value,
+// when given) are transparency rather than colour: they tint no neighbour, and a pixel is the
+// key colour when most of its area is, so that a mask made from the result fits the picture.
+void ResampleBitmap(const TBitmap& Source, TBitmap& Dest, int Width, int Height,
+                    std::optional<TColor> KeyColor);

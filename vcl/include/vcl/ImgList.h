@@ -5,6 +5,7 @@
 
 #include <commctrl.h>
 
+#include <memory>
 #include <vector>
 
 class TCustomImageList;
@@ -92,6 +93,15 @@ public:
 
     TNotifyEvent OnChange;
 
+    // ---- the same images at other sizes, for other DPIs ----
+    // Adds Other, the same images drawn at another size; the list owns it. EInvalidOperation
+    // (SImageListSize) for none or for a size the list already has.
+    void AddSize(std::unique_ptr<TCustomImageList> Other);
+    // Of this list and the added ones that hold image Index, the one whose width is nearest
+    // Width; of two as near, the larger, which loses less when it is scaled down than the
+    // smaller does when it is scaled up. This list when none holds it.
+    TCustomImageList& NearestSize(int Width, int Index);
+
     // The images stream as "Bitmap": the cell size, the count and the strips of images and
     // masks as BMP data. EReadError when the data is not such a block.
     void DefineProperties(TFiler* Filer) override;
@@ -125,6 +135,7 @@ private:
     int FUpdateCount = 0;
     bool FChanged = false;
     std::vector<TChangeLink*> FClients;
+    std::vector<std::unique_ptr<TCustomImageList>> FSizes;
 };
 
 class TImageList : public TCustomImageList {

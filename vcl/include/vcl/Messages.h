@@ -82,6 +82,8 @@ inline constexpr UINT CM_BIDIMODECHANGED = CM_BASE + 45;
 inline constexpr UINT CM_PARENTBIDIMODECHANGED = CM_BASE + 46;
 inline constexpr UINT CM_CTL3DCHANGED = CM_BASE + 47;
 inline constexpr UINT CM_PARENTCTL3DCHANGED = CM_BASE + 48;
+// The window's monitor changed DPI: WParam is the new DPI, LParam the old one.
+inline constexpr UINT CM_DPICHANGED = CM_BASE + 49;
 // Sent to a windowed control for a graphic child (LParam): the number of the part its
 // accessible object counts the child as, 0 when it counts none.
 inline constexpr UINT CM_ACCESSIBLEPART = CM_BASE + 80;
@@ -256,6 +258,15 @@ struct TWMWindowPosMsg : TMessageView {
 };
 using TWMWindowPosChanging = TWMWindowPosMsg;
 using TWMWindowPosChanged = TWMWindowPosMsg;
+
+// WParam carries the new DPI (the same on both axes), LParam the rectangle the system suggests.
+struct TWMDpiChanged : TMessageView {
+    explicit TWMDpiChanged(TMessage& M)
+        : TMessageView(M), Dpi(HIWORD(M.WParam)),
+          Suggested(reinterpret_cast<const RECT*>(M.LParam)) {}
+    const int Dpi;
+    const RECT* const Suggested;
+};
 
 struct TWMGetMinMaxInfo : TMessageView {
     explicit TWMGetMinMaxInfo(TMessage& M)

@@ -10,6 +10,7 @@ inline constexpr const char* SMenuNotFound = "Sub-menu is not in menu";
 inline constexpr const char* SImageIndexError = "Invalid ImageList Index";
 inline constexpr const char* SImageListCreate = "Error creating image list";
 inline constexpr const char* SInvalidImageListData = "Invalid image list data";
+inline constexpr const char* SImageListSize = "The image list has images of this size already";
 inline constexpr const char* SMsgDlgWarning = "Warning";
 inline constexpr const char* SMsgDlgError = "Error";
 inline constexpr const char* SMsgDlgInformation = "Information";

@@ -3,6 +3,7 @@
 #include "DragLoop.h"
 #include "vcl/AlignLayout.h"
 #include "vcl/ControlConsts.h"
+#include "vcl/Dpi.h"
 #include "vcl/Forms.h"
 #include "vcl/Menus.h"
 
@@ -192,6 +193,10 @@ TPoint TControl::GetClientOrigin() const {
     if (!FParent) throw EInvalidOperation(SParentRequired, {Name()});
     TPoint P = FParent->ClientOrigin();
     return {P.X + FLeft, P.Y + FTop};
+}
+
+int TControl::CurrentDpi() const {
+    return FParent ? FParent->CurrentDpi() : SystemDpi();
 }
 
 TPoint TControl::ClientToScreen(TPoint P) const {

@@ -91,6 +91,7 @@ void TControl::Dispatch(TMessage& M) {
         Route<TControl, &TControl::CMBiDiModeChanged>(CM_BIDIMODECHANGED),
         Route<TControl, &TControl::CMParentBiDiModeChanged>(CM_PARENTBIDIMODECHANGED),
         Route<TControl, &TControl::CMSysColorChange>(CM_SYSCOLORCHANGE),
+        Route<TControl, &TControl::CMDpiChanged>(CM_DPICHANGED),
         Route<TControl, &TControl::CMMouseEnter>(CM_MOUSEENTER),
         Route<TControl, &TControl::CMMouseLeave>(CM_MOUSELEAVE),
         Route<TControl, &TControl::CMHitTest>(CM_HITTEST),
@@ -349,6 +350,10 @@ void TControl::InheritParentAttributes() {
 }
 
 void TControl::CMSysColorChange(TMessage& Message) {
+    DefaultHandler(Message);
+}
+
+void TControl::CMDpiChanged(TMessage& Message) {
     DefaultHandler(Message);
 }
 

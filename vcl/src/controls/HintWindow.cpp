@@ -1,5 +1,6 @@
 // THintWindow: the pop-up that shows a hint, in the info colours and the system's status font.
 #include "ControlsPrivate.h"
+#include "vcl/Dpi.h"
 #include "vcl/Forms.h"
 
 #include <algorithm>
@@ -43,10 +44,9 @@ TRect BorderWidths() {
     return {-R.left, -R.top, R.right, R.bottom};
 }
 
-void UseStatusFont(TFont& Font) {
+void UseStatusFont(TFont& Font, int Dpi) {
     NONCLIENTMETRICSA Metrics{};
-    Metrics.cbSize = sizeof Metrics;
-    if (!SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof Metrics, &Metrics, 0)) return;
+    if (!NonClientMetricsForDpi(Metrics, Dpi)) return;
     Font.SetName(Metrics.lfStatusFont.lfFaceName);
     Font.SetHeight(Metrics.lfStatusFont.lfHeight);
 }
@@ -56,7 +56,7 @@ void UseStatusFont(TFont& Font) {
 THintWindow::THintWindow(TComponent* AOwner) : TCustomControl(AOwner) {
     SetVisible(false);
     SetColor(clInfoBk);
-    UseStatusFont(*Font());
+    UseStatusFont(*Font(), SystemDpi());
     Font()->SetColor(clInfoText);
 }
 

@@ -1,4 +1,5 @@
 #include "vcl/StdCtrls.h"
+#include "vcl/Dpi.h"
 #include "vcl/GdiGuards.h"
 #include "vcl/TextChars.h"
 
@@ -294,8 +295,9 @@ void TCustomEdit::AdjustHeight() {
         TSelection Font(Screen.DC(), this->Font()->Handle());
         GetTextMetricsA(Screen.DC(), &Metrics);
     }
-    // Room for the border and the edit's own margins above and below the text.
-    int Border = GetSystemMetrics(SM_CYBORDER) * (Ctl3D() ? 8 : 6);
+    // Room for the border and the edit's own margins above and below the text, which grow
+    // with the DPI.
+    int Border = ScaleToDpi(GetSystemMetrics(SM_CYBORDER) * (Ctl3D() ? 8 : 6), CurrentDpi());
     SetHeight(Metrics.tmHeight + Border);
 }
 

@@ -1,6 +1,7 @@
 // TWinControl: the window made on demand and the window procedure that hands its messages on.
 #include "ControlsPrivate.h"
 #include "vcl/ControlConsts.h"
+#include "vcl/Dpi.h"
 #include "vcl/Forms.h"
 #include "vcl/TextChars.h"
 
@@ -172,6 +173,13 @@ void TWinControl::HandleNeeded() {
     if (FHandle) return;
     if (Parent()) Parent()->HandleNeeded();
     CreateHandle();
+}
+
+int TWinControl::CurrentDpi() const {
+    if (Parent()) return Parent()->CurrentDpi();
+    if (FAnnouncedDpi) return FAnnouncedDpi;
+    if (FHandle) return WindowDpi(FHandle);
+    return FParentWindow ? WindowDpi(FParentWindow) : SystemDpi();
 }
 
 HWND TWinControl::GetHandle() {

@@ -94,6 +94,7 @@ void TWinControl::Dispatch(TMessage& M) {
         {WM_VKEYTOITEM, &ReflectToSender},
         {WM_CHARTOITEM, &ReflectToSender},
         {WM_SYSCOLORCHANGE, &TellSysColorChange},
+        Route<TWinControl, &TWinControl::WMDpiChanged>(WM_DPICHANGED),
         Route<TWinControl, &TWinControl::WMQueryNewPalette>(WM_QUERYNEWPALETTE),
         Route<TWinControl, &TWinControl::WMPaletteChanged>(WM_PALETTECHANGED),
         Route<TWinControl, &TWinControl::WMDestroy>(WM_DESTROY),
@@ -103,6 +104,7 @@ void TWinControl::Dispatch(TMessage& M) {
         Route<TWinControl, &TWinControl::CMControlChange>(CM_CONTROLCHANGE),
         Route<TWinControl, &TWinControl::CMFocusChanged>(CM_FOCUSCHANGED),
         Route<TWinControl, &TWinControl::CMRecreateWnd>(CM_RECREATEWND),
+        Route<TWinControl, &TWinControl::CMDpiChanged>(CM_DPICHANGED),
         Route<TWinControl, &TWinControl::CMCtl3DChanged>(CM_CTL3DCHANGED),
         Route<TWinControl, &TWinControl::CMParentCtl3DChanged>(CM_PARENTCTL3DCHANGED),
         Route<TWinControl, &TWinControl::CMInvalidate>(CM_INVALIDATE),
@@ -208,6 +210,7 @@ void TWinControl::WMNCDestroy(TWMNCDestroy& Message) {
         DetachControl(FHandle);
     }
     FHandle = nullptr;
+    FAnnouncedDpi = 0;
     FShowing = false;
 }
 
@@ -273,6 +276,22 @@ void TWinControl::CMShowHintChanged(TMessage&) {
 
 void TWinControl::CMSysColorChange(TMessage& Message) {
     Broadcast(Message);
+}
+
+void TWinControl::CMDpiChanged(TMessage& Message) {
+    Broadcast(Message);
+}
+
+void TWinControl::WMDpiChanged(TWMDpiChanged& Message) {
+    const int Old = CurrentDpi();
+    FAnnouncedDpi = Message.Dpi;
+    if (Message.Suggested && FHandle) {
+        const RECT& R = *Message.Suggested;
+        SetWindowPos(FHandle, nullptr, R.left, R.top, R.right - R.left, R.bottom - R.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    if (Old != Message.Dpi) Perform(CM_DPICHANGED, static_cast<WPARAM>(Message.Dpi), Old);
+    Message.Result = 0;
 }
 
 void TWinControl::CMControlListChange(TCMControlListChange& Message) {

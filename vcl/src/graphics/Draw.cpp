@@ -132,15 +132,15 @@ std::string FitWithEllipsis(HDC DC, const std::string& Text, int MaxWidth) {
     });
 }
 
-TFontHandle CreateSmallCaptionFont() {
-    return TFontHandle(CreateFontA(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                                   OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                                   DEFAULT_PITCH | FF_DONTCARE, "MS Sans Serif"));
+TFontHandle CreateSmallCaptionFont(int Dpi) {
+    return TFontHandle(CreateFontA(-ScaleToDpi(11, Dpi), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                                   DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                   DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "MS Sans Serif"));
 }
 
 void DrawSmallCaptionText(HDC DC, const TRect& R, const std::string& Text, COLORREF Fore,
-                          COLORREF Back, bool RightToLeftReading) {
-    TSelectedFont Font(DC, CreateSmallCaptionFont());
+                          COLORREF Back, int Dpi, bool RightToLeftReading) {
+    TSelectedFont Font(DC, CreateSmallCaptionFont(Dpi));
     const std::string Shown = FitWithEllipsis(DC, Text, R.Width());
     TDCColors Colors(DC, Fore, Back);
     RECT T = ToRECT(R);

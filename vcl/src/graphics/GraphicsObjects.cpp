@@ -181,7 +181,8 @@ const TIdentMap& CharsetIdents() {
     return Map;
 }
 
-TFont::TFont() : FPixelsPerInch(ScreenLogPixels()) {}
+// 8 points, 11 pixels at 96 DPI: the default font grows with the display's DPI.
+TFont::TFont() : FHeight(-MulDiv(8, ScreenLogPixels(), 72)), FPixelsPerInch(ScreenLogPixels()) {}
 
 HFONT TFont::Handle() {
     return static_cast<HFONT>(GetGdiHandle());

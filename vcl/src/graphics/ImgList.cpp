@@ -5,6 +5,7 @@
 #include "vcl/WidgetConsts.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -156,6 +157,28 @@ void TCustomImageList::SetImageType(TImageType Value) {
     if (Value == FImageType) return;
     FImageType = Value;
     Change();
+}
+
+void TCustomImageList::AddSize(std::unique_ptr<TCustomImageList> Other) {
+    const auto SameSize = [&Other](const TCustomImageList& L) {
+        return L.Width() == Other->Width() && L.Height() == Other->Height();
+    };
+    if (!Other || SameSize(*this) ||
+        std::any_of(FSizes.begin(), FSizes.end(), [&](const auto& L) { return SameSize(*L); }))
+        throw EInvalidOperation(SImageListSize);
+    FSizes.push_back(std::move(Other));
+}
+
+TCustomImageList& TCustomImageList::NearestSize(int Width, int Index) {
+    TCustomImageList* Best = this;
+    for (const auto& L : FSizes) {
+        if (Index >= L->Count()) continue;
+        const int Distance = std::abs(L->Width() - Width);
+        const int BestDistance = std::abs(Best->Width() - Width);
+        if (Distance < BestDistance || (Distance == BestDistance && L->Width() > Best->Width()))
+            Best = L.get();
+    }
+    return *Best;
 }
 
 int TCustomImageList::Count() const {

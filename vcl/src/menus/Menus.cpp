@@ -1,5 +1,6 @@
 #include "vcl/Menus.h"
 
+#include "vcl/Dpi.h"
 #include "vcl/ImgList.h"
 #include "vcl/WidgetConsts.h"
 #include "vcl/WinUtils.h"
@@ -312,14 +313,18 @@ HBITMAP TMenuItem::MakeImage() {
         return nullptr;
     }
     // The image centred in a column at least as wide as the check mark, followed by the space
-    // the system's menus keep between columns, so that the caption never touches it.
-    constexpr int ColumnGap = 4;
-    const int Column = std::max(Images->Width(), GetSystemMetrics(SM_CXMENUCHECK));
+    // the system's menus keep between columns (4 pixels at 96 DPI; menus are drawn at the
+    // system's DPI), so that the caption never touches it.
+    const int ColumnGap = ScaleToDpi(4, SystemDpi());
+    // The size of the list's images nearest theirs at the DPI menus are drawn at.
+    TCustomImageList& List = Images->NearestSize(ScaleToDpi(Images->Width(), SystemDpi()),
+                                                 FImageIndex);
+    const int Column = std::max(List.Width(), GetSystemMetrics(SM_CXMENUCHECK));
     if (!FImage) FImage = std::make_unique<TBitmap>();
-    FImage->SetSize(Column + ColumnGap, Images->Height());
+    FImage->SetSize(Column + ColumnGap, List.Height());
     FImage->Canvas()->Brush()->SetColor(clMenu);
     FImage->Canvas()->FillRect(Rect(0, 0, FImage->Width(), FImage->Height()));
-    Images->Draw(FImage->Canvas(), (Column - Images->Width()) / 2, 0, FImageIndex, FEnabled);
+    List.Draw(FImage->Canvas(), (Column - List.Width()) / 2, 0, FImageIndex, FEnabled);
     return FImage->Handle();
 }
 
