@@ -156,6 +156,15 @@ public:
     void SetSetArchiveFlag(bool Value);
     bool RestoreFullPath() const { return FRestoreFullPath; }
     void SetRestoreFullPath(bool Value);
+    // Ours alone, and not published: it belongs to the archive at hand, not to the form. The
+    // code page of the names in the archives restore reads: an archive holds each name as the
+    // bytes of the code page of the program that wrote it, and records none. 0, the default, is
+    // the code page in use, in which backup stores them; another (1252, 65001 for UTF-8) reads
+    // an archive written by a program that ran in that one. The names are turned into the code
+    // page in use; one that is no text of this code page, or that the code page in use cannot
+    // spell, is refused (OnFileRefused) and the run goes on.
+    int RestoreCodePage() const { return FRestoreCodePage; }
+    void SetRestoreCodePage(int Value);
     bool SaveFileID() const { return FSaveFileID; }
     void SetSaveFileID(bool Value);
     // Worker threads that compress chunks ahead while the caller's thread writes them in order,
@@ -277,6 +286,7 @@ private:
     TStream* FTargetStream = nullptr;
 
     bool FRestoreFullPath = false;
+    int FRestoreCodePage = 0;
     bool FSaveFileID = false;
     int FCompressionThreads = 0;
 };

@@ -102,17 +102,25 @@ bool StaysInside(const std::string& Base, const std::string& Target) {
 // created by its name as it stands, so that one ending in a space or a dot keeps it.
 std::string DirectoryFault(const std::string& Folder) {
     std::vector<std::string> Missing;
-    for (std::string Part = backup::ExtendedPath(Folder);
-         GetFileAttributesA(Part.c_str()) == INVALID_FILE_ATTRIBUTES;) {
+    for (std::string Part = backup::ExtendedPath(Folder); FileGetAttr(Part) == -1;) {
         Missing.push_back(Part);
         const std::size_t Separator = Part.find_last_of('\\');
         if (Separator == std::string::npos) break;
         Part.resize(Separator);
     }
     for (auto Part = Missing.rbegin(); Part != Missing.rend(); ++Part)
-        if (!CreateDirectoryA(Part->c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+        if (!CreateDir(*Part) && GetLastError() != ERROR_ALREADY_EXISTS)
             return SysErrorMessage(GetLastError());
     return {};
+}
+
+// Why a stored name that StoredNameInUse refuses is not restored.
+std::string UnreadableNameReason(int CodePage) {
+    const int InUse = static_cast<int>(GetACP());
+    return Format("its stored name is no text of code page %d, or holds characters that the code "
+                  "page in use (%d) cannot take; the archive may come from a program that ran in "
+                  "another code page",
+                  {CodePage == CP_ACP ? InUse : CodePage, InUse});
 }
 
 } // namespace
@@ -251,9 +259,12 @@ void TRestoreRun::OpenArchive() {
 std::unique_ptr<qv2::RestoreSink> TRestoreRun::beginFile(const qv2::Entry& Entry) {
     FPending.reset();
     FStamp = Entry.stamp;
-    const qv2::TargetName Target = qv2::targetName(FDirectory, Entry.name, F.RestoreFullPath());
+    const std::optional<std::string> Name =
+        backup::StoredNameInUse(Entry.name, static_cast<unsigned>(F.RestoreCodePage()));
+    const qv2::TargetName Target =
+        qv2::targetName(FDirectory, Name.value_or(Entry.name), F.RestoreFullPath());
     const bool Device = backup::NamesDevice(Target.path);
-    const bool Allowed = Target.allowed && !Device &&
+    const bool Allowed = Name && Target.allowed && !Device &&
                          (FDirectory.empty() || StaysInside(FExpandedDirectory, Target.path));
     FTarget = Target.path;
     State.CurrentFile = FTarget;
@@ -266,8 +277,9 @@ std::unique_ptr<qv2::RestoreSink> TRestoreRun::beginFile(const qv2::Entry& Entry
                                                  FStamp);
     if (Allowed && F.OnRestoreFile) F.OnRestoreFile(&F, FTarget, FStamp, Restore);
     if (!Allowed && Entry.name != qv2::kFileListName)
-        Refuse(Device ? "its name is a device's in Windows"
-                      : "its name would leave the directory or does not name a file");
+        Refuse(!Name    ? UnreadableNameReason(F.RestoreCodePage())
+               : Device ? "its name is a device's in Windows"
+                        : "its name would leave the directory or does not name a file");
     if (!Restore || !AllowedAgain(backup::FullPath(FTarget))) return nullptr;
     return CreateTemporary();
 }

@@ -18,14 +18,6 @@ constexpr const char* TemporaryPrefix = "~qvrestore-";
 constexpr const char* TemporarySuffix = ".partial";
 constexpr std::size_t TemporaryDigits = 32; // 128 random bits
 
-std::wstring Wide(const std::string& Text) {
-    std::wstring Out(Text.size(), L'\0');
-    const int Length = MultiByteToWideChar(CP_ACP, 0, Text.data(), static_cast<int>(Text.size()),
-                                           Out.data(), static_cast<int>(Out.size()));
-    Out.resize(static_cast<std::size_t>(Length));
-    return Out;
-}
-
 std::string RandomTemporaryName() {
     static std::random_device Source;
     std::string Name = TemporaryPrefix;
@@ -38,7 +30,7 @@ std::string RandomTemporaryName() {
 // not along its path.
 TOwnedHandle OpenInFolder(const TTargetFolder& Folder, const std::string& Name,
                           ACCESS_MASK Access, ULONG Share, ULONG Disposition, NTSTATUS& Status) {
-    std::wstring WideName = Wide(Name);
+    std::wstring WideName = WideFileName(Name);
     UNICODE_STRING NtName;
     NtName.Buffer = WideName.data();
     NtName.Length = NtName.MaximumLength = static_cast<USHORT>(WideName.size() * sizeof(wchar_t));
@@ -77,9 +69,9 @@ bool RenameTo(void* Handle, void* Root, const std::wstring& Name) {
 TTargetFolder::TTargetFolder(const std::string& Path) : FPath(ExcludeTrailingBackslash(Path)) {
     // Without FILE_SHARE_DELETE: where the system keeps share modes, no one renames the folder
     // while it is held.
-    const HANDLE Handle = CreateFileA(ExtendedPath(FPath).c_str(), FILE_LIST_DIRECTORY | SYNCHRONIZE,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE Handle = CreateFileAnyLength(ExtendedPath(FPath), FILE_LIST_DIRECTORY | SYNCHRONIZE,
+                                              FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING,
+                                              FILE_FLAG_BACKUP_SEMANTICS);
     if (Handle == INVALID_HANDLE_VALUE)
         throw EFOpenError(Format(SErrorReason, {Format(SFOpenError, {FPath}),
                                                 SysErrorMessage(GetLastError())}));
@@ -135,14 +127,14 @@ unsigned long TTemporaryFile::PlaceAs(const std::string& FileName) {
     static std::atomic<bool> RelativeRefused = false;
     DWORD Failure = ERROR_INVALID_PARAMETER;
     if (!RelativeRefused) {
-        Failure = RenameTo(FHandle.get(), FFolder.Handle(), Wide(FileName)) ? 0 : GetLastError();
+        Failure = RenameTo(FHandle.get(), FFolder.Handle(), WideFileName(FileName)) ? 0 : GetLastError();
         if (Failure == ERROR_INVALID_PARAMETER) RelativeRefused = true;
     }
     // Then by the folder's path, and only while that still names the folder held: a folder
     // swapped since gets nothing placed.
     if (Failure == ERROR_INVALID_PARAMETER) {
         const std::wstring Full =
-            L"\\??\\" + Wide(ExtendedPath(FFolder.Path() + "\\" + FileName)).substr(4);
+            L"\\??\\" + WideFileName(ExtendedPath(FFolder.Path() + "\\" + FileName)).substr(4);
         if (!FFolder.StillAtItsPath())
             Failure = ERROR_PATH_NOT_FOUND;
         else if (RenameTo(FHandle.get(), nullptr, Full))

@@ -1019,3 +1019,62 @@ TEST_F(RestoreFixture, AFolderSwappedForALinkMidFileChangesNothingOutside) {
         Backup.OnProgress = nullptr;
     }
 }
+
+// Paths past 300 characters come back, also over what stands there, through a temporary beside
+// each target like every other file.
+TEST_F(RestoreFixture, PathsPastThreeHundredCharactersRoundTripAndReplace) {
+    std::string Deep = "src\\";
+    while (Box.Path(Deep).size() < 300)
+        Deep += std::string(60, 'd') + "\\";
+    WriteFileBytes(Box.Path(Deep + "deep.txt"), textData(40000, 5), StampOf(2020, 2, 3, 4, 5, 6));
+    WriteFileBytes(Box.Path("src\\near.txt"), bytesOf("near"), StampOf(2020, 2, 3, 4, 5, 8));
+    const TSnapshot Source = Snapshot(Box.Path("src"));
+    ASSERT_EQ(Source.size(), 2u);
+    std::vector<std::string> LeftOut, Refused;
+    Backup.OnFileLeftOut = [&](TObject*, const std::string& Name, const std::string& Why) {
+        LeftOut.push_back(Name + ": " + Why);
+    };
+    Backup.OnFileRefused = [&](TObject*, const std::string& Name, const std::string& Why) {
+        Refused.push_back(Name + ": " + Why);
+    };
+    ASSERT_TRUE(BackupTree("src\\", Archive()));
+    EXPECT_EQ(LeftOut, std::vector<std::string>{});
+    EXPECT_EQ(Backup.FilesDone(), 2);
+
+    Backup.SetRestoreFullPath(true);
+    const std::string Stored = LowerCase(Box.Path("src\\")).substr(3);
+    WriteFileBytes(Box.Path("out\\" + Stored + LowerCase(Deep.substr(4)) + "deep.txt"),
+                   bytesOf("stood there"));
+    ASSERT_TRUE(Backup.Restore(Archive(), Box.Path("out")));
+    EXPECT_EQ(Refused, std::vector<std::string>{});
+    EXPECT_EQ(Snapshot(Box.Path("out")), Under(Source, Stored));
+    for (const std::string& Name : Listed(Box.Path("out\\" + Stored + LowerCase(Deep.substr(4)))))
+        EXPECT_FALSE(Name.starts_with("~qvrestore-")) << Name;
+}
+
+// A program in a single-byte code page reads an archive of UTF-8 names: what its code page
+// spells comes back exactly, what it cannot is refused and named, and the run goes on.
+TEST_F(RestoreFixture, AnArchiveOfAnotherCodePageRestoresWhatTheCodePageInUseSpells) {
+    if (GetACP() != 1252) GTEST_SKIP() << "needs code page 1252 as the code page in use";
+    const int Stamp = StampOf(2019, 8, 7, 6, 5, 4);
+    WriteArchive(Archive(), Builder()
+                                .header("", 3, 3)
+                                .file("c:\\caf\xC3\xA9.txt", Stamp, bytesOf("a"))
+                                .file("c:\\\xD0\x9A\xD0\xB8.txt", Stamp, bytesOf("b"))
+                                .file("c:\\plain.txt", Stamp, bytesOf("c"))
+                                .i32(0)
+                                .build());
+    std::map<std::string, std::string> Refused;
+    Backup.OnFileRefused = [&](TObject*, const std::string& Name, const std::string& Why) {
+        Refused[Name] = Why;
+    };
+    Backup.SetRestoreCodePage(CP_UTF8);
+    EXPECT_TRUE(Backup.Restore(Archive(), Box.Path("out")));
+    EXPECT_EQ(Snapshot(Box.Path("out")), (TSnapshot{{"caf\xE9.txt", {bytesOf("a"), Stamp}},
+                                                     {"plain.txt", {bytesOf("c"), Stamp}}}));
+    ASSERT_EQ(Refused.size(), 1u);
+    EXPECT_NE(Refused.begin()->second.find("the code page in use (1252) cannot take"),
+              std::string::npos)
+        << Refused.begin()->second;
+    EXPECT_EQ(Backup.FilesDone(), 2);
+}
