@@ -51,17 +51,22 @@ bool SetDeleteOnClose(void* Handle, bool Delete) {
                                       sizeof Disposition);
 }
 
-// Renames the file open in Handle to Name: relative to Root, or a full path with Root null.
-bool RenameTo(void* Handle, void* Root, const std::wstring& Name) {
+// Renames the file open in Handle to Name, replacing what stands there: relative to the folder
+// open in Root, or an NT path ("\\??\\C:\\...") with Root null; 0, or the system's error code. The
+// native call: SetFileInformationByHandle makes a relative name absolute against the current
+// folder before it passes it on, which a system then refuses beside a folder handle.
+DWORD RenameTo(void* Handle, void* Root, const std::wstring& Name) {
     const std::size_t NameBytes = Name.size() * sizeof(wchar_t);
-    std::vector<unsigned char> Buffer(sizeof(FILE_RENAME_INFO) + NameBytes);
-    auto* Info = reinterpret_cast<FILE_RENAME_INFO*>(Buffer.data());
+    std::vector<unsigned char> Buffer(sizeof(FILE_RENAME_INFORMATION) + NameBytes);
+    auto* Info = reinterpret_cast<FILE_RENAME_INFORMATION*>(Buffer.data());
     Info->ReplaceIfExists = TRUE;
     Info->RootDirectory = Root;
-    Info->FileNameLength = static_cast<DWORD>(NameBytes);
+    Info->FileNameLength = static_cast<ULONG>(NameBytes);
     std::memcpy(Info->FileName, Name.data(), NameBytes);
-    return SetFileInformationByHandle(Handle, FileRenameInfo, Info,
-                                      static_cast<DWORD>(Buffer.size()));
+    IO_STATUS_BLOCK Io;
+    const NTSTATUS Status = NtSetInformationFile(Handle, &Io, Info, static_cast<ULONG>(Buffer.size()),
+                                                 FileRenameInformation);
+    return NT_SUCCESS(Status) ? 0 : RtlNtStatusToDosError(Status);
 }
 
 } // namespace
@@ -122,12 +127,12 @@ TTemporaryFile::TTemporaryFile(const TTargetFolder& Folder) : FFolder(Folder) {
 
 unsigned long TTemporaryFile::PlaceAs(const std::string& FileName) {
     if (!SetDeleteOnClose(FHandle.get(), false)) return GetLastError();
-    // Learnt once per process: a system that takes no folder handle for a rename (Wine) is not
-    // asked again for every file.
+    // Learnt once per process: a system that takes no folder handle for a rename is not asked
+    // again for every file.
     static std::atomic<bool> RelativeRefused = false;
     DWORD Failure = ERROR_INVALID_PARAMETER;
     if (!RelativeRefused) {
-        Failure = RenameTo(FHandle.get(), FFolder.Handle(), WideFileName(FileName)) ? 0 : GetLastError();
+        Failure = RenameTo(FHandle.get(), FFolder.Handle(), WideFileName(FileName));
         if (Failure == ERROR_INVALID_PARAMETER) RelativeRefused = true;
     }
     // Then by the folder's path, and only while that still names the folder held: a folder
@@ -135,12 +140,8 @@ unsigned long TTemporaryFile::PlaceAs(const std::string& FileName) {
     if (Failure == ERROR_INVALID_PARAMETER) {
         const std::wstring Full =
             L"\\??\\" + WideFileName(ExtendedPath(FFolder.Path() + "\\" + FileName)).substr(4);
-        if (!FFolder.StillAtItsPath())
-            Failure = ERROR_PATH_NOT_FOUND;
-        else if (RenameTo(FHandle.get(), nullptr, Full))
-            Failure = 0;
-        else
-            Failure = GetLastError();
+        Failure = FFolder.StillAtItsPath() ? RenameTo(FHandle.get(), nullptr, Full)
+                                           : static_cast<DWORD>(ERROR_PATH_NOT_FOUND);
     }
     if (Failure != 0) SetDeleteOnClose(FHandle.get(), true);
     return Failure;
