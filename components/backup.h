@@ -169,7 +169,11 @@ public:
     void SetSaveFileID(bool Value);
     // Worker threads that compress chunks ahead while the caller's thread writes them in order,
     // and in a restore inflate a file's blocks ahead while it writes them; 0 does all on the
-    // caller's thread. The archive's bytes, the restored bytes and the events are the same
+    // caller's thread. Without an OnFileRestored handler a restore also writes and places files
+    // of up to 256 KiB on as many more threads, several at once (each through its temporary,
+    // as on one thread); a file such a thread cannot create or place is then named through
+    // OnFileRefused once the files before it are done, after entries that follow it may have
+    // been offered. The archive's bytes, the restored files and the other events are the same
     // either way.
     int CompressionThreads() const { return FCompressionThreads; }
     void SetCompressionThreads(int Value);

@@ -19,7 +19,8 @@ constexpr const char* TemporarySuffix = ".partial";
 constexpr std::size_t TemporaryDigits = 32; // 128 random bits
 
 std::string RandomTemporaryName() {
-    static std::random_device Source;
+    // One per thread: restore places files on several.
+    static thread_local std::random_device Source;
     std::string Name = TemporaryPrefix;
     for (std::size_t i = 0; i < TemporaryDigits; i += 8)
         Name += Format("%.8x", {static_cast<int>(Source())});

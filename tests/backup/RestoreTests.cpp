@@ -1078,3 +1078,63 @@ TEST_F(RestoreFixture, AnArchiveOfAnotherCodePageRestoresWhatTheCodePageInUseSpe
         << Refused.begin()->second;
     EXPECT_EQ(Backup.FilesDone(), 2);
 }
+
+// Without an OnFileRestored handler a threaded restore writes and places several files at once:
+// the tree, the counts, the errors and the refusals are those of one thread, for small files,
+// one past what is gathered in memory, files over volumes, one replacing a file that stood there,
+// one whose place a folder holds, a device name and a later entry under an earlier one's name.
+TEST_F(RestoreFixture, RestoringSeveralFilesAtOnceGivesTheTreeOfOneThread) {
+    Builder Hand;
+    constexpr int Small = 40;
+    Hand.header("", 0, Small + 4);
+    for (int i = 0; i < Small; ++i)
+        Hand.file("c:\\d" + IntToStr(i % 3) + "\\f" + IntToStr(i) + ".txt",
+                  StampOf(2018, 5, 6, 7, i, 10), textData(100 + 700 * i, i));
+    // The names of the last small file come right after it, while it may be on its way still.
+    WriteArchive(Archive("hand.arc"), Hand.file("c:\\d0\\F39.TXT", 0, bytesOf("same name, case"))
+                                          .file("c:\\d0\\f39.txt", 0, bytesOf("same name again"))
+                                          .file("c:\\big\\large.bin", 0, randomData(300000, 1))
+                                          .file("c:\\taken\\x.txt", 0, bytesOf("a folder there"))
+                                          .file("c:\\d2\\nul.txt", 0, bytesOf("a device"))
+                                          .i32(0)
+                                          .build());
+    MakeTree("src\\");
+    Backup.SetMaxSize(25000);
+    Backup.OnNeedDisk = [](TObject*, std::uint16_t, bool&) {};
+    ASSERT_TRUE(BackupTree("src\\", Archive("week.arc")));
+
+    struct TRun {
+        bool Result = false;
+        int FilesDone = 0;
+        std::set<std::string> Refused;
+        std::vector<std::int32_t> Errors;
+        TSnapshot Files;
+        bool operator==(const TRun&) const = default;
+    };
+    const auto Run = [&](const std::string& Name, int Threads, const std::string& Out) {
+        WriteFileBytes(Box.Path(Out + "\\d2\\f2.txt"), bytesOf("stood there"));
+        ForceDirectories(Box.Path(Out + "\\taken\\x.txt"));
+        TRun R;
+        TBackupFile B(nullptr);
+        B.SetCompressionThreads(Threads);
+        B.SetRestoreFullPath(true);
+        B.OnNeedDisk = [](TObject*, std::uint16_t, bool&) {};
+        B.OnFileRefused = [&](TObject*, const std::string& File, const std::string& Why) {
+            R.Refused.insert(ExtractFileName(File) + ": " + Why);
+        };
+        B.OnError = [&](TObject*, std::int32_t Code, std::string) { R.Errors.push_back(Code); };
+        R.Result = B.Restore(Archive(Name), Box.Path(Out));
+        R.FilesDone = B.FilesDone();
+        R.Files = Snapshot(Box.Path(Out));
+        return R;
+    };
+    for (const char* Name : {"hand.arc", "week.arc"}) {
+        SCOPED_TRACE(Name);
+        const TRun Serial = Run(Name, 0, std::string("serial-") + Name);
+        EXPECT_EQ(Run(Name, 4, std::string("threaded-") + Name), Serial);
+        if (std::string(Name) == "hand.arc") {
+            EXPECT_EQ(Serial.Refused.size(), 3u);
+            EXPECT_EQ(Serial.FilesDone, Small + 2);
+        }
+    }
+}
