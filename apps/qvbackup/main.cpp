@@ -236,12 +236,13 @@ int Threads(const std::map<std::string, std::string>& Options) {
     return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
-// --code-page CP: a code page the system knows, by number or as utf-8.
+// --code-page CP: a code page the system knows, by number or as utf-8. Those from 50000 up
+// (UTF-7, the ISO-2022 and other stateful encodings) are no code page a program runs in.
 int CodePage(const std::string& Text) {
     if (SameText(Text, "utf-8") || SameText(Text, "utf8")) return CP_UTF8;
     const auto Value = static_cast<int>(Number("--code-page", Text, 1, 65535));
-    if (!IsValidCodePage(static_cast<UINT>(Value)))
-        throw TUsageError("--code-page " + Text + " is no code page this system knows");
+    if (!IsValidCodePage(static_cast<UINT>(Value)) || (Value >= 50000 && Value != CP_UTF8))
+        throw TUsageError("--code-page " + Text + " is no code page that programs run in");
     return Value;
 }
 

@@ -688,7 +688,7 @@ TEST(Qvbackup, RestoreReadsTheNamesOfAnotherCodePage) {
     EXPECT_EQ(StringOf(ReadFileBytes(Box.Path("unnamed\\plain.txt"))), "plain");
     EXPECT_EQ(Snapshot(Box.Path("unnamed")).size(), 1u);
 
-    for (const std::string Bad : {"klingon", "99999", "0"})
+    for (const std::string Bad : {"klingon", "99999", "0", "65000"})
         EXPECT_EQ(RunTool(Box, {"restore", "--code-page", Bad, Archive}).Status, 2u) << Bad;
     R = RunTool(Box, {"--help"});
     EXPECT_EQ(LinesWith(R.Out, "--code-page CP").size(), 1u) << R.Out;
