@@ -713,8 +713,8 @@ TOptions ParseOptions(int Argc, char** Argv) {
 void BenchCorpus(const TOptions& Options) {
     const bench::Corpus Corpus = bench::makeCorpus(Options.Mebibytes << 20);
     const TCorpusFiles Files(Corpus);
-    std::printf("corpus: %.1f MiB in %zu files (",
-                static_cast<double>(Corpus.bytes()) / 1048576.0, Corpus.files.size());
+    std::printf("corpus: %.1f MiB in %zu files (", static_cast<double>(Corpus.bytes()) / 1048576.0,
+                Corpus.files.size());
     for (std::size_t i = 0; i < Corpus.kinds.size(); ++i)
         std::printf("%s%s %.1f MiB", i ? ", " : "", Corpus.kinds[i].first.c_str(),
                     static_cast<double>(Corpus.kinds[i].second) / 1048576.0);
@@ -722,8 +722,7 @@ void BenchCorpus(const TOptions& Options) {
                 "over 16 KiB chunks\n",
                 Options.Reps);
     BenchLevel(Corpus, Files, Options, backup::clFastest, 1, 1, "level 1 (clFastest)");
-    BenchLevel(Corpus, Files, Options, backup::clDefault, -1, 6,
-               "zlib default level (clDefault)");
+    BenchLevel(Corpus, Files, Options, backup::clDefault, -1, 6, "zlib default level (clDefault)");
     if (Options.Only.empty()) {
         BenchList(Options, Files.Path(""));
         BenchPeaks(Files, Options);

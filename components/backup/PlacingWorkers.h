@@ -19,7 +19,7 @@ namespace backup {
 struct TPlacement {
     // Held until the file is placed.
     std::shared_ptr<const TTargetFolder> Folder;
-    std::string Name; // in Folder
+    std::string Name;   // in Folder
     std::string Target; // as the run names it
     std::vector<std::uint8_t> Data;
     std::int32_t Stamp = 0;

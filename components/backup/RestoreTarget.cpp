@@ -65,8 +65,8 @@ DWORD RenameTo(void* Handle, void* Root, const std::wstring& Name) {
     Info->FileNameLength = static_cast<ULONG>(NameBytes);
     std::memcpy(Info->FileName, Name.data(), NameBytes);
     IO_STATUS_BLOCK Io;
-    const NTSTATUS Status = NtSetInformationFile(Handle, &Io, Info, static_cast<ULONG>(Buffer.size()),
-                                                 FileRenameInformation);
+    const NTSTATUS Status = NtSetInformationFile(
+        Handle, &Io, Info, static_cast<ULONG>(Buffer.size()), FileRenameInformation);
     return NT_SUCCESS(Status) ? 0 : RtlNtStatusToDosError(Status);
 }
 
@@ -75,9 +75,9 @@ DWORD RenameTo(void* Handle, void* Root, const std::wstring& Name) {
 TTargetFolder::TTargetFolder(const std::string& Path) : FPath(ExcludeTrailingBackslash(Path)) {
     // Without FILE_SHARE_DELETE: where the system keeps share modes, no one renames the folder
     // while it is held.
-    const HANDLE Handle = CreateFileAnyLength(ExtendedPath(FPath), FILE_LIST_DIRECTORY | SYNCHRONIZE,
-                                              FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING,
-                                              FILE_FLAG_BACKUP_SEMANTICS);
+    const HANDLE Handle = CreateFileAnyLength(
+        ExtendedPath(FPath), FILE_LIST_DIRECTORY | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
     if (Handle == INVALID_HANDLE_VALUE)
         throw EFOpenError(Format(SErrorReason, {Format(SFOpenError, {FPath}),
                                                 SysErrorMessage(GetLastError())}));

@@ -138,7 +138,8 @@ std::string Differences(const TSnapshot& Before, const TSnapshot& After) {
     return Out;
 }
 
-// The racer's rounds: restores in every mode, on one thread and on several, while it runs. Returns the entries it raced.
+// The racer's rounds: restores in every mode, on one thread and on several, while it runs. Returns
+// the entries it raced.
 int RaceRounds(const TSandbox& Box, const std::string& Archive, int Seconds, std::string& Fault) {
     const std::string Dest = Box.Path("dest\\"), Outside = Box.Path("outside\\");
     const std::string Script = Box.Path("racer.pl"), Stop = Box.Path("stop"),

@@ -1071,7 +1071,7 @@ TEST_F(RestoreFixture, AnArchiveOfAnotherCodePageRestoresWhatTheCodePageInUseSpe
     Backup.SetRestoreCodePage(CP_UTF8);
     EXPECT_TRUE(Backup.Restore(Archive(), Box.Path("out")));
     EXPECT_EQ(Snapshot(Box.Path("out")), (TSnapshot{{"caf\xE9.txt", {bytesOf("a"), Stamp}},
-                                                     {"plain.txt", {bytesOf("c"), Stamp}}}));
+                                                    {"plain.txt", {bytesOf("c"), Stamp}}}));
     ASSERT_EQ(Refused.size(), 1u);
     EXPECT_NE(Refused.begin()->second.find("the code page in use (1252) cannot take"),
               std::string::npos)

@@ -673,17 +673,16 @@ TEST(Qvbackup, RestoreReadsTheNamesOfAnotherCodePage) {
                                 .file("c:\\plain.txt", 0, bytesOf("plain"))
                                 .i32(0)
                                 .build());
-    TRun R = RunTool(Box, {"restore", "--full-path", "--code-page", "1252", Archive,
-                           Box.Path("named")});
+    TRun R =
+        RunTool(Box, {"restore", "--full-path", "--code-page", "1252", Archive, Box.Path("named")});
     EXPECT_EQ(R.Status, 0u) << R.Err;
     EXPECT_EQ(StringOf(ReadUtf8Named(Box.Path("named\\café\\naïve.txt"))), "accented");
     EXPECT_EQ(StringOf(ReadFileBytes(Box.Path("named\\plain.txt"))), "plain");
 
     R = RunTool(Box, {"restore", "--full-path", Archive, Box.Path("unnamed")});
     EXPECT_EQ(R.Status, 1u) << R.Err;
-    EXPECT_EQ(LinesWith(R.Err, "not restored: its stored name is no text of code page 65001")
-                  .size(),
-              1u)
+    EXPECT_EQ(
+        LinesWith(R.Err, "not restored: its stored name is no text of code page 65001").size(), 1u)
         << R.Err;
     EXPECT_EQ(StringOf(ReadFileBytes(Box.Path("unnamed\\plain.txt"))), "plain");
     EXPECT_EQ(Snapshot(Box.Path("unnamed")).size(), 1u);

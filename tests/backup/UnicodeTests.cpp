@@ -108,9 +108,9 @@ TEST_F(AnyLanguage, AnArchiveOfAnotherCodePageRestoresItsNamesExactly) {
     Backup.SetRestoreCodePage(1252);
     EXPECT_TRUE(Backup.Restore(Box.Path("1252.qv"), Box.Path("as-1252")));
     EXPECT_EQ(Refused, std::vector<std::string>{});
-    EXPECT_EQ(Snapshot(Box.Path("as-1252")),
-              (TSnapshot{{"café\\naïve.txt", {bytesOf("a"), Stamp}},
-                         {"plain.txt", {bytesOf("b"), Stamp}}}));
+    EXPECT_EQ(Snapshot(Box.Path("as-1252")), (TSnapshot{{"café\\naïve.txt", {bytesOf("a"), Stamp}},
+                                                        {"plain.txt", {bytesOf("b"), Stamp}}}));
     ASSERT_EQ(Offered.size(), 2u);
-    EXPECT_EQ(Offered[0], Box.Path("as-1252\\café\\naïve.txt")) << "events speak the code page in use";
+    EXPECT_EQ(Offered[0], Box.Path("as-1252\\café\\naïve.txt"))
+        << "events speak the code page in use";
 }

@@ -105,7 +105,7 @@ TEST(FileNames, CodePageConversionsSayWhenTheyAreNotExact) {
     } Cases[] = {
         {L"caf\u00E9", 1252, "caf\xE9", true},
         {L"caf\u00E9", CP_UTF8, "caf\xC3\xA9", true},
-        {L"\u0142\u00F3d\u017A", 1252, "?\xF3" "d?", false}, // no "l" for the barred l
+        {L"\u0142\u00F3d\u017A", 1252, "?\xF3\x64?", false}, // no "l" for the barred l
         {L"\u041A\u0438", 1251, "\xCA\xE8", true},
         {L"\u041A\u0438", 1252, "??", false},
         {L"smile \U0001F600", CP_UTF8, "smile \xF0\x9F\x98\x80", true},

@@ -293,7 +293,9 @@ UINT ActualCodePage(unsigned CodePage) {
     return CodePage == CP_ACP ? GetACP() : CodePage;
 }
 
-bool IsUtf8(UINT CodePage) { return CodePage == CP_UTF8; }
+bool IsUtf8(UINT CodePage) {
+    return CodePage == CP_UTF8;
+}
 
 } // namespace
 
@@ -351,7 +353,9 @@ bool CreateDir(const std::string& Dir) {
     return CreateDirectoryW(WideFileName(Dir).c_str(), nullptr) != 0;
 }
 
-bool RemoveDir(const std::string& Dir) { return RemoveDirectoryW(WideFileName(Dir).c_str()) != 0; }
+bool RemoveDir(const std::string& Dir) {
+    return RemoveDirectoryW(WideFileName(Dir).c_str()) != 0;
+}
 
 bool ForceDirectories(const std::string& Dir) {
     if (Dir.empty()) throw EInOutError(SCannotCreateDir);
