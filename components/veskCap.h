@@ -231,6 +231,12 @@ private:
     void WMNCActivate(TMessage& Msg);
     void WMCommand(TMessage& Msg);
     void WMSysCommand(TMessage& Msg);
+    // The title bar's accessible object: the caption with its system menu and buttons
+    // (veskCap/Accessible.cpp).
+    void WMGetObject(TMessage& Msg);
+    // The default action of the title bar's part Part (1 the system menu, 2 to 5 the minimize,
+    // maximize, help and close buttons), posted there by its accessible object.
+    void RunAccessibleAction(int Part);
     void DeleteSysmenuStyle();
     void RestoreSysmenuStyle();
     void SetStyleKeepingPlacement(DWORD Style);

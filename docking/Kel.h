@@ -104,6 +104,11 @@ public:
     int GetDesignModeRowOf(int XY) const;
     int GetToolbarCount() const { return FState.VisibleBars.Count(); }
     TCustomToolWindowKel* GetToolbars(int Index) const { return FState.VisibleBars.Get(Index); }
+    // Every bar docked here, the hidden ones too.
+    int DockedBarCount() const { return FState.Bars.Count(); }
+    TCustomToolWindowKel* DockedBar(int Index) const { return FState.Bars.Get(Index); }
+    // The visible bars whose windows show, row by row and along each row.
+    std::vector<TCustomToolWindowKel*> BarsInOrder() const;
 
     // ---- arrangement ----
     void ArrangeToolbars(bool CommitPositions);
@@ -173,6 +178,10 @@ protected:
     void WMPrintClient(TWMPrintClient& Message) override;
     void CMColorChanged(TMessage& Message) override;
     void CMSysColorChange(TMessage& Message) override;
+    // The form's menu key (F10, or Alt alone) moves the keyboard into its bars.
+    void CMDialogKey(TCMDialogKey& Message) override;
+    // The dock's accessible object: a grouping of its bars.
+    void WMGetObject(TMessage& Message) override;
 
 private:
     void BackgroundChanged(TObject* Sender);
@@ -292,6 +301,9 @@ public:
     void BeginUpdate() { ++FState.ArrangeControlsLockCount; }
     void EndUpdate();
     void ArrangeControls();
+    // What a click on the close button does: OnCloseQuery may refuse, else the bar hides and
+    // OnClose follows.
+    void CloseByButton();
     // Takes where its dock's arrangement puts the bar: the row and position without arranging
     // again, and the bounds, when given, as the system's own change.
     void TakeDockPlacement(const TDockPlacement& Placement);
@@ -333,6 +345,9 @@ public:
                                   void* Context);
     virtual void WritePositionData(TSaveIntegerProc WriteInt, TSaveStringProc WriteString,
                                    void* Context);
+    // Takes the keyboard (the focus goes to its first control that has a tab stop); false
+    // when nothing in it can take it.
+    virtual bool EnterFromKeyboard();
 
     void SetParent(TWinControl* AParent) override;
     void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
@@ -411,6 +426,11 @@ protected:
     void CMVisibleChanged(TMessage& Message) override;
     void CMColorChanged(TMessage& Message) override;
     void CMTextChanged(TMessage& Message) override;
+    // While the keyboard is in the bar: Ctrl+Tab goes to the next bar, Ctrl+Shift+Tab to the
+    // previous one, Escape back where the focus was.
+    void CMChildKey(TMessage& Message) override;
+    // A floating bar's title bar: its caption and close button (Kel/BarAccessible.cpp).
+    void WMGetObject(TMessage& Message) override;
     virtual void WMKelPaintDockedNCArea(TMessage& Message);
     virtual void WMKelPaintFloatingNCArea(TMessage& Message);
     virtual void WMKelPlaceAboveOwner(TMessage& Message);
@@ -473,6 +493,28 @@ inline constexpr UINT WM_KELPAINTFLOATINGNCAREA = 6064;
 // Posted to a floating bar whose form is being activated: it goes above the form once the
 // activation has finished moving windows.
 inline constexpr UINT WM_KELPLACEABOVEOWNER = 6065;
+// Posted by the accessible close button: the bar closes as by a click on it.
+inline constexpr UINT WM_KELCLOSEBYBUTTON = 6067;
+
+// ---- the keyboard in a form's bars ----
+
+// The bars of Form that the keyboard visits, in order: the docked bars dock by dock (top,
+// bottom, left, right; docks of a side in the form's order), row by row and along each row,
+// then the form's floating bars; shown bars only.
+std::vector<TCustomToolWindowKel*> KeyboardBarsOf(TCustomForm* Form);
+// Moves the keyboard into the first of Form's bars that takes it, remembering the window that
+// had the focus; false when no bar takes it.
+bool EnterBarsFromKeyboard(TCustomForm* Form);
+// Moves the keyboard from Bar to the next (or previous) bar of its form that takes it,
+// wrapping; it stays in Bar when no other does.
+void CycleKeyboardBar(TCustomToolWindowKel* Bar, bool Forward);
+// The bar the keyboard was moved into last; nil once it has left the bars.
+TCustomToolWindowKel* KeyboardBar();
+// The focus goes back to the window that had it before the keyboard entered the bars (the
+// form when that window is gone).
+void LeaveKeyboardBars();
+// The keyboard has left Bar some other way (the mouse, another window): nothing to give back.
+void KeyboardLeftBar(const TCustomToolWindowKel* Bar);
 
 // ---- saved layouts ----
 

@@ -15,3 +15,9 @@ inline constexpr const char* SKelToolbarControlNotChildOfToolbar =
     "Control '%s' is not a child of the toolbar";
 inline constexpr const char* SKelSepParentNotAllowed =
     "TToolbarSepKel can only be placed on a TToolbarKel";
+
+// What the accessible objects of docks and bars say.
+inline constexpr const char* SKelAccDockNames[] = {"Top dock", "Bottom dock", "Left dock",
+                                                   "Right dock"};
+inline constexpr const char* SKelAccPress = "Press";
+inline constexpr const char* SKelAccClose = "Close";

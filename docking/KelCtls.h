@@ -62,6 +62,11 @@ struct TToolbarButtonState {
     bool MenuPress = false;
     bool HasDropdown = false;
     bool ClickRunning = false;
+    // The keyboard is on the button in its toolbar: it looks hot, with a focus cue where the
+    // system shows keyboard cues.
+    bool KeyboardFocused = false;
+    // Enter or Space holds it down.
+    bool KeyHeld = false;
 };
 
 class TToolbarButtonKel : public TGraphicControl {
@@ -152,6 +157,17 @@ public:
     TTimer* AutoRepeatTimer() const { return FAutoRepeatTimer.get(); }
 
     void Click() override;
+
+    // ---- the keyboard, for the toolbar that moves it between its buttons ----
+    void SetKeyboardFocus(bool Value);
+    // Enter or Space went down: the button looks pressed, and a repeating one clicks at once
+    // and goes on repeating until the key comes up.
+    void PressByKey();
+    // The key came up: the press clicks (a repeating button has clicked already).
+    void ReleaseByKey();
+    // Opens the drop-down menu (a split button's arrow part); false when there is none.
+    bool DropDownByKey();
+
     void MouseEntered();
     void MouseLeft();
     // Whether a mouse message to Wnd at ClientPoint (Wnd's coordinates) is over this button.
@@ -194,6 +210,8 @@ private:
     void RemoveButtonMouseTimer();
     void ButtonMouseTimerHandler(TObject* Sender);
     void RepeatTimerHandler(TObject* Sender);
+    // One click of a held repeating press; a failing handler ends the press.
+    void RepeatClick();
     void GlyphChanged(TObject* Sender);
     void StartRepeating();
     // Ends a held press without a click: repeats stopped, hover and pressed look given up.
@@ -217,6 +235,11 @@ private:
     // Painting.
     void PaintBorders(TCanvas* Canvas, TRect& R, bool IsDown, bool Pressed);
     bool DrawsBorder(bool IsDown) const;
+    // The dotted keyboard cue inside the face (its main part on a split button).
+    void PaintFocusCue(TCanvas* Canvas, bool ComboShown);
+    // In high contrast a hot button wears a ring of the scheme's highlight, which its 3-D
+    // border alone may not show.
+    void PaintHighContrastHotRing(TCanvas* Canvas, bool ComboShown);
 
     std::unique_ptr<TButtonGlyph> FGlyph;
     // False once the button is gone: a handler may delete it while its click runs.

@@ -118,14 +118,52 @@ public:
     void WritePositionData(TSaveIntegerProc WriteInt, TSaveStringProc WriteString,
                            void* Context) override;
 
+    // ---- the keyboard ----
+    // The children in layout order, the ones the keyboard passes over (separators, hidden
+    // and disabled controls, controls that cannot take it) included: what the keyboard and
+    // the accessible object count through.
+    std::vector<TControl*> ItemsInOrder();
+    // Whether the keyboard can be on Control: a shown, enabled toolbar button, or a windowed
+    // control that can take the focus (the flat edit).
+    static bool KeyboardCanTake(const TControl* Control);
+    // The child the keyboard is on, nil while the keyboard is not in the toolbar.
+    TControl* KeyboardItem() const { return FKeyboardItem; }
+    // The keyboard goes to the first child that can take it; false when none can.
+    bool EnterFromKeyboard() override;
+    // Moves the keyboard to Item (nil: out of the toolbar); a windowed item gets the focus.
+    void SetKeyboardItem(TControl* Item);
+    // Presses the button at Index of ItemsInOrder as Enter would, when it can be pressed:
+    // the accessible default action, posted (WM_KELPRESSITEM) so that a client does not wait
+    // out a dropped-down menu.
+    void PressItem(int Index);
+    void Dispatch(TMessage& Message) override;
+
 protected:
     void Paint() override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
     void CMControlListChange(TCMControlListChange& Message) override;
     void WMWindowPosChanging(TWMWindowPosChanging& Message) override;
+    // The keys of the toolbar itself while the keyboard is on one of its buttons.
+    void KeyDown(WORD& Key, TShiftState Shift) override;
+    void KeyUp(WORD& Key, TShiftState Shift) override;
+    void CMWantSpecialKey(TCMWantSpecialKey& Message) override;
+    // Keys of a windowed item that move the keyboard on (Tab, and Up or Down across the row).
+    void CMChildKey(TMessage& Message) override;
+    void CMExit(TMessage& Message) override;
+    void WMKillFocus(TWMKillFocus& Message) override;
+    // The toolbar's accessible object: a toolbar of its children (KelTlbr/ToolbarAccessible.cpp).
+    void WMGetObject(TMessage& Message) override;
+    void CMAccessiblePart(TMessage& Message) override;
 
 private:
     friend class TToolbarSepKel;
+
+    // The keyboard's step along the bar from the current item (Home and End: from the ends).
+    void MoveKeyboard(int From, int Step);
+    int KeyboardIndex();
+    bool IsVertical() const;
+    // Leaves the keyboard's item without moving the focus.
+    void DropKeyboardItem();
 
     void CleanOrderList();
     void SortOrderByPosition(TDockType DockType);
@@ -144,6 +182,7 @@ private:
     std::vector<TRowSeparator> FRowSeparators;
     TList<TControl> FControlOrder;
     bool FControlOrderDirty = false;
+    TControl* FKeyboardItem = nullptr;
 };
 
 // The published toolbar: the bar's properties (all but Resizable, which stays True so that a
@@ -152,6 +191,9 @@ class TToolbarKel : public TCustomToolbarKel {
 public:
     using TCustomToolbarKel::TCustomToolbarKel;
 };
+
+// Posted by the accessible object to a toolbar: press the item at WParam.
+inline constexpr UINT WM_KELPRESSITEM = 6066;
 
 // 1 .. 2147483647; the property editor keeps it in range, the setters do not.
 using TToolbarSepSize = int;

@@ -49,49 +49,41 @@ TAction* TDemoForm::AddAction(const std::string& Caption, TShortCut ShortCut, in
     return Action;
 }
 
-TMenuItem* TDemoForm::AddItem(TMenuItem* Parent, const std::string& Caption, TNotifyEvent OnClick) {
-    auto* Item = new TMenuItem(this);
-    Item->SetCaption(Caption);
-    Item->OnClick = std::move(OnClick);
-    Parent->Add(Item);
-    return Item;
-}
-
 void TDemoForm::BuildMenus() {
     FMainMenu = new TMainMenu(this);
     FMainMenu->SetImages(FImages);
     TMenuItem* Root = FMainMenu->Items();
-    TMenuItem* File = AddItem(Root, "&File");
+    TMenuItem* File = NewMenuItem(this, Root, "&File");
     for (TAction* A : {FNew, FOpen, FSave}) {
-        TMenuItem* Item = AddItem(File, A->Caption(), [A](TObject*) { A->Execute(); });
+        TMenuItem* Item = NewMenuItem(this, File, A->Caption(), [A](TObject*) { A->Execute(); });
         Item->SetShortCut(A->ShortCut());
         Item->SetImageIndex(A->ImageIndex());
     }
-    AddItem(File, "-");
-    AddItem(File, "E&xit", [this](TObject*) { Close(); });
+    NewMenuItem(this, File, "-");
+    NewMenuItem(this, File, "E&xit", [this](TObject*) { Close(); });
 
-    TMenuItem* View = AddItem(Root, "&View");
+    TMenuItem* View = NewMenuItem(this, Root, "&View");
     // The strip and the status line are built after the menus.
     for (auto [Caption, Shown] :
          {std::pair{"&Tool strip", &FToolStrip}, {"&Status line", &FStatusBar}}) {
-        TMenuItem* Item = AddItem(View, Caption);
+        TMenuItem* Item = NewMenuItem(this, View, Caption);
         Item->SetChecked(true);
         Item->OnClick = [Item, Shown](TObject*) {
             Item->SetChecked(!Item->Checked());
             (*Shown)->SetVisible(Item->Checked());
         };
     }
-    AddItem(View, "-");
+    NewMenuItem(this, View, "-");
     for (const char* Caption : {"S&mall icons", "&Large icons"}) {
-        TMenuItem* Item = AddItem(View, Caption);
+        TMenuItem* Item = NewMenuItem(this, View, Caption);
         Item->SetRadioItem(true);
         Item->SetGroupIndex(1);
         Item->OnClick = [Item](TObject*) { Item->SetChecked(true); };
     }
     View->Items(View->Count() - 1)->SetChecked(true);
 
-    TMenuItem* Help = AddItem(Root, "&Help");
-    AddItem(Help, "&About...", [](TObject*) {
+    TMenuItem* Help = NewMenuItem(this, Root, "&Help");
+    NewMenuItem(this, Help, "&About...", [](TObject*) {
         ShowMessage("Kel demo: the controls of our class library over Win32.");
     });
     SetMenu(FMainMenu);
@@ -103,12 +95,12 @@ void TDemoForm::BuildMenus() {
     const TShortCut Keys[] = {scCtrl | 'X', scCtrl | 'C', scCtrl | 'V'};
     for (int i = 0; i < 3; ++i) {
         std::string Done = StripHotkey(Captions[i]);
-        TMenuItem* Item = AddItem(Items, Captions[i], [this, Done](TObject*) { ShowStatus(Done); });
+        TMenuItem* Item = NewMenuItem(this, Items, Captions[i], [this, Done](TObject*) { ShowStatus(Done); });
         Item->SetShortCut(Keys[i]);
         Item->SetImageIndex(3 + i);
     }
-    AddItem(Items, "-");
-    AddItem(Items, "Select &all", [this](TObject*) { FNameEdit->SelectAll(); });
+    NewMenuItem(this, Items, "-");
+    NewMenuItem(this, Items, "Select &all", [this](TObject*) { FNameEdit->SelectAll(); });
     SetPopupMenu(FEditMenu);
 }
 
@@ -126,7 +118,7 @@ TPopupMenu* TDemoForm::AddMenu(std::initializer_list<const char*> Captions) {
     auto* Menu = new TPopupMenu(this);
     for (const char* Caption : Captions) {
         const std::string Done = StripHotkey(Caption);
-        AddItem(Menu->Items(), Caption, [this, Done](TObject*) { ShowStatus(Done + " chosen"); });
+        NewMenuItem(this, Menu->Items(), Caption, [this, Done](TObject*) { ShowStatus(Done + " chosen"); });
     }
     return Menu;
 }

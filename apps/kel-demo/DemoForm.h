@@ -37,7 +37,6 @@ private:
     TToolbarButtonKel* AddStripButton(TDemoGlyph Glyph, const std::string& Hint, int Gap = 0);
     TPopupMenu* AddMenu(std::initializer_list<const char*> Captions);
     TAction* AddAction(const std::string& Caption, TShortCut ShortCut, int ImageIndex);
-    TMenuItem* AddItem(TMenuItem* Parent, const std::string& Caption, TNotifyEvent OnClick = {});
     void ShowStatus(const std::string& Text);
     void ClockTick();
 

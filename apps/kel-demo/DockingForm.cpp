@@ -91,8 +91,7 @@ std::vector<TCustomToolWindowKel*> TDockingForm::Bars() const {
     // A closed docked bar stays among its dock's bars; a floating one, closed or not, among the
     // floating bars.
     for (TDockKel* Dock : FDocks)
-        for (int i = 0; i < Dock->State().Bars.Count(); ++i)
-            Add(Dock->State().Bars.Get(i));
+        for (int i = 0; i < Dock->DockedBarCount(); ++i) Add(Dock->DockedBar(i));
     if (TList<TCustomToolWindowKel>* Floating = FloatingToolWindows())
         for (int i = 0; i < Floating->Count(); ++i)
             if (Floating->Get(i)->Owner() == this) Add(Floating->Get(i));
@@ -107,22 +106,15 @@ void TDockingForm::ResetLayout() {
 
 void TDockingForm::BuildMenu() {
     auto* Menu = new TMainMenu(this);
-    auto Add = [this](TMenuItem* Parent, const std::string& Caption, TNotifyEvent OnClick) {
-        auto* Item = new TMenuItem(this);
-        Item->SetCaption(Caption);
-        Item->OnClick = std::move(OnClick);
-        Parent->Add(Item);
-        return Item;
-    };
-    TMenuItem* View = Add(Menu->Items(), "&View", {});
+    TMenuItem* View = NewMenuItem(this, Menu->Items(), "&View", {});
     // Opening the submenu clicks it: the checks follow the bars closed or shown meanwhile.
-    FToolbarsMenu = Add(View, "&Toolbars", [this](TObject*) { CheckShownBars(); });
+    FToolbarsMenu = NewMenuItem(this, View, "&Toolbars", [this](TObject*) { CheckShownBars(); });
     FListedBars = Bars();
     for (TCustomToolWindowKel* Bar : FListedBars)
-        Add(FToolbarsMenu, Bar->Caption(), [Bar](TObject*) { Bar->SetVisible(!Bar->Visible()); });
+        NewMenuItem(this, FToolbarsMenu, Bar->Caption(), [Bar](TObject*) { Bar->SetVisible(!Bar->Visible()); });
     CheckShownBars();
-    Add(View, "-", {});
-    Add(View, "&Reset layout", [this](TObject*) { ResetLayout(); });
+    NewMenuItem(this, View, "-", {});
+    NewMenuItem(this, View, "&Reset layout", [this](TObject*) { ResetLayout(); });
     SetMenu(Menu);
 }
 

@@ -39,14 +39,6 @@ std::string AskFileName(HWND Owner, bool Save, const TPaletteForm::TFileKind& Ki
     return Chosen ? Name : "";
 }
 
-TMenuItem* AddItem(TMenuItem* Parent, const std::string& Caption, TNotifyEvent OnClick = {}) {
-    auto* Item = new TMenuItem(Parent->Owner());
-    Item->SetCaption(Caption);
-    Item->OnClick = std::move(OnClick);
-    Parent->Add(Item);
-    return Item;
-}
-
 } // namespace
 
 TPaletteForm::TPaletteForm(TComponent* AOwner)
@@ -73,24 +65,24 @@ TPaletteForm::~TPaletteForm() {
 
 void TPaletteForm::BuildMenu() {
     auto* Menu = new TMainMenu(this);
-    TMenuItem* Package = AddItem(Menu->Items(), "&Package");
-    AddItem(Package, "&Load...", [this](TObject*) {
+    TMenuItem* Package = NewMenuItem(this, Menu->Items(), "&Package");
+    NewMenuItem(this, Package, "&Load...", [this](TObject*) {
         WithChosenFile(false, PackageFiles, PackageFolder(),
                        [this](const std::string& F) { LoadPackageFile(F); });
     });
-    AddItem(Package, "&Unload all", [this](TObject*) { UnloadPackages(); });
-    AddItem(Package, "-");
-    AddItem(Package, "E&xit", [this](TObject*) { Close(); });
-    TMenuItem* Form = AddItem(Menu->Items(), "&Form");
-    AddItem(Form, "&Open...", [this](TObject*) {
+    NewMenuItem(this, Package, "&Unload all", [this](TObject*) { UnloadPackages(); });
+    NewMenuItem(this, Package, "-");
+    NewMenuItem(this, Package, "E&xit", [this](TObject*) { Close(); });
+    TMenuItem* Form = NewMenuItem(this, Menu->Items(), "&Form");
+    NewMenuItem(this, Form, "&Open...", [this](TObject*) {
         WithChosenFile(false, FormFiles, "",
                        [this](const std::string& F) { FDesignForm->LoadFromFile(F); });
     });
-    AddItem(Form, "&Save as...", [this](TObject*) {
+    NewMenuItem(this, Form, "&Save as...", [this](TObject*) {
         WithChosenFile(true, FormFiles, "",
                        [this](const std::string& F) { FDesignForm->SaveToFile(F); });
     });
-    AddItem(Form, "&Clear...", [this](TObject*) { ClearDesignForm(); });
+    NewMenuItem(this, Form, "&Clear...", [this](TObject*) { ClearDesignForm(); });
     SetMenu(Menu);
 }
 

@@ -2,6 +2,7 @@
 // window, and the form's WindowProc. Whatever it does not consume goes on to what it replaced.
 #include "veskCap.h"
 
+#include "Accessible.h"
 #include "Picture.h"
 
 #include "vcl/GdiGuards.h"
@@ -112,6 +113,9 @@ void TVeskCaption::VeskCaptionWindowProc(TMessage& Msg) {
     case WM_SYSCOMMAND:
         WMSysCommand(Msg);
         break;
+    case WM_GETOBJECT:
+        WMGetObject(Msg);
+        break;
     case WM_RBUTTONUP:
         FRightPressPending = false;
         CallOldWindowProc(Msg);
@@ -131,6 +135,8 @@ void TVeskCaption::VeskCaptionWindowProc(TMessage& Msg) {
         } else if (Msg.Msg == ActivationPaintMessage()) {
             FActivationPaintPosted = false;
             Paint(FActivationLook);
+        } else if (Msg.Msg == CaptionAccessibleActionMessage()) {
+            RunAccessibleAction(static_cast<int>(Msg.WParam));
         } else {
             CallOldWindowProc(Msg);
         }

@@ -131,6 +131,11 @@ HICON TVeskCaption::IconHandle() const {
 
 TCaptionColors TVeskCaption::ColorsOf(bool Active) const {
     auto RGBOf = [](TColor C) { return static_cast<COLORREF>(ColorToRGB(C)); };
+    // High contrast: the scheme's caption colours, one band, in place of the chosen gradient.
+    if (HighContrastOn()) {
+        const COLORREF Back = RGBOf(Active ? clActiveCaption : clInactiveCaption);
+        return {Back, Back, RGBOf(Active ? clCaptionText : clInactiveCaptionText)};
+    }
     return Active ? TCaptionColors{RGBOf(FActiveBeginColor), RGBOf(FActiveEndColor),
                                    RGBOf(FActiveFontColor)}
                   : TCaptionColors{RGBOf(FInactiveBeginColor), RGBOf(FInactiveEndColor),

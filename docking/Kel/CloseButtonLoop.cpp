@@ -68,7 +68,10 @@ void TCustomToolWindowKel::TrackCloseButton() {
         TCloseButtonLoop Loop(Handle(), Over, ShowPressed);
         CloseIt = Loop.Track();
     }
-    if (!CloseIt) return;
+    if (CloseIt) CloseByButton();
+}
+
+void TCustomToolWindowKel::CloseByButton() {
     bool CanClose = true;
     if (OnCloseQuery) OnCloseQuery(this, CanClose);
     if (!CanClose) return;

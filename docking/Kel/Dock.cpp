@@ -171,6 +171,18 @@ bool TDockKel::HasVisibleToolbars() const {
                        [this](const TCustomToolWindowKel* B) { return ToolbarVisibleOnDock(B); });
 }
 
+std::vector<TCustomToolWindowKel*> TDockKel::BarsInOrder() const {
+    std::vector<TCustomToolWindowKel*> Bars;
+    for (TCustomToolWindowKel* Bar : FState.VisibleBars)
+        if (Bar->HandleAllocated() && IsWindowVisible(Bar->Handle())) Bars.push_back(Bar);
+    std::stable_sort(Bars.begin(), Bars.end(),
+                     [](const TCustomToolWindowKel* A, const TCustomToolWindowKel* B) {
+                         return A->DockRow() != B->DockRow() ? A->DockRow() < B->DockRow()
+                                                             : A->DockPos() < B->DockPos();
+                     });
+    return Bars;
+}
+
 int TDockKel::GetHighestRow() const {
     const TBarSnapshot Snapshot(this);
     return DockLayout::HighestRow(Snapshot.Slots(), Snapshot.Access);

@@ -15,6 +15,8 @@ UINT EdgeSides(TDockBoundLines Lines) {
 } // namespace
 
 bool TDockKel::UsingBackground() const {
+    // A picture behind the bars would blur the scheme's contrast.
+    if (KelArt::HighContrast()) return false;
     return FBackground && FBackground->Width() != 0 && FBackground->Height() != 0;
 }
 

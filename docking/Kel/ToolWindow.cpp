@@ -39,6 +39,7 @@ TCustomToolWindowKel::TCustomToolWindowKel(TComponent* AOwner) : TCustomControl(
 
 TCustomToolWindowKel::~TCustomToolWindowKel() {
     Destroying();
+    KeyboardLeftBar(this);
     // Leave the dock or the floating parent while this bar is still whole, so that the dock
     // arranges without it and the floating parent goes with the change.
     try {
@@ -526,6 +527,9 @@ void TCustomToolWindowKel::Dispatch(TMessage& Message) {
         break;
     case WM_KELPLACEABOVEOWNER:
         WMKelPlaceAboveOwner(Message);
+        break;
+    case WM_KELCLOSEBYBUTTON:
+        CloseByButton();
         break;
     default:
         TCustomControl::Dispatch(Message);

@@ -3,6 +3,7 @@
 // itself and collapse, so that bursts of changes paint once.
 #include "Kel.h"
 #include "KelCmn/Art.h"
+#include "vcl/Accessible.h"
 #include "vcl/Draw.h"
 
 #include <optional>
@@ -116,6 +117,7 @@ void TCustomToolWindowKel::CMColorChanged(TMessage& Message) {
 void TCustomToolWindowKel::CMTextChanged(TMessage& Message) {
     TCustomControl::CMTextChanged(Message);
     InvalidateFloatingNCArea({twrdCaption});
+    NotifyAccessibleEvent(this, EVENT_OBJECT_NAMECHANGE);
 }
 
 HPALETTE TCustomToolWindowKel::GetPalette() {
@@ -188,7 +190,10 @@ void TCustomToolWindowKel::DrawDockedNCArea(bool DrawToDC, HDC DC, HRGN Clip) {
         for (int N = FDragHandleStyle == dhDouble ? 2 : 1; N > 0; --N) {
             const TRect Grip = LeftRight ? TRect{Start, Across, End, Across + 3}
                                          : TRect{Across, Start, Across + 3, End};
-            Draw3DEdge(DC, Grip, BDR_RAISEDINNER, BF_RECT | BF_MIDDLE);
+            if (KelArt::HighContrast())
+                KelArt::FrameWith(DC, Grip, KelArt::HighContrastGrip);
+            else
+                Draw3DEdge(DC, Grip, BDR_RAISEDINNER, BF_RECT | BF_MIDDLE);
             if (LeftRight)
                 SetPixel(DC, End - 1, Across, Highlight);
             else

@@ -24,8 +24,14 @@ constexpr UINT QuietFlags = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
 
 // Right above the owner and the other windows it owns.
 void PlaceAboveOwner(HWND Wnd) {
-    if (HWND Owner = GetWindow(Wnd, GW_OWNER))
-        SetWindowPos(Wnd, FindInsertAfterWindow(Owner), 0, 0, 0, 0, QuietFlags);
+    const HWND Owner = GetWindow(Wnd, GW_OWNER);
+    if (!Owner) return;
+    const HWND After = FindInsertAfterWindow(Owner);
+    // A move to where the bar already is changes nothing on the display, which may still stack
+    // the owner over it (a form restored from its minimised title) and hand that order back to
+    // the system: a real step below the owner first makes the display raise the bar.
+    if (GetWindow(Wnd, GW_HWNDPREV) == After) SetWindowPos(Wnd, Owner, 0, 0, 0, 0, QuietFlags);
+    SetWindowPos(Wnd, After, 0, 0, 0, 0, QuietFlags);
 }
 
 } // namespace
@@ -177,7 +183,8 @@ void TCustomToolWindowKel::WMActivate(TWMActivate& Message) {
     // The form's caption follows the bar's activation.
     if (M && M->HandleAllocated())
         SendMessageA(M->Handle(), WM_NCACTIVATE, Activating ? TRUE : FALSE, 0);
-    if (!Activating) return;
+    // The keyboard moved into the bar: it keeps the activation that its focus needs.
+    if (!Activating || KeyboardBar() == this) return;
     if (!IsWindowVisible(Handle())) {
         if (HWND Fallback = FindFallbackActiveWindow(Handle())) SetActiveWindow(Fallback);
     } else if (M && M->HandleAllocated() && M->Handle() != Message.ActiveWindow) {

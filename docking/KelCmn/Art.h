@@ -20,6 +20,17 @@ inline constexpr TColor CaptionText[2] = {clCaptionText, clInactiveCaptionText};
 inline constexpr TColor CloseRing[2] = {clActiveCaption, clInactiveCaption};
 inline constexpr TColor CloseRingGradient[2] = {clGradientActiveCaption, clGradientInactiveCaption};
 
+// ---- high contrast ----
+// With a high-contrast scheme the package paints in the scheme's colours alone: no dock
+// background picture, and solid lines where 3-D edges could vanish into the face.
+inline bool HighContrast() {
+    return HighContrastOn();
+}
+// The ring of a hot (hovered or keyboard's) toolbar button.
+inline constexpr TColor HighContrastHotRing = clHighlight;
+// The grips of a docked bar.
+inline constexpr TColor HighContrastGrip = clBtnText;
+
 // The colour as the system paints it now.
 inline COLORREF SystemRGB(TColor SystemColor) {
     return static_cast<COLORREF>(ColorToRGB(SystemColor));

@@ -3,6 +3,7 @@
 #include "ButtonDropdownLoop.h"
 #include "ButtonGlyph.h"
 #include "ToolbarButtonShared.h"
+#include "vcl/Accessible.h"
 #include "vcl/Forms.h"
 
 namespace {
@@ -157,6 +158,10 @@ void TToolbarButtonKel::MouseUp(TMouseButton Button, TShiftState Shift, int X, i
 
 void TToolbarButtonKel::RepeatTimerHandler(TObject*) {
     FAutoRepeatTimer->SetInterval(static_cast<unsigned>(FRepeatInterval));
+    if (FState.KeyHeld) {
+        RepeatClick();
+        return;
+    }
     POINT Cursor;
     GetCursorPos(&Cursor);
     const TPoint P = ScreenToClient({Cursor.x, Cursor.y});
@@ -164,6 +169,10 @@ void TToolbarButtonKel::RepeatTimerHandler(TObject*) {
         FAutoRepeatTimer->SetEnabled(false);
         return;
     }
+    RepeatClick();
+}
+
+void TToolbarButtonKel::RepeatClick() {
     const std::shared_ptr<bool> Alive = FAlive;
     TScopeExit CancelOnFailure([this, Alive] {
         if (*Alive) AbandonPress();
@@ -174,6 +183,7 @@ void TToolbarButtonKel::RepeatTimerHandler(TObject*) {
 
 void TToolbarButtonKel::CancelPress() {
     FAutoRepeatTimer.reset();
+    FState.KeyHeld = false;
     if (!FState.Tracking) return;
     FState.Tracking = false;
     MouseLeft();
@@ -258,6 +268,51 @@ void TToolbarButtonKel::DropDown() {
 
 // ---- keyboard ----
 
+void TToolbarButtonKel::SetKeyboardFocus(bool Value) {
+    if (FState.KeyboardFocused == Value) return;
+    if (!Value && FState.KeyHeld) {
+        FState.KeyHeld = false;
+        FAutoRepeatTimer.reset();
+        FState.ButtonState = Enabled() ? RestingState() : bsDisabled;
+    }
+    FState.KeyboardFocused = Value;
+    Redraw(true);
+    if (Value) NotifyAccessibleEvent(this, EVENT_OBJECT_FOCUS);
+}
+
+void TToolbarButtonKel::PressByKey() {
+    if (!Enabled() || FState.KeyHeld) return;
+    FState.KeyHeld = true;
+    if (!FDown) SetButtonState(bsDown);
+    if (!FRepeating) return;
+    const std::shared_ptr<bool> Alive = FAlive;
+    RepeatClick();
+    if (*Alive && FState.KeyHeld) StartRepeating();
+}
+
+void TToolbarButtonKel::ReleaseByKey() {
+    if (!FState.KeyHeld) return;
+    FState.KeyHeld = false;
+    FAutoRepeatTimer.reset();
+    if (FRepeating) {
+        SetButtonState(RestingState());
+        return;
+    }
+    Click();
+}
+
+bool TToolbarButtonKel::DropDownByKey() {
+    if (!Enabled() || !FState.HasDropdown) return false;
+    FState.MenuPress = true;
+    const std::shared_ptr<bool> Alive = FAlive;
+    TScopeExit EndPress([this, Alive] {
+        if (*Alive) FState.MenuPress = false;
+    });
+    SetButtonState(bsDown);
+    Click();
+    return true;
+}
+
 namespace {
 
 bool CanActFromKeyboard(const TToolbarButtonKel* B) {
@@ -311,6 +366,7 @@ void TToolbarButtonKel::CMFontChanged(TMessage& Message) {
 void TToolbarButtonKel::CMTextChanged(TMessage& Message) {
     TGraphicControl::CMTextChanged(Message);
     Redraw(true);
+    NotifyAccessibleEvent(this, EVENT_OBJECT_NAMECHANGE);
 }
 
 void TToolbarButtonKel::CMSysColorChange(TMessage& Message) {

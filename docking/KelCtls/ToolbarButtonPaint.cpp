@@ -2,6 +2,7 @@
 #include "ButtonGlyph.h"
 #include "KelCmn/Art.h"
 #include "ToolbarButtonShared.h"
+#include "vcl/Accessible.h"
 #include "vcl/Draw.h"
 
 #include <algorithm>
@@ -104,7 +105,8 @@ void FillWithDownPattern(TCanvas* Canvas, const TRect& R) {
 
 bool TToolbarButtonKel::DrawsBorder(bool IsDown) const {
     if (ComponentState().Contains(csDesigning)) return true;
-    return !FNoBorder && (!FFlat || IsDown || (FState.Hovered && FState.ButtonState != bsDisabled));
+    const bool Hot = FState.Hovered || FState.KeyboardFocused;
+    return !FNoBorder && (!FFlat || IsDown || (Hot && FState.ButtonState != bsDisabled));
 }
 
 void TToolbarButtonKel::PaintBorders(TCanvas* C, TRect& R, bool IsDown, bool Pressed) {
@@ -139,6 +141,7 @@ void TToolbarButtonKel::Paint() {
     // While the menu of a combo button is dropped, its main part is drawn up.
     const bool Pressed = IsDown && !(ComboShown && FState.MenuPress);
     PaintBorders(C, R, IsDown, Pressed);
+    if (KelArt::HighContrast()) PaintHighContrastHotRing(C, ComboShown);
     TPoint Offset;
     if (Pressed) {
         if (FState.ButtonState == bsExclusive && FHighlightWhenDown && (!FFlat || !FState.Hovered))
@@ -162,10 +165,31 @@ void TToolbarButtonKel::Paint() {
     if (ComboShown)
         TButtonGlyph::PaintDropArrow(C, Width() - FDropdownArrowWidth - 2, Height() / 2 - 1,
                                      FDropdownArrowWidth, FState.ButtonState);
+    if (FState.KeyboardFocused && Parent() && Parent()->HandleAllocated() &&
+        KeyboardCuesShown(Parent()->Handle()))
+        PaintFocusCue(C, ComboShown);
     if (Buffered) BitBlt(Canvas()->Handle(), 0, 0, Width(), Height(), C->Handle(), 0, 0, SRCCOPY);
 }
 
+void TToolbarButtonKel::PaintHighContrastHotRing(TCanvas* C, bool ComboShown) {
+    const bool Hot = FState.Hovered || FState.KeyboardFocused;
+    if (!Hot || !Enabled() || ComponentState().Contains(csDesigning)) return;
+    const TRect Ring = Rect(0, 0, ComboShown ? Width() - FDropdownArrowWidth - 2 : Width(), Height());
+    KelArt::FrameWith(C->Handle(), Ring, KelArt::HighContrastHotRing);
+    KelArt::FrameWith(C->Handle(), Ring.Inflated(-1), KelArt::HighContrastHotRing);
+}
+
+void TToolbarButtonKel::PaintFocusCue(TCanvas* C, bool ComboShown) {
+    const int Right = ComboShown ? Width() - FDropdownArrowWidth - 2 : Width();
+    const RECT Cue = ToRECT(Rect(0, 0, Right, Height()).Inflated(-3));
+    // The cue inverts every other pixel of a black and white pattern, on any face colour.
+    TDCColors Colors(C->Handle(), RGB(0, 0, 0), RGB(255, 255, 255));
+    DrawFocusRect(C->Handle(), &Cue);
+}
+
 void TToolbarButtonKel::Redraw(bool Erase) {
+    // What the button shows changed, and with it, maybe, what it tells assistive technology.
+    NotifyAccessibleEvent(this, EVENT_OBJECT_STATECHANGE);
     if (!(FOpaque || !FFlat || !Erase)) {
         Invalidate();
         return;

@@ -99,6 +99,7 @@ void TCustomToolbarKel::CMControlListChange(TCMControlListChange& Message) {
     TCustomToolWindowKel::CMControlListChange(Message);
     while (FControlOrder.Remove(Message.Control) >= 0) {
     }
+    if (!Message.Inserting && Message.Control == FKeyboardItem) DropKeyboardItem();
     // A new child comes last; the notice arrives before it is parented, hence the flag.
     if (Message.Inserting) {
         FControlOrder.Add(Message.Control);

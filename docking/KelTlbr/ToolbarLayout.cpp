@@ -138,4 +138,13 @@ TResult Layout(const std::vector<TItem>& Items, const TParams& Params) {
     return R;
 }
 
+int NextKeyboardItem(const std::vector<bool>& CanTake, int Current, int Step) {
+    const int N = static_cast<int>(CanTake.size());
+    for (int K = 1; K <= N; ++K) {
+        const int I = ((Current + Step * K) % N + N) % N;
+        if (CanTake[I]) return I;
+    }
+    return -1;
+}
+
 } // namespace ToolbarLayout

@@ -85,4 +85,9 @@ std::vector<TGroup> BuildGroups(const std::vector<TItem>& Items, const std::vect
 // group too long for a row breaks before the first control that does not fit, without a line.
 TResult Layout(const std::vector<TItem>& Items, const TParams& Params);
 
+// The item the keyboard goes to from Current by Step (1 forward, -1 back) among those that
+// CanTake it, wrapping at the ends: -1 with Step 1 gives the first, Items' count with Step -1
+// the last. Current itself when no other can take it; -1 when none can.
+int NextKeyboardItem(const std::vector<bool>& CanTake, int Current, int Step);
+
 } // namespace ToolbarLayout

@@ -65,15 +65,8 @@ TToolbarKel* TMainForm::AddToolbar(const std::string& Caption, TDockKel* Dock, i
 
 void TMainForm::BuildMenu() {
     auto* Menu = new TMainMenu(this);
-    auto Add = [this](TMenuItem* Parent, const std::string& Caption, TNotifyEvent OnClick) {
-        auto* Item = new TMenuItem(this);
-        Item->SetCaption(Caption);
-        Item->OnClick = std::move(OnClick);
-        Parent->Add(Item);
-        return Item;
-    };
-    TMenuItem* File = Add(Menu->Items(), "&File", {});
-    Add(File, "&Back up layout", [this](TObject*) {
+    TMenuItem* File = NewMenuItem(this, Menu->Items(), "&File", {});
+    NewMenuItem(this, File, "&Back up layout", [this](TObject*) {
         std::string Error;
         SaveLayout();
         if (BackUpLayout(Error))
@@ -81,7 +74,7 @@ void TMainForm::BuildMenu() {
         else
             ShowMessage("The backup failed: " + Error);
     });
-    Add(File, "E&xit", [this](TObject*) { Close(); });
+    NewMenuItem(this, File, "E&xit", [this](TObject*) { Close(); });
     SetMenu(Menu);
 }
 

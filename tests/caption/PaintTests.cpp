@@ -187,3 +187,18 @@ TEST_F(CaptionTest, ButtonsDrawnInTheCaption) {
     const TRect Close = Caption->Button(sbClose)->DBounds();
     EXPECT_NE(PixelAt(*Shot, Close.Left - 1, Close.Top + 2), Face);
 }
+
+TEST_F(CaptionTest, HighContrastPaintsTheSchemesCaptionColours) {
+    TVeskCaption* Caption = Wear(Form);
+    // Wine keeps high contrast off: the class library's override stands for the setting.
+    OverrideHighContrast(true);
+    TScopeExit Restore([] { OverrideHighContrast(std::nullopt); });
+    SendMessageA(Form->Handle(), WM_SETTINGCHANGE, SPI_SETHIGHCONTRAST, 0);
+    Caption->Repaint();
+    PumpMessages();
+    auto Shot = CaptureFrame(Form);
+    const TRect& R = Caption->CaptionRect();
+    const auto Back = static_cast<TColor>(GetSysColor(COLOR_ACTIVECAPTION));
+    EXPECT_EQ(PixelAt(*Shot, R.Left, R.Top), Back) << "no gradient from navy";
+    EXPECT_EQ(PixelAt(*Shot, R.Right - 1, R.Top), Back) << "one band to the end";
+}

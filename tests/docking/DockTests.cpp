@@ -291,6 +291,13 @@ TEST_F(DockTest, RowQueriesOnARealDock) {
     EXPECT_EQ(Dock->GetNumberOfToolbarsOnRow(0, Dock->GetToolbars(0)), 0);
     EXPECT_EQ(Dock->GetToolbarCount(), 2);
     EXPECT_THROW(Dock->GetToolbars(2), EListError);
+    // A hidden bar stays docked: listed among the dock's bars, not among the shown ones.
+    TCustomToolWindowKel* Hidden = Dock->GetToolbars(1);
+    Hidden->SetVisible(false);
+    EXPECT_EQ(Dock->GetToolbarCount(), 1);
+    ASSERT_EQ(Dock->DockedBarCount(), 2);
+    EXPECT_TRUE(Dock->DockedBar(0) == Hidden || Dock->DockedBar(1) == Hidden);
+    Hidden->SetVisible(true);
     // An empty row answers a bar's own thickness when asked on its behalf.
     auto* Lone = new TTestBar(Form, 30, 17);
     EXPECT_EQ(Dock->GetRowSize(5, Lone), 17);

@@ -282,6 +282,40 @@ bool IsAbove(HWND Upper, HWND Lower) {
     return false;
 }
 
+// Whether the screen shows the window's own picture where it lies: the system's window order
+// and what the display stacks may disagree.
+bool ScreenShows(HWND Wnd) {
+    RECT R;
+    GetWindowRect(Wnd, &R);
+    auto OnScreen = CaptureScreen(ToTRect(R));
+    auto Own = CaptureWindow(Wnd);
+    for (int Y = 0; Y < OnScreen->Height(); ++Y)
+        for (int X = 0; X < OnScreen->Width(); ++X)
+            if (PixelAt(*OnScreen, X, Y) != PixelAt(*Own, X, Y)) return false;
+    return true;
+}
+
+// Clicks the part of the frame answering Hit (a minimised title answers HTMINBUTTON for its
+// restore button), found by the window's own hit test along its caption row.
+void ClickFramePart(HWND Wnd, LRESULT Hit) {
+    RECT R;
+    GetWindowRect(Wnd, &R);
+    const int Y = R.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2;
+    for (int X = R.right - 1; X > R.left; --X) {
+        if (SendMessageA(Wnd, WM_NCHITTEST, 0, MAKELPARAM(X, Y)) != Hit) continue;
+        // Press and release queued at once: the system's button tracking reads only mouse input.
+        SetCursorPos(X, Y);
+        INPUT Click[2]{};
+        Click[0].type = Click[1].type = INPUT_MOUSE;
+        Click[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+        Click[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+        SendInput(2, Click, sizeof(INPUT));
+        PumpFor(300);
+        return;
+    }
+    FAIL() << "no part of the caption answers " << Hit;
+}
+
 } // namespace
 
 TEST_F(BarTest, FloatingBarStaysAboveItsForm) {
@@ -296,12 +330,21 @@ TEST_F(BarTest, FloatingBarStaysAboveItsForm) {
         for (TLoggingBar* B : {Early, Late}) {
             ASSERT_TRUE(IsWindowVisible(B->Handle())) << When;
             EXPECT_TRUE(IsAbove(B->Handle(), Form->Handle())) << When;
+            EXPECT_TRUE(ScreenShows(B->Handle())) << When;
         }
     };
     ExpectAbove("shown");
     ShowWindow(Form->Handle(), SW_MINIMIZE);
     ShowWindow(Form->Handle(), SW_RESTORE);
     ExpectAbove("restored");
+    // Minimised with its own button and restored from the minimised title, through the
+    // system's input queue as a user does it.
+    ClickFramePart(Form->Handle(), HTCAPTION);
+    ClickFramePart(Form->Handle(), HTMINBUTTON);
+    ASSERT_TRUE(IsIconic(Form->Handle()));
+    ClickFramePart(Form->Handle(), HTMINBUTTON);
+    ASSERT_FALSE(IsIconic(Form->Handle()));
+    ExpectAbove("restored from its title");
     Other->Show();
     ASSERT_TRUE(IsAbove(Other->Handle(), Form->Handle()));
     // Raised above another form, it takes its bars along.

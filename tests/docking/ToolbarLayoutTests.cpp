@@ -146,3 +146,26 @@ TEST(ToolbarLayout, BarSizeIgnoresSeparatorsAndHiddenControls) {
     EXPECT_EQ(BarSize({TallSep, Hidden, B}, false), 22);
     EXPECT_EQ(BarSize({TallSep, Hidden, B}, true), 23);
 }
+
+TEST(ToolbarLayout, KeyboardStepsOverItemsThatCannotTakeItAndWraps) {
+    const std::vector<bool> Mixed{true, false, false, true, false, true};
+    struct TCase {
+        int From;
+        int Step;
+        int Expected;
+    };
+    const TCase Cases[] = {
+        {-1, 1, 0}, // before the first: the first
+        {6, -1, 5}, // past the last: the last
+        {0, 1, 3},  // over two that cannot
+        {3, 1, 5},  {5, 1, 0}, // wraps forward
+        {0, -1, 5},            // wraps back
+        {5, -1, 3},
+    };
+    for (const TCase& C : Cases)
+        EXPECT_EQ(NextKeyboardItem(Mixed, C.From, C.Step), C.Expected)
+            << C.From << " by " << C.Step;
+    EXPECT_EQ(NextKeyboardItem({false, true, false}, 1, 1), 1) << "the only one stays";
+    EXPECT_EQ(NextKeyboardItem({false, false}, -1, 1), -1);
+    EXPECT_EQ(NextKeyboardItem({}, -1, 1), -1);
+}

@@ -640,6 +640,11 @@ protected:
     virtual void WMClose(TWMClose& Message);
     virtual void WMShowWindow(TWMShowWindow& Message);
     virtual void WMSetCursor(TWMSetCursor& Message);
+    // An accessibility client asks for an object (LParam: OBJID_CLIENT, ...); the system's
+    // standard objects answer unless a control gives its own (vcl/Accessible.h).
+    virtual void WMGetObject(TMessage& Message);
+    // The part number of a graphic child (LParam) in this control's accessible object.
+    virtual void CMAccessiblePart(TMessage& Message);
     virtual void WMSetFocus(TWMSetFocus& Message);
     virtual void WMKillFocus(TWMKillFocus& Message);
     virtual void WMKeyDown(TWMKeyDown& Message);

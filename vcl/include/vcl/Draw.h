@@ -6,10 +6,22 @@
 #include "vcl/Graphics.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 
 // The system's own solid brush of a system colour (clBtnFace, ...): borrowed, never deleted.
 HBRUSH SysColorBrush(TColor SystemColor);
+
+// ---- system settings painters follow ----
+
+// Whether a keyboard focus cue belongs on Wnd now: always when the system shows keyboard cues,
+// else once the keyboard has been used in Wnd's window (its UI state no longer hides focus).
+bool KeyboardCuesShown(HWND Wnd);
+// The user chose a high-contrast scheme: paint in the system colours, with solid cues.
+bool HighContrastOn();
+// Makes HighContrastOn answer On whatever the system says (nullopt: the system again), for
+// the checks of systems that cannot switch high contrast on (Wine refuses SPI_SETHIGHCONTRAST).
+void OverrideHighContrast(std::optional<bool> On);
 
 // The platform's 3-D edge (BDR_* / EDGE_* with BF_* flags) around R.
 void Draw3DEdge(HDC DC, const TRect& R, UINT Edge, UINT Flags);

@@ -35,6 +35,12 @@ TShortCut ShortCutOfKeyState(WORD Key);
 std::string StripHotkey(const std::string& Text);
 
 class TMenu;
+class TMenuItem;
+
+// A new item of Parent showing Caption ("-" for a separator) that runs OnClick; Owner keeps it
+// by name as it does any component, and Parent frees it.
+TMenuItem* NewMenuItem(TComponent* Owner, TMenuItem* Parent, const std::string& Caption,
+                       TNotifyEvent OnClick = {});
 
 // One entry of a menu. An item with children is a submenu; its Handle is that submenu's menu
 // handle, built on demand and kept in step with every change. A caption of "-" is a separator;

@@ -82,6 +82,9 @@ inline constexpr UINT CM_BIDIMODECHANGED = CM_BASE + 45;
 inline constexpr UINT CM_PARENTBIDIMODECHANGED = CM_BASE + 46;
 inline constexpr UINT CM_CTL3DCHANGED = CM_BASE + 47;
 inline constexpr UINT CM_PARENTCTL3DCHANGED = CM_BASE + 48;
+// Sent to a windowed control for a graphic child (LParam): the number of the part its
+// accessible object counts the child as, 0 when it counts none.
+inline constexpr UINT CM_ACCESSIBLEPART = CM_BASE + 80;
 // First number free for components' own notifications.
 inline constexpr UINT CM_LAST = CM_BASE + 0x100;
 

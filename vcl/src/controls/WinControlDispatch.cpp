@@ -67,6 +67,8 @@ void TWinControl::Dispatch(TMessage& M) {
         Route<TWinControl, &TWinControl::WMClose>(WM_CLOSE),
         Route<TWinControl, &TWinControl::WMShowWindow>(WM_SHOWWINDOW),
         Route<TWinControl, &TWinControl::WMSetCursor>(WM_SETCURSOR),
+        Route<TWinControl, &TWinControl::WMGetObject>(WM_GETOBJECT),
+        Route<TWinControl, &TWinControl::CMAccessiblePart>(CM_ACCESSIBLEPART),
         Route<TWinControl, &TWinControl::WMSetFocus>(WM_SETFOCUS),
         Route<TWinControl, &TWinControl::WMKillFocus>(WM_KILLFOCUS),
         Route<TWinControl, &TWinControl::WMKeyDown>(WM_KEYDOWN),
@@ -207,6 +209,14 @@ void TWinControl::WMNCDestroy(TWMNCDestroy& Message) {
     }
     FHandle = nullptr;
     FShowing = false;
+}
+
+void TWinControl::WMGetObject(TMessage& Message) {
+    DefaultHandler(Message);
+}
+
+void TWinControl::CMAccessiblePart(TMessage& Message) {
+    Message.Result = 0;
 }
 
 void TWinControl::WMSetCursor(TWMSetCursor& Message) {

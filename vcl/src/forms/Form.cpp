@@ -904,6 +904,12 @@ void TCustomForm::WMSysCommand(TWMSysCommand& Message) {
         Application->Minimize();
         return;
     }
+    // F10 or Alt alone (the system's keyboard menu without a mnemonic) on a form without a menu
+    // bar would only open the system menu: the controls are offered it first as the dialog key
+    // F10, so that a form's toolbars can take the keyboard.
+    if ((Message.CmdType & 0xFFF0) == SC_KEYMENU && Message.Message.LParam == 0 && !FMenu &&
+        Perform(CM_DIALOGKEY, VK_F10, 0) != 0)
+        return;
     DefaultHandler(Message.Message);
 }
 

@@ -13,6 +13,28 @@ TPenHandle SolidPen(TColor Color) {
 
 } // namespace
 
+bool KeyboardCuesShown(HWND Wnd) {
+    BOOL Cues = FALSE;
+    if (SystemParametersInfoA(SPI_GETKEYBOARDCUES, 0, &Cues, 0) && Cues) return true;
+    return Wnd && (SendMessageA(Wnd, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS) == 0;
+}
+
+namespace {
+std::optional<bool> HighContrastOverride;
+} // namespace
+
+void OverrideHighContrast(std::optional<bool> On) {
+    HighContrastOverride = On;
+}
+
+bool HighContrastOn() {
+    if (HighContrastOverride) return *HighContrastOverride;
+    HIGHCONTRASTA Contrast{};
+    Contrast.cbSize = sizeof(Contrast);
+    return SystemParametersInfoA(SPI_GETHIGHCONTRAST, sizeof(Contrast), &Contrast, 0) &&
+           (Contrast.dwFlags & HCF_HIGHCONTRASTON) != 0;
+}
+
 HBRUSH SysColorBrush(TColor SystemColor) {
     return GetSysColorBrush(SystemColor & 0xFF);
 }

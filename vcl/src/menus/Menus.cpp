@@ -140,6 +140,15 @@ std::string StripHotkey(const std::string& Text) {
 
 TMenuItem::TMenuItem(TComponent* AOwner) : TComponent(AOwner), FCommand(AllocateCommand()) {}
 
+TMenuItem* NewMenuItem(TComponent* Owner, TMenuItem* Parent, const std::string& Caption,
+                       TNotifyEvent OnClick) {
+    auto* Item = new TMenuItem(Owner);
+    Item->SetCaption(Caption);
+    Item->OnClick = std::move(OnClick);
+    Parent->Add(Item);
+    return Item;
+}
+
 TMenuItem::~TMenuItem() {
     Destroying();
     Clear();
