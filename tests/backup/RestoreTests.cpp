@@ -1091,11 +1091,14 @@ TEST_F(RestoreFixture, RestoringSeveralFilesAtOnceGivesTheTreeOfOneThread) {
         Hand.file("c:\\d" + IntToStr(i % 3) + "\\f" + IntToStr(i) + ".txt",
                   StampOf(2018, 5, 6, 7, i, 10), textData(100 + 700 * i, i));
     // The names of the last small file come right after it, while it may be on its way still.
-    WriteArchive(Archive("hand.arc"), Hand.file("c:\\d0\\F39.TXT", 0, bytesOf("same name, case"))
-                                          .file("c:\\d0\\f39.txt", 0, bytesOf("same name again"))
-                                          .file("c:\\big\\large.bin", 0, randomData(300000, 1))
-                                          .file("c:\\taken\\x.txt", 0, bytesOf("a folder there"))
-                                          .file("c:\\d2\\nul.txt", 0, bytesOf("a device"))
+    // Stamps that are times: a file without one keeps the time it was made at.
+    const int Stamp = StampOf(2018, 5, 6, 8, 0, 0);
+    WriteArchive(Archive("hand.arc"),
+                 Hand.file("c:\\d0\\F39.TXT", Stamp, bytesOf("same name, case"))
+                     .file("c:\\d0\\f39.txt", Stamp, bytesOf("same name again"))
+                     .file("c:\\big\\large.bin", Stamp, randomData(300000, 1))
+                     .file("c:\\taken\\x.txt", Stamp, bytesOf("a folder there"))
+                     .file("c:\\d2\\nul.txt", Stamp, bytesOf("a device"))
                                           .i32(0)
                                           .build());
     MakeTree("src\\");
@@ -1109,7 +1112,6 @@ TEST_F(RestoreFixture, RestoringSeveralFilesAtOnceGivesTheTreeOfOneThread) {
         std::set<std::string> Refused;
         std::vector<std::int32_t> Errors;
         TSnapshot Files;
-        bool operator==(const TRun&) const = default;
     };
     const auto Run = [&](const std::string& Name, int Threads, const std::string& Out) {
         WriteFileBytes(Box.Path(Out + "\\d2\\f2.txt"), bytesOf("stood there"));
@@ -1131,7 +1133,12 @@ TEST_F(RestoreFixture, RestoringSeveralFilesAtOnceGivesTheTreeOfOneThread) {
     for (const char* Name : {"hand.arc", "week.arc"}) {
         SCOPED_TRACE(Name);
         const TRun Serial = Run(Name, 0, std::string("serial-") + Name);
-        EXPECT_EQ(Run(Name, 4, std::string("threaded-") + Name), Serial);
+        const TRun Threaded = Run(Name, 4, std::string("threaded-") + Name);
+        EXPECT_EQ(Threaded.Result, Serial.Result);
+        EXPECT_EQ(Threaded.FilesDone, Serial.FilesDone);
+        EXPECT_EQ(Threaded.Refused, Serial.Refused);
+        EXPECT_EQ(Threaded.Errors, Serial.Errors);
+        EXPECT_TRUE(Threaded.Files == Serial.Files);
         if (std::string(Name) == "hand.arc") {
             EXPECT_EQ(Serial.Refused.size(), 3u);
             EXPECT_EQ(Serial.FilesDone, Small + 2);
