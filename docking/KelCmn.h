@@ -40,7 +40,8 @@ enum THookProcCode {
     hpSendWindowPosChanged,
     hpPreDestroy,
     hpPostMouseMove,
-    hpSendActivate
+    hpSendActivate,
+    hpSendSetFocus
 };
 using THookProcCodes = TSet<THookProcCode>;
 using THookProcedure = void (*)(THookProcCode Code, HWND Wnd, WPARAM WParam, LPARAM LParam);

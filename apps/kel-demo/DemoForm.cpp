@@ -95,7 +95,8 @@ void TDemoForm::BuildMenus() {
     const TShortCut Keys[] = {scCtrl | 'X', scCtrl | 'C', scCtrl | 'V'};
     for (int i = 0; i < 3; ++i) {
         std::string Done = StripHotkey(Captions[i]);
-        TMenuItem* Item = NewMenuItem(this, Items, Captions[i], [this, Done](TObject*) { ShowStatus(Done); });
+        TMenuItem* Item =
+            NewMenuItem(this, Items, Captions[i], [this, Done](TObject*) { ShowStatus(Done); });
         Item->SetShortCut(Keys[i]);
         Item->SetImageIndex(3 + i);
     }
@@ -118,7 +119,8 @@ TPopupMenu* TDemoForm::AddMenu(std::initializer_list<const char*> Captions) {
     auto* Menu = new TPopupMenu(this);
     for (const char* Caption : Captions) {
         const std::string Done = StripHotkey(Caption);
-        NewMenuItem(this, Menu->Items(), Caption, [this, Done](TObject*) { ShowStatus(Done + " chosen"); });
+        NewMenuItem(this, Menu->Items(), Caption,
+                    [this, Done](TObject*) { ShowStatus(Done + " chosen"); });
     }
     return Menu;
 }

@@ -91,7 +91,8 @@ std::vector<TCustomToolWindowKel*> TDockingForm::Bars() const {
     // A closed docked bar stays among its dock's bars; a floating one, closed or not, among the
     // floating bars.
     for (TDockKel* Dock : FDocks)
-        for (int i = 0; i < Dock->DockedBarCount(); ++i) Add(Dock->DockedBar(i));
+        for (int i = 0; i < Dock->DockedBarCount(); ++i)
+            Add(Dock->DockedBar(i));
     if (TList<TCustomToolWindowKel>* Floating = FloatingToolWindows())
         for (int i = 0; i < Floating->Count(); ++i)
             if (Floating->Get(i)->Owner() == this) Add(Floating->Get(i));
@@ -106,14 +107,20 @@ void TDockingForm::ResetLayout() {
 
 void TDockingForm::BuildMenu() {
     auto* Menu = new TMainMenu(this);
-    TMenuItem* View = NewMenuItem(this, Menu->Items(), "&View", {});
+    TMenuItem* View = NewMenuItem(this, Menu->Items(), "&View");
     // Opening the submenu clicks it: the checks follow the bars closed or shown meanwhile.
     FToolbarsMenu = NewMenuItem(this, View, "&Toolbars", [this](TObject*) { CheckShownBars(); });
     FListedBars = Bars();
     for (TCustomToolWindowKel* Bar : FListedBars)
-        NewMenuItem(this, FToolbarsMenu, Bar->Caption(), [Bar](TObject*) { Bar->SetVisible(!Bar->Visible()); });
+        NewMenuItem(this, FToolbarsMenu, Bar->Caption(),
+                    [Bar](TObject*) { Bar->SetVisible(!Bar->Visible()); });
     CheckShownBars();
-    NewMenuItem(this, View, "-", {});
+    // F10 and Alt open the menu bar here, so the bars get a key of their own: F6 moves between
+    // the parts of a window.
+    NewMenuItem(this, View, "&Go to the toolbars", [this](TObject*) {
+        EnterBarsFromKeyboard(this);
+    })->SetShortCut(ShortCutFromKey(VK_F6, false, false, false));
+    NewMenuItem(this, View, "-");
     NewMenuItem(this, View, "&Reset layout", [this](TObject*) { ResetLayout(); });
     SetMenu(Menu);
 }

@@ -33,7 +33,7 @@ TCustomToolWindowKel::TCustomToolWindowKel(TComponent* AOwner) : TCustomControl(
                     TControlStyle{csCaptureMouse, csOpaque});
     SetColor(clBtnFace);
     InstallHookProc(ToolWindowHookProc,
-                    {hpSendActivateApp, hpSendWindowPosChanged, hpSendActivate, hpPreDestroy},
+                    {hpSendActivateApp, hpSendWindowPosChanged, hpSendActivate, hpSendSetFocus, hpPreDestroy},
                     ComponentState().Contains(csDesigning));
 }
 

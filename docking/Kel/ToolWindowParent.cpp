@@ -287,16 +287,20 @@ void ToolWindowHookProc(THookProcCode Code, HWND Wnd, WPARAM WParam, LPARAM LPar
         break;
     }
     case hpSendActivate:
+    case hpSendSetFocus: {
         // Activating a form does not always move its window (no window manager, a click on
-        // it): its bars come up above it all the same.
-        if (LOWORD(WParam) == WA_INACTIVE) break;
-        ForEach([Wnd](TCustomToolWindowKel* Bar) {
+        // it), and without a window manager the display raises a form over its bars whenever
+        // the keyboard focus moves into it: its bars come up above it again once that is done.
+        if (Code == hpSendActivate && LOWORD(WParam) == WA_INACTIVE) break;
+        const HWND Form = Code == hpSendActivate ? Wnd : GetAncestor(Wnd, GA_ROOT);
+        ForEach([Form](TCustomToolWindowKel* Bar) {
             if (Bar->FloatingMode() != fmOnTopOfParentForm || !Bar->HandleAllocated()) return;
             const HWND BarWnd = Bar->Handle();
-            if (Wnd == GetWindow(BarWnd, GW_OWNER) && IsWindowVisible(BarWnd))
+            if (Form == GetWindow(BarWnd, GW_OWNER) && IsWindowVisible(BarWnd))
                 PostMessageA(BarWnd, WM_KELPLACEABOVEOWNER, 0, 0);
         });
         break;
+    }
     case hpPreDestroy:
         // A bar's window must not go with the form window that owns it.
         ForEach([Wnd](TCustomToolWindowKel* Bar) {

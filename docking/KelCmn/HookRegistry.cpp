@@ -18,7 +18,9 @@ struct THookProcEntry {
 constexpr int HookCount = 3;
 const int HookIds[HookCount] = {WH_CALLWNDPROC, WH_CBT, WH_GETMESSAGE};
 const THookProcCodes HookServes[HookCount] = {
-    {hpSendActivateApp, hpSendWindowPosChanged, hpSendActivate}, {hpPreDestroy}, {hpPostMouseMove}};
+    {hpSendActivateApp, hpSendWindowPosChanged, hpSendActivate, hpSendSetFocus},
+    {hpPreDestroy},
+    {hpPostMouseMove}};
 
 struct THookRegistry {
     std::vector<THookProcEntry> Entries;
@@ -72,6 +74,8 @@ LRESULT CALLBACK CallWndProcHook(int Code, WPARAM WParam, LPARAM LParam) {
             Dispatch(hpSendWindowPosChanged, Msg->hwnd, Msg->wParam, Msg->lParam);
         else if (Msg->message == WM_ACTIVATE)
             Dispatch(hpSendActivate, Msg->hwnd, Msg->wParam, Msg->lParam);
+        else if (Msg->message == WM_SETFOCUS)
+            Dispatch(hpSendSetFocus, Msg->hwnd, Msg->wParam, Msg->lParam);
     }
     return CallNextHookEx(Registry().Handles[0], Code, WParam, LParam);
 }

@@ -92,3 +92,13 @@ TEST(DemoFormTest, ViewItemsShowAndHideTheToolStripAndTheStatusLine) {
 }
 
 } // namespace
+
+TEST_F(DockingWindowTest, F6GoesToTheToolbarsPastTheMenuBar) {
+    // F10 and Alt belong to the menu bar on this form.
+    TInputScript Keys;
+    Keys.Key(VK_F6);
+    ASSERT_TRUE(Keys.Run());
+    TToolbarKel* First = Form->GetBar("Standard");
+    ASSERT_NE(First->KeyboardItem(), nullptr);
+    EXPECT_EQ(First->KeyboardItem()->Parent(), First);
+}

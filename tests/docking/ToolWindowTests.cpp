@@ -355,6 +355,11 @@ TEST_F(BarTest, FloatingBarStaysAboveItsForm) {
     ASSERT_TRUE(IsAbove(Other->Handle(), Early->Handle()));
     SetActiveWindow(Form->Handle());
     ExpectAbove("activated");
+    // Without a window manager the display raises a form as the focus moves within it.
+    TLoggingBar* Docked = Bar(Top);
+    ::SetFocus(Docked->Handle());
+    ::SetFocus(Form->Handle());
+    ExpectAbove("focus moved");
     Form->RecreateWnd();
     Form->Show();
     ExpectAbove("re-created");
