@@ -156,11 +156,24 @@ public:
     void SetSetArchiveFlag(bool Value);
     bool RestoreFullPath() const { return FRestoreFullPath; }
     void SetRestoreFullPath(bool Value);
+    // Ours alone, and not published: it belongs to the archive at hand, not to the form. The
+    // code page of the names in the archives restore reads: an archive holds each name as the
+    // bytes of the code page of the program that wrote it, and records none. 0, the default, is
+    // the code page in use, in which backup stores them; another (1252, 65001 for UTF-8) reads
+    // an archive written by a program that ran in that one. The names are turned into the code
+    // page in use; one that is no text of this code page, or that the code page in use cannot
+    // spell, is refused (OnFileRefused) and the run goes on.
+    int RestoreCodePage() const { return FRestoreCodePage; }
+    void SetRestoreCodePage(int Value);
     bool SaveFileID() const { return FSaveFileID; }
     void SetSaveFileID(bool Value);
     // Worker threads that compress chunks ahead while the caller's thread writes them in order,
     // and in a restore inflate a file's blocks ahead while it writes them; 0 does all on the
-    // caller's thread. The archive's bytes, the restored bytes and the events are the same
+    // caller's thread. Without an OnFileRestored handler a restore also writes and places files
+    // of up to 256 KiB on as many more threads, several at once (each through its temporary,
+    // as on one thread); a file such a thread cannot create or place is then named through
+    // OnFileRefused once the files before it are done, after entries that follow it may have
+    // been offered. The archive's bytes, the restored files and the other events are the same
     // either way.
     int CompressionThreads() const { return FCompressionThreads; }
     void SetCompressionThreads(int Value);
@@ -277,6 +290,7 @@ private:
     TStream* FTargetStream = nullptr;
 
     bool FRestoreFullPath = false;
+    int FRestoreCodePage = 0;
     bool FSaveFileID = false;
     int FCompressionThreads = 0;
 };

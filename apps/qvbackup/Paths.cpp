@@ -17,15 +17,6 @@ TWineDosName WineDosName() {
     return Function;
 }
 
-std::string FromWide(const WCHAR* Text) {
-    const int Size = WideCharToMultiByte(CP_ACP, 0, Text, -1, nullptr, 0, nullptr, nullptr);
-    if (Size <= 0) return {};
-    std::string Out(static_cast<std::size_t>(Size), '\0');
-    WideCharToMultiByte(CP_ACP, 0, Text, -1, Out.data(), Size, nullptr, nullptr);
-    Out.resize(static_cast<std::size_t>(Size - 1));
-    return Out;
-}
-
 std::string Backslashed(std::string Path) {
     for (char& C : Path)
         if (C == '/') C = '\\';
@@ -42,7 +33,7 @@ std::string MapExisting(const std::string& Path) {
     if (!Map) return {};
     WCHAR* Mapped = Map(Path.c_str());
     if (!Mapped) return {};
-    std::string Out = FromWide(Mapped);
+    std::string Out = NarrowFileName(Mapped);
     HeapFree(GetProcessHeap(), 0, Mapped);
     return Out;
 }

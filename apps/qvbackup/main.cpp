@@ -60,6 +60,10 @@ const char* const UsageText =
     "      --full-path          keep the stored folders below DIRECTORY\n"
     "      --threads N          inflating threads; 0 inflates on the main thread\n"
     "                           (default: one per processor)\n"
+    "      --code-page CP       the code page the archive's names were written in, for an\n"
+    "                           archive made by a program that ran in another one: a number\n"
+    "                           (1252 for Western European Windows, 1251 for Cyrillic, 932\n"
+    "                           for Japanese) or utf-8 (default: utf-8, as qvbackup writes)\n"
     "\n"
     "  list ARCHIVE     title, sizes, the file list when present, and every entry\n"
     "  test ARCHIVE     reads and inflates every block; reports the first fault\n"
@@ -232,6 +236,16 @@ int Threads(const std::map<std::string, std::string>& Options) {
     return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
+// --code-page CP: a code page the system knows, by number or as utf-8. Those from 50000 up
+// (UTF-7, the ISO-2022 and other stateful encodings) are no code page a program runs in.
+int CodePage(const std::string& Text) {
+    if (SameText(Text, "utf-8") || SameText(Text, "utf8")) return CP_UTF8;
+    const auto Value = static_cast<int>(Number("--code-page", Text, 1, 65535));
+    if (!IsValidCodePage(static_cast<UINT>(Value)) || (Value >= 50000 && Value != CP_UTF8))
+        throw TUsageError("--code-page " + Text + " is no code page that programs run in");
+    return Value;
+}
+
 // Adds the masks of the command line in the component's form: a separate "/s" (or --recursive)
 // makes the mask before it search subfolders.
 void AddMasks(const std::vector<std::string>& Positional, bool Recursive, TStringList& Masks) {
@@ -337,7 +351,8 @@ int Backup(int Argc, char** Argv) {
 }
 
 int Restore(int Argc, char** Argv) {
-    const TArguments Args = Parse(Argc, Argv, 2, {"--mode", "--threads"}, {"--full-path"});
+    const TArguments Args =
+        Parse(Argc, Argv, 2, {"--mode", "--threads", "--code-page"}, {"--full-path"});
     if (Args.Positional.empty() || Args.Positional.size() > 2)
         throw TUsageError("restore needs an archive and at most one directory");
     TSession S;
@@ -351,6 +366,8 @@ int Restore(int Argc, char** Argv) {
                                                {"existing-newer", rmExistingNewer}}));
     B.SetRestoreFullPath(Args.Options.count("--full-path") != 0);
     B.SetCompressionThreads(Threads(Args.Options));
+    if (Args.Options.count("--code-page"))
+        B.SetRestoreCodePage(CodePage(Args.Options.at("--code-page")));
     const std::string Archive = WindowsPath(Args.Positional[0]);
     const std::string Directory = Args.Positional.size() > 1 ? WindowsPath(Args.Positional[1]) : "";
     if (!FileExists(Archive)) throw std::runtime_error(Archive + ": no such archive");

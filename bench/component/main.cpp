@@ -46,6 +46,8 @@ struct TOptions {
     std::string FlatDir; // 10,000 files in one folder, below FlatDir\src
     std::map<int, double> TarPigz;
     std::map<int, double> Untar;
+    // "corpus" or "small": only the corpus's rows or only the many-files trees; empty for all.
+    std::string Only;
 };
 
 // ---- the corpus as real files ----
@@ -643,7 +645,8 @@ void Usage(std::FILE* Out) {
              "  names a tree of many small files (below DIR\\src) and the times tar with pigz\n"
              "  took natively to pack and unpack it; --flat a tree of many files in one\n"
              "  folder; the many-files runs are set against the floor, the fewest platform\n"
-             "  calls doing the same file work\n");
+             "  calls doing the same file work; --only corpus or --only small runs only the\n"
+             "  corpus's backup and restore rows or only the many-files trees\n");
 }
 
 TOptions ParseOptions(int Argc, char** Argv) {
@@ -661,6 +664,14 @@ TOptions ParseOptions(int Argc, char** Argv) {
         const std::string Value = Argv[++i];
         if (Arg == "--small" || Arg == "--flat") {
             (Arg == "--small" ? O.SmallDir : O.FlatDir) = Value;
+            continue;
+        }
+        if (Arg == "--only") {
+            if (Value != "corpus" && Value != "small") {
+                Usage(stderr);
+                std::exit(2);
+            }
+            O.Only = Value;
             continue;
         }
         if (Arg == "--tar-pigz" || Arg == "--untar") {
@@ -698,6 +709,26 @@ TOptions ParseOptions(int Argc, char** Argv) {
     return O;
 }
 
+// The corpus as real files: its backup and restore at two levels, the list, the peaks.
+void BenchCorpus(const TOptions& Options) {
+    const bench::Corpus Corpus = bench::makeCorpus(Options.Mebibytes << 20);
+    const TCorpusFiles Files(Corpus);
+    std::printf("corpus: %.1f MiB in %zu files (", static_cast<double>(Corpus.bytes()) / 1048576.0,
+                Corpus.files.size());
+    for (std::size_t i = 0; i < Corpus.kinds.size(); ++i)
+        std::printf("%s%s %.1f MiB", i ? ", " : "", Corpus.kinds[i].first.c_str(),
+                    static_cast<double>(Corpus.kinds[i].second) / 1048576.0);
+    std::printf("); under Wine; best of %u runs; MB/s of input bytes; ratios against raw zlib "
+                "over 16 KiB chunks\n",
+                Options.Reps);
+    BenchLevel(Corpus, Files, Options, backup::clFastest, 1, 1, "level 1 (clFastest)");
+    BenchLevel(Corpus, Files, Options, backup::clDefault, -1, 6, "zlib default level (clDefault)");
+    if (Options.Only.empty()) {
+        BenchList(Options, Files.Path(""));
+        BenchPeaks(Files, Options);
+    }
+}
+
 } // namespace
 
 int main(int Argc, char** Argv) {
@@ -710,24 +741,10 @@ int main(int Argc, char** Argv) {
         }
     const TOptions Options = ParseOptions(Argc, Argv);
     try {
-        const bench::Corpus Corpus = bench::makeCorpus(Options.Mebibytes << 20);
-        const TCorpusFiles Files(Corpus);
-        std::printf("corpus: %.1f MiB in %zu files (",
-                    static_cast<double>(Corpus.bytes()) / 1048576.0, Corpus.files.size());
-        for (std::size_t i = 0; i < Corpus.kinds.size(); ++i)
-            std::printf("%s%s %.1f MiB", i ? ", " : "", Corpus.kinds[i].first.c_str(),
-                        static_cast<double>(Corpus.kinds[i].second) / 1048576.0);
-        std::printf("); under Wine; best of %u runs; MB/s of input bytes; ratios against raw zlib "
-                    "over 16 KiB chunks\n",
-                    Options.Reps);
-        BenchLevel(Corpus, Files, Options, backup::clFastest, 1, 1, "level 1 (clFastest)");
-        BenchLevel(Corpus, Files, Options, backup::clDefault, -1, 6,
-                   "zlib default level (clDefault)");
-        BenchList(Options, Files.Path(""));
-        BenchPeaks(Files, Options);
-        if (!Options.SmallDir.empty())
+        if (Options.Only != "small") BenchCorpus(Options);
+        if (!Options.SmallDir.empty() && Options.Only != "corpus")
             BenchSmallTree(Options, {"in 100 folders", Options.SmallDir, true, 1, {1}});
-        if (!Options.FlatDir.empty())
+        if (!Options.FlatDir.empty() && Options.Only != "corpus")
             BenchSmallTree(Options, {"in one folder", Options.FlatDir, false, 1, {1}});
     } catch (const std::exception& Error) {
         std::fprintf(stderr, "backup-bench: %s\n", Error.what());

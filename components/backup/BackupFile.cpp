@@ -88,6 +88,11 @@ void TBackupFile::SetRestoreFullPath(bool Value) {
     FRestoreFullPath = Value;
 }
 
+void TBackupFile::SetRestoreCodePage(int Value) {
+    if (Value == FRestoreCodePage) return;
+    FRestoreCodePage = Value;
+}
+
 void TBackupFile::SetSaveFileID(bool Value) {
     if (Value == FSaveFileID) return;
     FSaveFileID = Value;

@@ -2,9 +2,12 @@
 
 #include "vcl/SysUtils.h"
 
+#include <winternl.h>
+
 #include <algorithm>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 namespace backup {
 
@@ -18,6 +21,38 @@ TOwnedHandle OpenForQuery(const std::string& Path) {
                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
     return TOwnedHandle(H == INVALID_HANDLE_VALUE ? nullptr : H);
+}
+
+// The name the system holds the file open in Handle by, from the file's object name asked with
+// room enough: in its DOS-device form ("\??\C:\..."), which is what GetFinalPathNameByHandleW
+// turns into "\\?\C:\...". A name in another form (a device path) is no answer: the checks that
+// compare it would pass what they cannot tell.
+std::wstring ObjectPathOf(void* Handle) {
+    constexpr ULONG Room = sizeof(OBJECT_NAME_INFORMATION) + 65536;
+    std::vector<unsigned char> Buffer(Room);
+    ULONG Needed = 0;
+    if (!NT_SUCCESS(NtQueryObject(Handle, ObjectNameInformation, Buffer.data(), Room, &Needed)))
+        return {};
+    const auto& Name = reinterpret_cast<const OBJECT_NAME_INFORMATION*>(Buffer.data())->Name;
+    std::wstring Path(Name.Buffer, Name.Length / sizeof(wchar_t));
+    if (!Path.starts_with(L"\\??\\")) return {};
+    Path[1] = L'\\';
+    return Path;
+}
+
+// The same as GetFinalPathNameByHandleW gives it where it can: under Wine that call asks the name
+// into room for MAX_PATH characters of its own and answers ERROR_MORE_DATA past them, whatever
+// room it is given. Empty when the system does not tell.
+std::wstring FinalPathOf(void* Handle) {
+    constexpr DWORD Room = 32768;
+    std::wstring Wide(Room, L'\0');
+    const DWORD Length = GetFinalPathNameByHandleW(Handle, Wide.data(), Room, 0);
+    if (Length > 0 && Length < Room) {
+        Wide.resize(Length);
+        return Wide;
+    }
+    if (Length == 0 && GetLastError() == ERROR_MORE_DATA) return ObjectPathOf(Handle);
+    return {};
 }
 
 std::string WithoutPrefix(std::string Path) {
@@ -72,16 +107,11 @@ std::string ResolvedPath(const std::string& Path) {
 }
 
 std::string ResolvedPathOf(void* Handle) {
-    // The wide call: the A one gives nothing for a path of MAX_PATH characters or more.
-    constexpr DWORD Room = 32768;
-    std::wstring Wide(Room, L'\0');
-    const DWORD Length = GetFinalPathNameByHandleW(Handle, Wide.data(), Room, 0);
-    if (Length == 0 || Length >= Room) return {};
-    const int Size = WideCharToMultiByte(CP_ACP, 0, Wide.data(), static_cast<int>(Length), nullptr,
-                                         0, nullptr, nullptr);
-    std::string Path(static_cast<std::size_t>(std::max(Size, 0)), '\0');
-    WideCharToMultiByte(CP_ACP, 0, Wide.data(), static_cast<int>(Length), Path.data(), Size,
-                        nullptr, nullptr);
+    const std::wstring Wide = FinalPathOf(Handle);
+    // A path the code page in use cannot spell compares with nothing.
+    bool Exact = false;
+    const std::string Path = NarrowFileName(Wide, CP_ACP, &Exact);
+    if (Wide.empty() || !Exact) return {};
     return ExcludeTrailingBackslash(WithoutPrefix(Path));
 }
 
@@ -119,15 +149,32 @@ std::string RestoreObstacle(const std::string& Source) {
                                : std::string();
 }
 
-std::string ListedNameObstacle(const std::string& Name) {
-    if (Name.find_first_of("\\/") != std::string::npos)
+std::string ListedNameObstacle(std::wstring_view Name) {
+    if (Name.find_first_of(L"\\/") != std::wstring_view::npos)
         return "its name holds a backslash or a slash, which Windows reads as a folder separator";
     // Two such names list alike, and either would be restored under the changed name.
-    constexpr std::string_view Replacement = "\xEF\xBF\xBD"; // U+FFFD in UTF-8
-    if (Name.find(Replacement) != std::string::npos)
+    if (Name.find(L'\uFFFD') != std::wstring_view::npos)
         return "its name is not valid in the system's encoding (UTF-8) and lists with U+FFFD in "
                "its place: it would come back under another name";
+    bool Exact = false;
+    NarrowFileName(Name, CP_ACP, &Exact);
+    if (!Exact)
+        return "its name holds characters that the code page in use (" +
+               IntToStr(static_cast<int>(GetACP())) +
+               ") cannot take; a program with UTF-8 as its code page archives it";
     return {};
+}
+
+std::optional<std::string> StoredNameInUse(const std::string& Stored, unsigned CodePage) {
+    bool Read = false;
+    const std::wstring Wide = WideFileName(Stored, CodePage, &Read);
+    // Bytes that are no text would be created under U+FFFD: another name than the one stored.
+    if (!Read) return std::nullopt;
+    if (CodePage == CP_ACP || CodePage == GetACP()) return Stored;
+    bool Spelt = false;
+    std::string InUse = NarrowFileName(Wide, CP_ACP, &Spelt);
+    if (!Spelt) return std::nullopt;
+    return InUse;
 }
 
 std::string ArchiveObstacle(const std::string& Source) {
@@ -173,8 +220,8 @@ std::string LinkedFolder(const std::string& Base, const std::string& Folder) {
     for (std::size_t End = Below.find('\\', Root.size()); End != std::string::npos;
          End = Below.find('\\', End + 1)) {
         const std::string Part = Below.substr(0, End);
-        const DWORD Attr = GetFileAttributesA(ExtendedPath(Part).c_str());
-        if (Attr == INVALID_FILE_ATTRIBUTES) return {}; // the rest is still to be created
+        const int Attr = FileGetAttr(ExtendedPath(Part));
+        if (Attr == -1) return {}; // the rest is still to be created
         if (Attr & FILE_ATTRIBUTE_REPARSE_POINT) return Part;
     }
     return {};

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace backup {
 
@@ -54,10 +55,17 @@ std::string RestoreObstacle(const std::string& Source);
 std::string ArchiveObstacle(const std::string& Source);
 // The part of it that the name alone tells, without a look at the file.
 std::string NameObstacle(const std::string& Source);
-// Why a file that a folder listing gave as Name cannot be archived under that name: a backslash
-// in it (Linux names may hold one), or bytes the system could not turn into characters (listed
-// as U+FFFD, so that two such names list as one). Empty when it can.
-std::string ListedNameObstacle(const std::string& Name);
+// Why a file or folder that a folder listing gave as Name cannot be archived under that name: a
+// backslash in it (Linux names may hold one), bytes the system could not turn into characters
+// (listed as U+FFFD, so that two such names list as one), or characters the code page in use has
+// no place for (stored names are in that code page). Empty when it can.
+std::string ListedNameObstacle(std::wstring_view Name);
+// The one place where a stored name changes code page: Stored, a name as an archive holds it
+// (bytes of CodePage; CP_ACP for the code page in use, in which backup writes them), in the code
+// page in use, as restore creates and reports it. Unchanged when the two code pages are one;
+// nullopt when Stored holds bytes that are no text of CodePage (they would be created as U+FFFD)
+// or characters that the code page in use cannot take.
+std::optional<std::string> StoredNameInUse(const std::string& Stored, unsigned CodePage);
 // The part that a file open in Handle tells: a device, a pipe or a socket is no file.
 std::string HandleObstacle(void* Handle);
 // What the file at Source is, told without opening it for reading (a pipe would wait for a

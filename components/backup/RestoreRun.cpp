@@ -2,6 +2,7 @@
 // volumes, and the data segments that restore, title inspection and DeCompress read.
 #include "backup.h"
 #include "backup/FileNames.h"
+#include "backup/PlacingWorkers.h"
 #include "backup/RestoreTarget.h"
 #include "backup/Segments.h"
 #include "backup/StreamIo.h"
@@ -102,17 +103,25 @@ bool StaysInside(const std::string& Base, const std::string& Target) {
 // created by its name as it stands, so that one ending in a space or a dot keeps it.
 std::string DirectoryFault(const std::string& Folder) {
     std::vector<std::string> Missing;
-    for (std::string Part = backup::ExtendedPath(Folder);
-         GetFileAttributesA(Part.c_str()) == INVALID_FILE_ATTRIBUTES;) {
+    for (std::string Part = backup::ExtendedPath(Folder); FileGetAttr(Part) == -1;) {
         Missing.push_back(Part);
         const std::size_t Separator = Part.find_last_of('\\');
         if (Separator == std::string::npos) break;
         Part.resize(Separator);
     }
     for (auto Part = Missing.rbegin(); Part != Missing.rend(); ++Part)
-        if (!CreateDirectoryA(Part->c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+        if (!CreateDir(*Part) && GetLastError() != ERROR_ALREADY_EXISTS)
             return SysErrorMessage(GetLastError());
     return {};
+}
+
+// Why a stored name that StoredNameInUse refuses is not restored.
+std::string UnreadableNameReason(int CodePage) {
+    const int InUse = static_cast<int>(GetACP());
+    return Format("its stored name is no text of code page %d, or holds characters that the code "
+                  "page in use (%d) cannot take; the archive may come from a program that ran in "
+                  "another code page",
+                  {CodePage == CP_ACP ? InUse : CodePage, InUse});
 }
 
 } // namespace
@@ -125,7 +134,12 @@ public:
           FStreamForm(ArchiveName == StreamName), FVolumeName(ArchiveName), FDirectory(Directory),
           FExpandedDirectory(Directory.empty()
                                  ? std::string()
-                                 : IncludeTrailingBackslash(ExpandFileName(Directory))) {}
+                                 : IncludeTrailingBackslash(ExpandFileName(Directory))) {
+        // A handler of OnFileRestored finds each file in place as its entry ends: one at a time.
+        if (F.CompressionThreads() > 0 && !F.OnFileRestored)
+            FPlacing = std::make_unique<backup::TPlacingWorkers>(
+                static_cast<unsigned>(F.CompressionThreads()));
+    }
 
     void Execute();
 
@@ -147,15 +161,33 @@ public:
 
 private:
     class TTargetFile;
+    class TGatheringSink;
 
     void OpenArchive();
-    // Names an entry passed over; the run goes on.
-    void Refuse(const std::string& Reason);
+    // Names an entry passed over (FTarget, or Target); the run goes on.
+    void Refuse(const std::string& Reason) { Refuse(FTarget, Reason); }
+    void Refuse(const std::string& Target, const std::string& Reason);
     // Whether an entry the rules restore may be: a later entry for a target restored before in
     // this run is, under the same name; names that differ only in case are refused.
     bool AllowedAgain(const std::string& Full);
-    // The temporary for FTarget in its folder, or null when the entry is passed over.
+    // Where FTarget's data goes, or null when the entry is passed over: its temporary in its
+    // folder, or with placing workers memory first.
+    std::unique_ptr<qv2::RestoreSink> CreateTarget();
     std::unique_ptr<qv2::RestoreSink> CreateTemporary();
+    // The data of FTarget, gathered in memory for the placing workers: a file larger than
+    // GatherLimit goes on in its temporary instead.
+    void Gather(const void* Data, std::size_t Size);
+    static constexpr std::size_t GatherLimit = 256 * 1024;
+    // Hands the gathered file to the placing workers, and reports those done.
+    void HandOver();
+    // Reports the files the placing workers have done, in their order; with Wait, all of them.
+    void CollectPlaced(bool Wait);
+    void ReportPlaced(const backup::TPlacement& File);
+    // A file placed: counted, and known to the checks of the entries that follow.
+    void Placed(const std::string& Full, std::int32_t Stamp);
+    // Waits for the placing of Target when it is on its way: the checks of an entry for the same
+    // target depend on how it ended.
+    void WaitForPlacingOf(const std::string& Target);
     // Holds the folder Folder and clears it of an earlier run's temporaries; false, with the
     // entry named, when it cannot be made, opened or lies outside the destination.
     bool HoldFolder(const std::string& Full);
@@ -183,11 +215,18 @@ private:
     // The file whose data is being read, for a continuation in the next volume.
     std::string FTarget;
     std::int32_t FStamp = 0;
-    // The folder of the last target, held; its lowercased path.
-    std::unique_ptr<backup::TTargetFolder> FFolder;
+    // The folder of the last target, held (by the files on their way to it too); its lowercased
+    // path.
+    std::shared_ptr<backup::TTargetFolder> FFolder;
     std::string FFolderKey;
     // The file being written; declared after its folder, which it refers to.
     std::unique_ptr<backup::TTemporaryFile> FPending;
+    // With placing workers: the data of FTarget while it fits in memory, or its temporary's sink
+    // once it did not.
+    std::optional<std::vector<std::uint8_t>> FGathered;
+    std::unique_ptr<qv2::RestoreSink> FSpilled;
+    std::unique_ptr<backup::TPlacingWorkers> FPlacing;
+    std::map<std::string, int> FPlacingTargets; // lowercased full paths on their way
     // Targets restored in this run by lowercased full path, with the name they were placed as.
     std::map<std::string, std::string> FRestored;
     std::string FResolvedDirectory; // the destination with its links followed, once it exists
@@ -213,15 +252,41 @@ private:
     qv2::BufferedSink FBuffer;
 };
 
+// Forwards a file's data to the run, which gathers it or writes it to its temporary.
+class TRestoreRun::TGatheringSink final : public qv2::RestoreSink {
+public:
+    explicit TGatheringSink(TRestoreRun& Run) : FRun(Run) {}
+
+    void write(const void* Data, std::size_t Size) override {
+        FRun.Gather(Data, Size);
+        FWritten += static_cast<std::int64_t>(Size);
+    }
+    std::int64_t position() const override { return FWritten; }
+    void flush() override {
+        if (FRun.FSpilled) FRun.FSpilled->flush();
+    }
+    void finish() override {}
+
+private:
+    TRestoreRun& FRun;
+    std::int64_t FWritten = 0;
+};
+
 void TRestoreRun::Execute() {
     OpenArchive();
     // A file the run leaves before its data is all in closes its temporary, which removes it.
-    TScopeExit Discard([this] { FPending.reset(); });
+    TScopeExit Discard([this] {
+        FSpilled.reset();
+        FPending.reset();
+    });
     try {
         qv2::restoreEntries(*FReader, *this, static_cast<unsigned>(F.CompressionThreads()));
     } catch (const qv2::FormatError& Error) {
         backup::RaiseArchiveFault(Error);
     }
+    // Files handed over have all their data in: they are placed and counted however the run
+    // ended.
+    CollectPlaced(true);
 }
 
 void TRestoreRun::OpenArchive() {
@@ -249,14 +314,20 @@ void TRestoreRun::OpenArchive() {
 }
 
 std::unique_ptr<qv2::RestoreSink> TRestoreRun::beginFile(const qv2::Entry& Entry) {
+    FGathered.reset();
+    FSpilled.reset();
     FPending.reset();
     FStamp = Entry.stamp;
-    const qv2::TargetName Target = qv2::targetName(FDirectory, Entry.name, F.RestoreFullPath());
+    const std::optional<std::string> Name =
+        backup::StoredNameInUse(Entry.name, static_cast<unsigned>(F.RestoreCodePage()));
+    const qv2::TargetName Target =
+        qv2::targetName(FDirectory, Name.value_or(Entry.name), F.RestoreFullPath());
     const bool Device = backup::NamesDevice(Target.path);
-    const bool Allowed = Target.allowed && !Device &&
+    const bool Allowed = Name && Target.allowed && !Device &&
                          (FDirectory.empty() || StaysInside(FExpandedDirectory, Target.path));
     FTarget = Target.path;
     State.CurrentFile = FTarget;
+    if (Allowed) WaitForPlacingOf(FTarget);
     const qv2::OverwriteRule Rule = RuleOf(F.RestoreMode());
     // rmAll looks at nothing that stands there.
     bool Restore = Allowed && qv2::shouldRestore(Rule,
@@ -266,10 +337,12 @@ std::unique_ptr<qv2::RestoreSink> TRestoreRun::beginFile(const qv2::Entry& Entry
                                                  FStamp);
     if (Allowed && F.OnRestoreFile) F.OnRestoreFile(&F, FTarget, FStamp, Restore);
     if (!Allowed && Entry.name != qv2::kFileListName)
-        Refuse(Device ? "its name is a device's in Windows"
-                      : "its name would leave the directory or does not name a file");
+        Refuse(!Name    ? UnreadableNameReason(F.RestoreCodePage())
+               : Device ? "its name is a device's in Windows"
+                        : "its name would leave the directory or does not name a file");
+    if (Restore && Target.path != FTarget) WaitForPlacingOf(FTarget); // redirected by the handler
     if (!Restore || !AllowedAgain(backup::FullPath(FTarget))) return nullptr;
-    return CreateTemporary();
+    return CreateTarget();
 }
 
 bool TRestoreRun::AllowedAgain(const std::string& Full) {
@@ -280,13 +353,33 @@ bool TRestoreRun::AllowedAgain(const std::string& Full) {
     return false;
 }
 
-void TRestoreRun::Refuse(const std::string& Reason) {
-    if (F.OnFileRefused) F.OnFileRefused(&F, FTarget, Reason);
+void TRestoreRun::Refuse(const std::string& Target, const std::string& Reason) {
+    if (F.OnFileRefused) F.OnFileRefused(&F, Target, Reason);
+}
+
+std::unique_ptr<qv2::RestoreSink> TRestoreRun::CreateTarget() {
+    if (!HoldFolder(backup::FullPath(FTarget))) return nullptr;
+    if (!FPlacing) return CreateTemporary();
+    FGathered.emplace();
+    return std::make_unique<TGatheringSink>(*this);
+}
+
+void TRestoreRun::Gather(const void* Data, std::size_t Size) {
+    if (FSpilled) {
+        FSpilled->write(Data, Size);
+        return;
+    }
+    if (!FGathered) return; // its temporary could not be created: named, and passed over
+    const auto* Bytes = static_cast<const std::uint8_t*>(Data);
+    FGathered->insert(FGathered->end(), Bytes, Bytes + Size);
+    if (FGathered->size() <= GatherLimit) return;
+    const std::vector<std::uint8_t> Gathered = std::move(*FGathered);
+    FGathered.reset();
+    FSpilled = CreateTemporary();
+    if (FSpilled) FSpilled->write(Gathered.data(), Gathered.size());
 }
 
 std::unique_ptr<qv2::RestoreSink> TRestoreRun::CreateTemporary() {
-    const std::string Full = backup::FullPath(FTarget);
-    if (!HoldFolder(Full)) return nullptr;
     try {
         FPending = std::make_unique<backup::TTemporaryFile>(*FFolder);
     } catch (const std::exception& Error) {
@@ -312,7 +405,7 @@ bool TRestoreRun::HoldFolder(const std::string& Full) {
         return false;
     }
     try {
-        FFolder = std::make_unique<backup::TTargetFolder>(Folder);
+        FFolder = std::make_shared<backup::TTargetFolder>(Folder);
     } catch (const std::exception& Error) {
         Refuse(std::string("its folder cannot be opened: ") + Error.what());
         return false;
@@ -337,6 +430,11 @@ bool TRestoreRun::InDestination(const std::string& Path) const {
 }
 
 void TRestoreRun::fileDone() {
+    if (FGathered) {
+        HandOver();
+        return;
+    }
+    FSpilled.reset();
     if (!FPending) return;
     // Closed at the end, which removes it unless it was placed.
     const std::unique_ptr<backup::TTemporaryFile> File = std::move(FPending);
@@ -348,10 +446,58 @@ void TRestoreRun::fileDone() {
         H.NoteError(beOverwriteFailed, FTarget + ": " + SysErrorMessage(Failure));
         return;
     }
+    Placed(Full, FStamp);
+    if (F.OnFileRestored) PartRestored(File->ReleasePlaced().get());
+}
+
+void TRestoreRun::Placed(const std::string& Full, std::int32_t Stamp) {
     ++State.FilesDone;
     FRestored[LowerCase(Full)] = Full;
-    FTargetFolders.Placed(Full, FStamp);
-    if (F.OnFileRestored) PartRestored(File->ReleasePlaced().get());
+    FTargetFolders.Placed(Full, Stamp);
+}
+
+void TRestoreRun::HandOver() {
+    auto File = std::make_unique<backup::TPlacement>();
+    File->Folder = FFolder;
+    File->Name = ExtractFileName(backup::FullPath(FTarget));
+    File->Target = FTarget;
+    File->Data = std::move(*FGathered);
+    File->Stamp = FStamp;
+    FGathered.reset();
+    while (FPlacing->Full())
+        ReportPlaced(*FPlacing->TakeDone(true));
+    ++FPlacingTargets[LowerCase(backup::FullPath(FTarget))];
+    FPlacing->Submit(std::move(File));
+    CollectPlaced(false);
+}
+
+void TRestoreRun::CollectPlaced(bool Wait) {
+    if (!FPlacing) return;
+    while (const std::unique_ptr<backup::TPlacement> File = FPlacing->TakeDone(Wait))
+        ReportPlaced(*File);
+}
+
+void TRestoreRun::ReportPlaced(const backup::TPlacement& File) {
+    const std::string Full = backup::FullPath(File.Target);
+    if (const auto Placing = FPlacingTargets.find(LowerCase(Full));
+        Placing != FPlacingTargets.end() && --Placing->second == 0)
+        FPlacingTargets.erase(Placing);
+    if (!File.CreateFault.empty()) {
+        Refuse(File.Target, "cannot be created: " + File.CreateFault);
+        H.NoteError(beCannotReadFile, File.Target + ": " + File.CreateFault);
+    } else if (!File.WriteFault.empty()) {
+        H.RecordError(beCannotReadFile, File.Target + ": " + File.WriteFault, "Cannot write file");
+    } else if (File.PlaceFailure != 0) {
+        const std::string Reason = SysErrorMessage(File.PlaceFailure);
+        Refuse(File.Target, "cannot replace what stands there: " + Reason);
+        H.NoteError(beOverwriteFailed, File.Target + ": " + Reason);
+    } else {
+        Placed(Full, File.Stamp);
+    }
+}
+
+void TRestoreRun::WaitForPlacingOf(const std::string& Target) {
+    if (FPlacingTargets.count(LowerCase(backup::FullPath(Target)))) CollectPlaced(true);
 }
 
 qv2::ByteSource* TRestoreRun::nextVolume(const qv2::Entry& Continuation) {
@@ -373,6 +519,8 @@ qv2::ByteSource* TRestoreRun::nextVolume(const qv2::Entry& Continuation) {
 }
 
 std::unique_ptr<qv2::RestoreSink> TRestoreRun::reopenFile() {
+    if (FGathered) return std::make_unique<TGatheringSink>(*this);
+    FSpilled.reset();
     if (!FPending) return nullptr;
     // The part before this volume is in; the file is still the temporary, open since it was
     // created.

@@ -18,16 +18,9 @@ constexpr const char* TemporaryPrefix = "~qvrestore-";
 constexpr const char* TemporarySuffix = ".partial";
 constexpr std::size_t TemporaryDigits = 32; // 128 random bits
 
-std::wstring Wide(const std::string& Text) {
-    std::wstring Out(Text.size(), L'\0');
-    const int Length = MultiByteToWideChar(CP_ACP, 0, Text.data(), static_cast<int>(Text.size()),
-                                           Out.data(), static_cast<int>(Out.size()));
-    Out.resize(static_cast<std::size_t>(Length));
-    return Out;
-}
-
 std::string RandomTemporaryName() {
-    static std::random_device Source;
+    // One per thread: restore places files on several.
+    static thread_local std::random_device Source;
     std::string Name = TemporaryPrefix;
     for (std::size_t i = 0; i < TemporaryDigits; i += 8)
         Name += Format("%.8x", {static_cast<int>(Source())});
@@ -38,7 +31,7 @@ std::string RandomTemporaryName() {
 // not along its path.
 TOwnedHandle OpenInFolder(const TTargetFolder& Folder, const std::string& Name,
                           ACCESS_MASK Access, ULONG Share, ULONG Disposition, NTSTATUS& Status) {
-    std::wstring WideName = Wide(Name);
+    std::wstring WideName = WideFileName(Name);
     UNICODE_STRING NtName;
     NtName.Buffer = WideName.data();
     NtName.Length = NtName.MaximumLength = static_cast<USHORT>(WideName.size() * sizeof(wchar_t));
@@ -59,17 +52,22 @@ bool SetDeleteOnClose(void* Handle, bool Delete) {
                                       sizeof Disposition);
 }
 
-// Renames the file open in Handle to Name: relative to Root, or a full path with Root null.
-bool RenameTo(void* Handle, void* Root, const std::wstring& Name) {
+// Renames the file open in Handle to Name, replacing what stands there: relative to the folder
+// open in Root, or an NT path ("\\??\\C:\\...") with Root null; 0, or the system's error code. The
+// native call: SetFileInformationByHandle makes a relative name absolute against the current
+// folder before it passes it on, which a system then refuses beside a folder handle.
+DWORD RenameTo(void* Handle, void* Root, const std::wstring& Name) {
     const std::size_t NameBytes = Name.size() * sizeof(wchar_t);
-    std::vector<unsigned char> Buffer(sizeof(FILE_RENAME_INFO) + NameBytes);
-    auto* Info = reinterpret_cast<FILE_RENAME_INFO*>(Buffer.data());
+    std::vector<unsigned char> Buffer(sizeof(FILE_RENAME_INFORMATION) + NameBytes);
+    auto* Info = reinterpret_cast<FILE_RENAME_INFORMATION*>(Buffer.data());
     Info->ReplaceIfExists = TRUE;
     Info->RootDirectory = Root;
-    Info->FileNameLength = static_cast<DWORD>(NameBytes);
+    Info->FileNameLength = static_cast<ULONG>(NameBytes);
     std::memcpy(Info->FileName, Name.data(), NameBytes);
-    return SetFileInformationByHandle(Handle, FileRenameInfo, Info,
-                                      static_cast<DWORD>(Buffer.size()));
+    IO_STATUS_BLOCK Io;
+    const NTSTATUS Status = NtSetInformationFile(
+        Handle, &Io, Info, static_cast<ULONG>(Buffer.size()), FileRenameInformation);
+    return NT_SUCCESS(Status) ? 0 : RtlNtStatusToDosError(Status);
 }
 
 } // namespace
@@ -77,9 +75,9 @@ bool RenameTo(void* Handle, void* Root, const std::wstring& Name) {
 TTargetFolder::TTargetFolder(const std::string& Path) : FPath(ExcludeTrailingBackslash(Path)) {
     // Without FILE_SHARE_DELETE: where the system keeps share modes, no one renames the folder
     // while it is held.
-    const HANDLE Handle = CreateFileA(ExtendedPath(FPath).c_str(), FILE_LIST_DIRECTORY | SYNCHRONIZE,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE Handle = CreateFileAnyLength(
+        ExtendedPath(FPath), FILE_LIST_DIRECTORY | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
     if (Handle == INVALID_HANDLE_VALUE)
         throw EFOpenError(Format(SErrorReason, {Format(SFOpenError, {FPath}),
                                                 SysErrorMessage(GetLastError())}));
@@ -130,25 +128,21 @@ TTemporaryFile::TTemporaryFile(const TTargetFolder& Folder) : FFolder(Folder) {
 
 unsigned long TTemporaryFile::PlaceAs(const std::string& FileName) {
     if (!SetDeleteOnClose(FHandle.get(), false)) return GetLastError();
-    // Learnt once per process: a system that takes no folder handle for a rename (Wine) is not
-    // asked again for every file.
+    // Learnt once per process: a system that takes no folder handle for a rename is not asked
+    // again for every file.
     static std::atomic<bool> RelativeRefused = false;
     DWORD Failure = ERROR_INVALID_PARAMETER;
     if (!RelativeRefused) {
-        Failure = RenameTo(FHandle.get(), FFolder.Handle(), Wide(FileName)) ? 0 : GetLastError();
+        Failure = RenameTo(FHandle.get(), FFolder.Handle(), WideFileName(FileName));
         if (Failure == ERROR_INVALID_PARAMETER) RelativeRefused = true;
     }
     // Then by the folder's path, and only while that still names the folder held: a folder
     // swapped since gets nothing placed.
     if (Failure == ERROR_INVALID_PARAMETER) {
         const std::wstring Full =
-            L"\\??\\" + Wide(ExtendedPath(FFolder.Path() + "\\" + FileName)).substr(4);
-        if (!FFolder.StillAtItsPath())
-            Failure = ERROR_PATH_NOT_FOUND;
-        else if (RenameTo(FHandle.get(), nullptr, Full))
-            Failure = 0;
-        else
-            Failure = GetLastError();
+            L"\\??\\" + WideFileName(ExtendedPath(FFolder.Path() + "\\" + FileName)).substr(4);
+        Failure = FFolder.StillAtItsPath() ? RenameTo(FHandle.get(), nullptr, Full)
+                                           : static_cast<DWORD>(ERROR_PATH_NOT_FOUND);
     }
     if (Failure != 0) SetDeleteOnClose(FHandle.get(), true);
     return Failure;

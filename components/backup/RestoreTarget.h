@@ -36,11 +36,14 @@ private:
 
 // A file's data on its way to its target: a temporary in the target's folder, under a name that
 // no other file has and no one can guess, removed when its handle closes unless it was placed.
-// What safety costs per file, in system calls (each a round trip to the server under Wine): the
-// creation and its delete-on-close (2), clearing that before the rename (1), the rename (1) and,
-// where the system takes no folder handle for it (Wine), a look that the folder's path still
-// names the folder held (open, identity, close: 3). A handler of OnFileRestored adds a reopen
-// for sharing and a second handle for its stream (2).
+// What safety costs per file, in system calls (each a round trip to the server under Wine), beside
+// the floor's create, write, time and close: the delete-on-close (1), clearing it before the
+// rename (1) and the rename relative to the folder held (1), which like the creation looks the
+// name up in the folder (under Wine a search of the whole folder, the largest cost). Where the
+// system takes no folder handle for a rename, the rename goes by the folder's path after a look
+// that the path still names the folder held (open, identity, close: 3 more; the identity asks
+// for the volume, which costs Wine several times a creation). A handler of OnFileRestored adds a
+// reopen for sharing and a second handle for its stream (2).
 class TTemporaryFile {
 public:
     // Created new in Folder (a link standing at the name makes it fail); EFCreateError with the

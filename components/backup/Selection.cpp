@@ -38,7 +38,7 @@ std::string SubfolderObstacle(const TSearchRec& Rec) {
     if (Rec.Name.back() == '.' || Rec.Name.back() == ' ')
         return "its name ends in a dot or a space, which Windows drops from the folders it "
                "makes: its files could not be restored, and are left out";
-    return {};
+    return ListedNameObstacle(Rec.FindData.cFileName);
 }
 
 class TSelector {
@@ -88,7 +88,8 @@ private:
             if (L.Rec.Attr & faDirectory) continue;
             ++FMatched;
             const std::string Source = Folder + L.Rec.Name;
-            if (const std::string Obstacle = ListedNameObstacle(L.Rec.Name); !Obstacle.empty()) {
+            if (const std::string Obstacle = ListedNameObstacle(L.Rec.FindData.cFileName);
+                !Obstacle.empty()) {
                 if (FRules.OnLeftOut) FRules.OnLeftOut(Source, Obstacle);
                 continue;
             }
@@ -112,10 +113,7 @@ private:
     // Once per folder: the search for folders and the one for files meet the same fault.
     void LeaveOutFolder(const std::string& Folder, int Status) {
         if (!FRules.OnLeftOut || !FFaultyFolders.insert(LowerCase(Folder)).second) return;
-        FRules.OnLeftOut(Folder, Status == ERROR_FILENAME_EXCED_RANGE
-                                     ? "its path is longer than the 260 characters that the "
-                                       "system searches"
-                                     : "cannot be searched: " + SysErrorMessage(Status));
+        FRules.OnLeftOut(Folder, "cannot be searched: " + SysErrorMessage(Status));
     }
 
     const TSelectionRules& FRules;

@@ -109,8 +109,10 @@ int Fail(const std::string& What) {
     return 1;
 }
 
-bool Restore(const std::string& Archive, const std::string& Directory, TRestoreMode Mode) {
+bool Restore(const std::string& Archive, const std::string& Directory, TRestoreMode Mode,
+             int Threads = 0) {
     TBackupFile Backup(nullptr);
+    Backup.SetCompressionThreads(Threads);
     Backup.OnError = [](TObject*, std::int32_t, std::string) {};
     Backup.SetRestoreFullPath(true);
     Backup.SetRestoreMode(Mode);
@@ -136,7 +138,8 @@ std::string Differences(const TSnapshot& Before, const TSnapshot& After) {
     return Out;
 }
 
-// The racer's rounds: restores in every mode while it runs. Returns the entries it raced.
+// The racer's rounds: restores in every mode, on one thread and on several, while it runs. Returns
+// the entries it raced.
 int RaceRounds(const TSandbox& Box, const std::string& Archive, int Seconds, std::string& Fault) {
     const std::string Dest = Box.Path("dest\\"), Outside = Box.Path("outside\\");
     const std::string Script = Box.Path("racer.pl"), Stop = Box.Path("stop"),
@@ -153,8 +156,9 @@ int RaceRounds(const TSandbox& Box, const std::string& Archive, int Seconds, std
     const TRestoreMode Modes[] = {rmAll, rmNewer, rmAll, rmNoOverwrite, rmExisting};
     const DWORD End = GetTickCount() + static_cast<DWORD>(Seconds) * 1000;
     int Runs = 0;
-    while (static_cast<int>(End - GetTickCount()) > 0)
-        Restore(Archive, Dest, Modes[Runs++ % 5]);
+    // Every other run with threads, which place several files at once.
+    for (; static_cast<int>(End - GetTickCount()) > 0; ++Runs)
+        Restore(Archive, Dest, Modes[Runs % 5], Runs % 2 == 0 ? 0 : 3);
     WriteFileBytes(Stop, {});
     for (int Waited = 0; !FileExists(Count) && Waited < 30000; Waited += 50)
         Sleep(50);

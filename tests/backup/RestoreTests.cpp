@@ -1019,3 +1019,129 @@ TEST_F(RestoreFixture, AFolderSwappedForALinkMidFileChangesNothingOutside) {
         Backup.OnProgress = nullptr;
     }
 }
+
+// Paths past 300 characters come back, also over what stands there, through a temporary beside
+// each target like every other file.
+TEST_F(RestoreFixture, PathsPastThreeHundredCharactersRoundTripAndReplace) {
+    std::string Deep = "src\\";
+    while (Box.Path(Deep).size() < 300)
+        Deep += std::string(60, 'd') + "\\";
+    WriteFileBytes(Box.Path(Deep + "deep.txt"), textData(40000, 5), StampOf(2020, 2, 3, 4, 5, 6));
+    WriteFileBytes(Box.Path("src\\near.txt"), bytesOf("near"), StampOf(2020, 2, 3, 4, 5, 8));
+    const TSnapshot Source = Snapshot(Box.Path("src"));
+    ASSERT_EQ(Source.size(), 2u);
+    std::vector<std::string> LeftOut, Refused;
+    Backup.OnFileLeftOut = [&](TObject*, const std::string& Name, const std::string& Why) {
+        LeftOut.push_back(Name + ": " + Why);
+    };
+    Backup.OnFileRefused = [&](TObject*, const std::string& Name, const std::string& Why) {
+        Refused.push_back(Name + ": " + Why);
+    };
+    ASSERT_TRUE(BackupTree("src\\", Archive()));
+    EXPECT_EQ(LeftOut, std::vector<std::string>{});
+    EXPECT_EQ(Backup.FilesDone(), 2);
+
+    Backup.SetRestoreFullPath(true);
+    const std::string Stored = LowerCase(Box.Path("src\\")).substr(3);
+    WriteFileBytes(Box.Path("out\\" + Stored + LowerCase(Deep.substr(4)) + "deep.txt"),
+                   bytesOf("stood there"));
+    ASSERT_TRUE(Backup.Restore(Archive(), Box.Path("out")));
+    EXPECT_EQ(Refused, std::vector<std::string>{});
+    EXPECT_EQ(Snapshot(Box.Path("out")), Under(Source, Stored));
+    for (const std::string& Name : Listed(Box.Path("out\\" + Stored + LowerCase(Deep.substr(4)))))
+        EXPECT_FALSE(Name.starts_with("~qvrestore-")) << Name;
+}
+
+// A program in a single-byte code page reads an archive of UTF-8 names: what its code page
+// spells comes back exactly, what it cannot is refused and named, and the run goes on.
+TEST_F(RestoreFixture, AnArchiveOfAnotherCodePageRestoresWhatTheCodePageInUseSpells) {
+    if (GetACP() != 1252) GTEST_SKIP() << "needs code page 1252 as the code page in use";
+    const int Stamp = StampOf(2019, 8, 7, 6, 5, 4);
+    WriteArchive(Archive(), Builder()
+                                .header("", 3, 3)
+                                .file("c:\\caf\xC3\xA9.txt", Stamp, bytesOf("a"))
+                                .file("c:\\\xD0\x9A\xD0\xB8.txt", Stamp, bytesOf("b"))
+                                .file("c:\\plain.txt", Stamp, bytesOf("c"))
+                                .i32(0)
+                                .build());
+    std::map<std::string, std::string> Refused;
+    Backup.OnFileRefused = [&](TObject*, const std::string& Name, const std::string& Why) {
+        Refused[Name] = Why;
+    };
+    Backup.SetRestoreCodePage(CP_UTF8);
+    EXPECT_TRUE(Backup.Restore(Archive(), Box.Path("out")));
+    EXPECT_EQ(Snapshot(Box.Path("out")), (TSnapshot{{"caf\xE9.txt", {bytesOf("a"), Stamp}},
+                                                    {"plain.txt", {bytesOf("c"), Stamp}}}));
+    ASSERT_EQ(Refused.size(), 1u);
+    EXPECT_NE(Refused.begin()->second.find("the code page in use (1252) cannot take"),
+              std::string::npos)
+        << Refused.begin()->second;
+    EXPECT_EQ(Backup.FilesDone(), 2);
+}
+
+// Without an OnFileRestored handler a threaded restore writes and places several files at once:
+// the tree, the counts, the errors and the refusals are those of one thread, for small files,
+// one past what is gathered in memory, files over volumes, one replacing a file that stood there,
+// one whose place a folder holds, a device name and a later entry under an earlier one's name.
+TEST_F(RestoreFixture, RestoringSeveralFilesAtOnceGivesTheTreeOfOneThread) {
+    Builder Hand;
+    constexpr int Small = 40;
+    Hand.header("", 0, Small + 4);
+    for (int i = 0; i < Small; ++i)
+        Hand.file("c:\\d" + IntToStr(i % 3) + "\\f" + IntToStr(i) + ".txt",
+                  StampOf(2018, 5, 6, 7, i, 10), textData(100 + 700 * i, i));
+    // The names of the last small file come right after it, while it may be on its way still.
+    // Stamps that are times: a file without one keeps the time it was made at.
+    const int Stamp = StampOf(2018, 5, 6, 8, 0, 0);
+    WriteArchive(Archive("hand.arc"),
+                 Hand.file("c:\\d0\\F39.TXT", Stamp, bytesOf("same name, case"))
+                     .file("c:\\d0\\f39.txt", Stamp, bytesOf("same name again"))
+                     .file("c:\\big\\large.bin", Stamp, randomData(300000, 1))
+                     .file("c:\\taken\\x.txt", Stamp, bytesOf("a folder there"))
+                     .file("c:\\d2\\nul.txt", Stamp, bytesOf("a device"))
+                                          .i32(0)
+                                          .build());
+    MakeTree("src\\");
+    Backup.SetMaxSize(25000);
+    Backup.OnNeedDisk = [](TObject*, std::uint16_t, bool&) {};
+    ASSERT_TRUE(BackupTree("src\\", Archive("week.arc")));
+
+    struct TRun {
+        bool Result = false;
+        int FilesDone = 0;
+        std::set<std::string> Refused;
+        std::vector<std::int32_t> Errors;
+        TSnapshot Files;
+    };
+    const auto Run = [&](const std::string& Name, int Threads, const std::string& Out) {
+        WriteFileBytes(Box.Path(Out + "\\d2\\f2.txt"), bytesOf("stood there"));
+        ForceDirectories(Box.Path(Out + "\\taken\\x.txt"));
+        TRun R;
+        TBackupFile B(nullptr);
+        B.SetCompressionThreads(Threads);
+        B.SetRestoreFullPath(true);
+        B.OnNeedDisk = [](TObject*, std::uint16_t, bool&) {};
+        B.OnFileRefused = [&](TObject*, const std::string& File, const std::string& Why) {
+            R.Refused.insert(ExtractFileName(File) + ": " + Why);
+        };
+        B.OnError = [&](TObject*, std::int32_t Code, std::string) { R.Errors.push_back(Code); };
+        R.Result = B.Restore(Archive(Name), Box.Path(Out));
+        R.FilesDone = B.FilesDone();
+        R.Files = Snapshot(Box.Path(Out));
+        return R;
+    };
+    for (const char* Name : {"hand.arc", "week.arc"}) {
+        SCOPED_TRACE(Name);
+        const TRun Serial = Run(Name, 0, std::string("serial-") + Name);
+        const TRun Threaded = Run(Name, 4, std::string("threaded-") + Name);
+        EXPECT_EQ(Threaded.Result, Serial.Result);
+        EXPECT_EQ(Threaded.FilesDone, Serial.FilesDone);
+        EXPECT_EQ(Threaded.Refused, Serial.Refused);
+        EXPECT_EQ(Threaded.Errors, Serial.Errors);
+        EXPECT_TRUE(Threaded.Files == Serial.Files);
+        if (std::string(Name) == "hand.arc") {
+            EXPECT_EQ(Serial.Refused.size(), 3u);
+            EXPECT_EQ(Serial.FilesDone, Small + 2);
+        }
+    }
+}

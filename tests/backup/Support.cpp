@@ -57,7 +57,7 @@ void RemoveTree(const std::string& Dir) {
         if ((F.Attr & faDirectory) && !(F.Attr & FILE_ATTRIBUTE_REPARSE_POINT)) {
             RemoveTree(Path);
         } else {
-            SetFileAttributesA(Path.c_str(), FILE_ATTRIBUTE_NORMAL);
+            SetFileAttributesW(WideFileName(Path).c_str(), FILE_ATTRIBUTE_NORMAL);
             DeleteFile(Path);
         }
     }
@@ -70,8 +70,7 @@ std::string UnixPathOf(const std::string& Path) {
     const auto Map = reinterpret_cast<TUnixName>(reinterpret_cast<void*>(
         GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
     if (!Map) return {};
-    std::wstring Wide(Path.begin(), Path.end());
-    char* Mapped = Map(Wide.c_str());
+    char* Mapped = Map(WideFileName(Path).c_str());
     if (!Mapped) return {};
     std::string Out = Mapped;
     HeapFree(GetProcessHeap(), 0, Mapped);

@@ -361,28 +361,29 @@ TEST(Qvbackup, FaultsAndUsage) {
 
 namespace {
 
-// A UTF-8 name, as the tool spells names, opened through the wide interface.
-Bytes ReadUtf8Named(const std::string& Name) {
-    std::wstring Wide(
-        static_cast<std::size_t>(MultiByteToWideChar(CP_UTF8, 0, Name.c_str(), -1, nullptr, 0)),
-        L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, Name.c_str(), -1, Wide.data(), static_cast<int>(Wide.size()));
-    HANDLE H = CreateFileW(Wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
-                           nullptr);
+// The data (its first 4 KiB) and time of a file by its UTF-8 name, as the tool spells names,
+// opened through the wide interface; no data and time 0 when it cannot be opened.
+TFileState Utf8NamedState(const std::string& Name) {
+    HANDLE H = CreateFileW(WideFileName(Name, CP_UTF8).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                           nullptr, OPEN_EXISTING, 0, nullptr);
     if (H == INVALID_HANDLE_VALUE) return {};
-    Bytes Data(4096);
+    TFileState State{Bytes(4096), FileGetDate(H)};
     DWORD Got = 0;
-    ReadFile(H, Data.data(), static_cast<DWORD>(Data.size()), &Got, nullptr);
+    ReadFile(H, State.Data.data(), static_cast<DWORD>(State.Data.size()), &Got, nullptr);
     CloseHandle(H);
-    Data.resize(Got);
-    return Data;
+    State.Data.resize(Got);
+    return State;
+}
+
+Bytes ReadUtf8Named(const std::string& Name) {
+    return Utf8NamedState(Name).Data;
 }
 
 } // namespace
 
 // A tree of names Windows cannot take, names only Linux has, device names, a path past 260
-// characters and a locked file: each file left out is named with its reason, the rest is
-// archived and comes back, and the exit status is 1. --strict stops at the first.
+// characters and a locked file: each file left out is named with its reason, the rest (the long
+// path too) is archived and comes back, and the exit status is 1. --strict stops at the first.
 TEST(Qvbackup, EveryFileLeftOutIsNamed) {
     TSandbox Box;
     const std::string Cyrillic = "\xD0\x9A\xD0\xB8\xD1\x80\xD0\xB8\xD0\xBB\xD0\xBB\xD0\xB8\xD1\x86"
@@ -406,7 +407,7 @@ TEST(Qvbackup, EveryFileLeftOutIsNamed) {
     }
     EXPECT_EQ(R.Status, 1u) << R.Err;
     EXPECT_EQ(LinesWith(R.Err, "some files were left out").size(), 1u) << R.Err;
-    EXPECT_NE(R.Out.find("8 files"), std::string::npos) << R.Out;
+    EXPECT_NE(R.Out.find("9 files"), std::string::npos) << R.Out;
     for (const std::string& Name :
          {std::string("a*b.txt"), std::string("q?.txt"), std::string("quo\"te.txt"),
           std::string("pi|pe.txt"), std::string("lt<gt>.txt"),
@@ -415,13 +416,14 @@ TEST(Qvbackup, EveryFileLeftOutIsNamed) {
         EXPECT_EQ(LinesWith(R.Err, "\\" + Name + ": ").size(), 1u) << Name << "\n" << R.Err;
     const auto Cased = LinesWith(R.Err, "differs only in case");
     ASSERT_EQ(Cased.size(), 1u) << R.Err;
-    EXPECT_EQ(LinesWith(R.Err, "longer than the 260 characters").size(), 1u) << R.Err;
+    EXPECT_EQ(LinesWith(R.Err, "cannot be searched").size(), 0u) << R.Err;
 
     const TParsed Read = Parse(ReadFileBytes(Archive));
     std::map<std::string, std::string> Stored;
     for (const TEntry& E : Read.Entries)
         Stored[ExtractFileName(E.Name)] = StringOf(E.Data);
-    EXPECT_EQ(Read.Count, 8);
+    EXPECT_EQ(Read.Count, 9);
+    EXPECT_EQ(Stored["long.txt"], "long");
     for (const std::string& Name :
          {std::string("plain.txt"), std::string("dot."), std::string("aux"), std::string("nul.txt"),
           std::string("com1.log"), Cyrillic})
@@ -439,6 +441,7 @@ TEST(Qvbackup, EveryFileLeftOutIsNamed) {
     EXPECT_EQ(LinesWith(R.Err, "its name is a device's").size(), 4u) << R.Err;
     EXPECT_EQ(StringOf(ReadUtf8Named(Box.Path("out\\" + Cyrillic))), "data of " + Cyrillic);
     EXPECT_EQ(StringOf(ReadFileBytes("\\\\?\\" + Box.Path("out\\dot."))), "data of dot.");
+    EXPECT_EQ(StringOf(ReadFileBytes(Box.Path("out\\long.txt"))), "long");
 
     R = RunTool(Box, {"backup", "--strict", Box.Path("strict.qv"), Box.Path("src\\*.*"), "/s"});
     EXPECT_EQ(R.Status, 1u);
@@ -618,4 +621,74 @@ TEST(Qvbackup, AFolderThatCannotBeMadeGivesItsCause) {
             .size(),
         1u)
         << R.Err;
+}
+
+// Files and folders named in every script, and a path past 300 characters, through backup and
+// restore with their data and times; and a second restore over the first.
+TEST(Qvbackup, NamesInEveryScriptAndPathsPastThreeHundredCharactersRoundTrip) {
+    TSandbox Box;
+    const std::vector<std::string> Names{"Crème brûlée", "Кириллица", "Ελληνικά",
+                                         "漢字とかな",   "smile 😀",   "עברית"};
+    std::string Script = "cd \"$1\"\nfor n in";
+    for (const std::string& Name : Names)
+        Script += " '" + Name + "'";
+    Script += "; do mkdir \"$n\" && printf 'data of %s' \"$n\" > \"$n/$n.txt\"; done\n"
+              "p=deep; for i in $(seq 1 30); do p=\"$p/深い階層のフォルダー$i\"; done\n"
+              "mkdir -p \"$p\" && printf deep > \"$p/עברית 😀.txt\"\n";
+    if (!MakeTreeWithShell(Box, Script)) GTEST_SKIP() << "the tree is made through Wine";
+    std::vector<std::string> Files;
+    for (const std::string& Name : Names)
+        Files.push_back(Name + "\\" + Name + ".txt");
+    std::string Deep = "deep";
+    for (int Level = 1; Level <= 30; ++Level)
+        Deep += "\\深い階層のフォルダー" + IntToStr(Level);
+    Files.push_back(Deep + "\\עברית 😀.txt");
+    ASSERT_GT(WideFileName(Box.Path("src\\" + Files.back()), CP_UTF8).size(), 300u);
+
+    const std::string Archive = Box.Path("names.qv");
+    TRun R = RunTool(Box, {"backup", Archive, Box.Path("src\\*.*"), "/s"});
+    ASSERT_EQ(R.Status, 0u) << R.Err;
+    EXPECT_NE(R.Out.find(IntToStr(static_cast<int>(Files.size())) + " files"), std::string::npos)
+        << R.Out;
+    const std::string Stored = LowerCase(Box.Path("src\\")).substr(3);
+    for (int Round = 0; Round < 2; ++Round) {
+        R = RunTool(Box, {"restore", "--full-path", Archive, Box.Path("out")});
+        ASSERT_EQ(R.Status, 0u) << R.Err;
+        for (const std::string& File : Files) {
+            const TFileState Source = Utf8NamedState(Box.Path("src\\" + File));
+            ASSERT_FALSE(Source.Data.empty()) << File;
+            EXPECT_EQ(Utf8NamedState(Box.Path("out\\" + Stored + File)), Source) << File;
+        }
+    }
+}
+
+// An archive written in code page 1252 ("é" is the byte E9, no UTF-8): --code-page 1252 restores
+// its names exactly; without it the entry is named and not created under another name.
+TEST(Qvbackup, RestoreReadsTheNamesOfAnotherCodePage) {
+    TSandbox Box;
+    const std::string Archive = Box.Path("1252.qv");
+    WriteFileBytes(Archive, Builder()
+                                .header("", 2, 2)
+                                .file("c:\\caf\xE9\\na\xEFve.txt", 0, bytesOf("accented"))
+                                .file("c:\\plain.txt", 0, bytesOf("plain"))
+                                .i32(0)
+                                .build());
+    TRun R =
+        RunTool(Box, {"restore", "--full-path", "--code-page", "1252", Archive, Box.Path("named")});
+    EXPECT_EQ(R.Status, 0u) << R.Err;
+    EXPECT_EQ(StringOf(ReadUtf8Named(Box.Path("named\\café\\naïve.txt"))), "accented");
+    EXPECT_EQ(StringOf(ReadFileBytes(Box.Path("named\\plain.txt"))), "plain");
+
+    R = RunTool(Box, {"restore", "--full-path", Archive, Box.Path("unnamed")});
+    EXPECT_EQ(R.Status, 1u) << R.Err;
+    EXPECT_EQ(
+        LinesWith(R.Err, "not restored: its stored name is no text of code page 65001").size(), 1u)
+        << R.Err;
+    EXPECT_EQ(StringOf(ReadFileBytes(Box.Path("unnamed\\plain.txt"))), "plain");
+    EXPECT_EQ(Snapshot(Box.Path("unnamed")).size(), 1u);
+
+    for (const std::string Bad : {"klingon", "99999", "0", "65000"})
+        EXPECT_EQ(RunTool(Box, {"restore", "--code-page", Bad, Archive}).Status, 2u) << Bad;
+    R = RunTool(Box, {"--help"});
+    EXPECT_EQ(LinesWith(R.Out, "--code-page CP").size(), 1u) << R.Out;
 }

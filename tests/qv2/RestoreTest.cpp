@@ -198,6 +198,17 @@ TEST(Restore, ThreadedInflatingChangesNothingTheHostSees) {
             .i32(0)
             .build();
     };
+    // Files of one block, which inflate on the caller's thread: one whole, then another after
+    // it, or the archive cut after its block.
+    const auto oneBlock = [&](const Bytes& block, bool cutAfter) {
+        Builder b;
+        b.header().str("c:\\one").i32(5).signature();
+        b.i32(static_cast<std::int32_t>(block.size())).bytes(block);
+        if (cutAfter) return b.build();
+        b.i32(0).str("c:\\two").i32(6).signature();
+        b.i32(static_cast<std::int32_t>(zlibStream(c).size())).bytes(zlibStream(c));
+        return b.i32(0).i32(0).build();
+    };
     RestoreOptions stop, full;
     stop.stopAfterBlocks = 4;
     full.failWritesBeyond = 3 * kChunkSize;
@@ -213,6 +224,9 @@ TEST(Restore, ThreadedInflatingChangesNothingTheHostSees) {
         {"intact", {withMiddle(zlibStream(textData(kChunkSize, 2)), false)}, {}},
         {"a damaged block in the middle", {withMiddle(damaged, false)}, {}},
         {"a block cut short", {withMiddle({}, true)}, {}},
+        {"files of one block", {oneBlock(zlibStream(a), false)}, {}},
+        {"a damaged file of one block", {oneBlock(damaged, false)}, {}},
+        {"an archive cut after a file's one block", {oneBlock(zlibStream(a), true)}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

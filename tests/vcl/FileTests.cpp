@@ -65,6 +65,65 @@ TEST(Files, FoldersAndFiles) {
     EXPECT_FALSE(CreateDir(Deep));
 }
 
+// Every routine takes a path past MAX_PATH characters, with or without "\\?\".
+TEST(Files, PathsPastMaxPath) {
+    TTempFolder Dir;
+    std::string Deep = Dir.Path();
+    while (Deep.size() < 300)
+        Deep += std::string(50, 'p') + "\\";
+    for (const std::string& Prefix : {std::string(), std::string("\\\\?\\")}) {
+        const std::string Folder = Prefix + Deep + "f" + IntToStr(static_cast<int>(Prefix.size()));
+        EXPECT_TRUE(ForceDirectories(Folder)) << Folder;
+        EXPECT_TRUE(DirectoryExists(Folder));
+        WriteTextFile(Folder + "\\a.txt", "long");
+        EXPECT_TRUE(FileExists(Folder + "\\a.txt"));
+        EXPECT_NE(FileAge(Folder + "\\a.txt"), -1);
+        EXPECT_EQ(FileSetDate(Folder + "\\a.txt", EncodeFileDate(2020, 1, 2, 3, 4, 6)), 0);
+        EXPECT_EQ(FileAge(Folder + "\\a.txt"), EncodeFileDate(2020, 1, 2, 3, 4, 6));
+        TSearchRec Rec;
+        ASSERT_EQ(FindFirst(Folder + "\\*.txt", faAnyFile, Rec), 0);
+        EXPECT_EQ(Rec.Name, "a.txt");
+        FindClose(Rec);
+        EXPECT_TRUE(RenameFile(Folder + "\\a.txt", Folder + "\\b.txt"));
+        EXPECT_EQ(ReadTextFile(Folder + "\\b.txt"), "long");
+        EXPECT_EQ(FileSetAttr(Folder + "\\b.txt", faReadOnly), 0);
+        EXPECT_EQ(FileGetAttr(Folder + "\\b.txt") & faReadOnly, faReadOnly);
+        EXPECT_EQ(FileSetAttr(Folder + "\\b.txt", 0), 0);
+        EXPECT_TRUE(DeleteFile(Folder + "\\b.txt"));
+        EXPECT_TRUE(RemoveDir(Folder));
+    }
+}
+
+// Names go between a code page and UTF-16 exactly, or say that they did not: no look-alike
+// letter stands in for one the code page lacks, and bytes that are no text are told.
+TEST(FileNames, CodePageConversionsSayWhenTheyAreNotExact) {
+    const struct {
+        std::wstring Wide;
+        unsigned CodePage;
+        std::string Narrow;
+        bool Exact;
+    } Cases[] = {
+        {L"caf\u00E9", 1252, "caf\xE9", true},
+        {L"caf\u00E9", CP_UTF8, "caf\xC3\xA9", true},
+        {L"\u0142\u00F3d\u017A", 1252, "?\xF3\x64?", false}, // no "l" for the barred l
+        {L"\u041A\u0438", 1251, "\xCA\xE8", true},
+        {L"\u041A\u0438", 1252, "??", false},
+        {L"smile \U0001F600", CP_UTF8, "smile \xF0\x9F\x98\x80", true},
+        {L"lone \xD800", CP_UTF8, "lone \xEF\xBF\xBD", false},
+    };
+    for (const auto& C : Cases) {
+        bool Exact = !C.Exact;
+        EXPECT_EQ(NarrowFileName(C.Wide, C.CodePage, &Exact), C.Narrow) << C.Narrow;
+        EXPECT_EQ(Exact, C.Exact) << C.Narrow;
+        if (!C.Exact) continue;
+        EXPECT_EQ(WideFileName(C.Narrow, C.CodePage, &Exact), C.Wide) << C.Narrow;
+        EXPECT_TRUE(Exact) << C.Narrow;
+    }
+    bool Exact = true;
+    EXPECT_EQ(WideFileName("caf\xE9", CP_UTF8, &Exact), L"caf\uFFFD");
+    EXPECT_FALSE(Exact);
+}
+
 // A folder that cannot be made leaves the creation's error, not that of the look for the folder
 // that follows it (which finds nothing, and would say "not found" for every cause). Linux's
 // /sys, seen through Wine, is a file system where nobody makes folders.

@@ -27,9 +27,46 @@ void ThreadedInflater::begin(ArchiveReader& reader) {
     reader_ = &reader;
     ended_ = false;
     readFault_ = nullptr;
+    atFirstBlock_ = true;
+    singleReady_ = false;
+}
+
+void ThreadedInflater::readFirstBlocks() {
+    atFirstBlock_ = false;
+    const std::size_t first = workers_.nextSlot();
+    bool firstRead = false, second = false;
+    try {
+        if (!reader_->readRawBlock(slots_[first].raw)) {
+            ended_ = true;
+            return;
+        }
+        firstRead = true;
+        second = reader_->readRawBlock(second_);
+        ended_ = !second;
+    } catch (...) {
+        readFault_ = std::current_exception();
+    }
+    if (!firstRead) return;
+    if (ended_) {
+        single_.error = nullptr;
+        try {
+            inflater_.decode(slots_[first].raw, single_.chunk);
+        } catch (...) {
+            single_.error = std::current_exception();
+        }
+        singleReady_ = true;
+        return;
+    }
+    // Otherwise both go to the workers like every other block; a fault after the first comes at
+    // its turn.
+    workers_.submit();
+    if (!second) return;
+    slots_[workers_.nextSlot()].raw = second_;
+    workers_.submit();
 }
 
 void ThreadedInflater::readAhead() {
+    if (atFirstBlock_) readFirstBlocks();
     while (!ended_ && !readFault_ && workers_.pending() < workers_.capacity()) {
         RawBlock& raw = slots_[workers_.nextSlot()].raw;
         try {
@@ -47,6 +84,12 @@ void ThreadedInflater::readAhead() {
 
 bool ThreadedInflater::readBlock(const Chunk*& out) {
     readAhead();
+    if (singleReady_) {
+        singleReady_ = false;
+        out = &single_.chunk;
+        if (single_.error) std::rethrow_exception(single_.error);
+        return true;
+    }
     if (workers_.pending() == 0) {
         if (readFault_) std::rethrow_exception(std::exchange(readFault_, nullptr));
         return false;
@@ -59,7 +102,7 @@ bool ThreadedInflater::readBlock(const Chunk*& out) {
 
 bool ThreadedInflater::atTerminator() {
     readAhead();
-    return workers_.pending() == 0 && !readFault_ && ended_;
+    return !singleReady_ && workers_.pending() == 0 && !readFault_ && ended_;
 }
 
 } // namespace qv2

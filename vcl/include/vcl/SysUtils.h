@@ -109,8 +109,19 @@ bool TryStrToInt(std::string_view S, int& Value);
 std::string QuotedStr(std::string_view S); // 'it''s'
 
 // ---- files ----
-// Paths are single-byte strings in the system's code page; every routine works on the real
-// file system through the A functions of Win32.
+// Paths are strings in the code page in use (the process's ANSI code page: UTF-8 for a program
+// whose manifest asks for it). Every routine works on the real file system through the wide
+// functions of Win32, turning names as below, so that no routine stops short of MAX_PATH
+// characters as the A functions do.
+
+// Name, in CodePage, as UTF-16: bytes that are no character there become U+FFFD, and Exact (when
+// given) says whether any did.
+std::wstring WideFileName(std::string_view Name, unsigned CodePage = CP_ACP, bool* Exact = nullptr);
+// Name in CodePage: a character that has no place there becomes '?' (which no Windows file name
+// holds, as the A functions give it; no look-alike letter that would name another file), and
+// Exact (when given) says whether any did.
+std::string NarrowFileName(std::wstring_view Name, unsigned CodePage = CP_ACP,
+                           bool* Exact = nullptr);
 
 using THandle = void*; // a Win32 HANDLE
 inline const THandle InvalidHandleValue = reinterpret_cast<THandle>(static_cast<std::intptr_t>(-1));
@@ -164,10 +175,10 @@ std::string ChangeFileExt(const std::string& FileName, const std::string& Extens
 std::string IncludeTrailingBackslash(const std::string& S);
 std::string ExcludeTrailingBackslash(const std::string& S);
 
-// The system's folder for temporary files, with a trailing backslash (GetTempPathA).
+// The system's folder for temporary files, with a trailing backslash (GetTempPathW).
 std::string GetTempDirectory();
 // Creates an empty file with a unique name that starts with (up to three characters of) Prefix
-// in Directory, by default the temporary folder (GetTempFileNameA), and returns its full path.
+// in Directory, by default the temporary folder (GetTempFileNameW), and returns its full path.
 // Raises EInOutError with the system's reason when no file can be created.
 std::string CreateTempFileName(const std::string& Prefix, const std::string& Directory = {});
 
@@ -221,7 +232,7 @@ struct TSearchRec {
     int ExcludeAttr = 0;
     THandle FindHandle = InvalidHandleValue;
     std::string Directory;   // the folder part of the Path given to FindFirst
-    WIN32_FIND_DATAA FindData{};
+    WIN32_FIND_DATAW FindData{}; // Name is its cFileName in the code page in use
 };
 int FindFirst(const std::string& Path, int Attr, TSearchRec& F);
 int FindNext(TSearchRec& F);

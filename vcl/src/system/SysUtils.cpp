@@ -284,25 +284,60 @@ std::size_t FileNameStart(const std::string& FileName) {
     return i;
 }
 
-// The system's A functions take no name of MAX_PATH characters or more, "\\?\" or not: such a
-// name goes to the W function, turned into UTF-16 from the code page as the A functions do.
-bool IsLongName(const std::string& Name) { return Name.size() >= MAX_PATH; }
-
-std::wstring WideName(const std::string& Name) {
-    const int Size = MultiByteToWideChar(CP_ACP, 0, Name.c_str(), -1, nullptr, 0);
-    if (Size <= 0) return {};
-    std::wstring Wide(static_cast<std::size_t>(Size), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, Name.c_str(), -1, Wide.data(), Size);
-    Wide.resize(static_cast<std::size_t>(Size - 1));
-    return Wide;
+DWORD AttributesOf(const std::string& Name) {
+    return GetFileAttributesW(WideFileName(Name).c_str());
 }
 
-DWORD AttributesOf(const std::string& Name) {
-    return IsLongName(Name) ? GetFileAttributesW(WideName(Name).c_str())
-                            : GetFileAttributesA(Name.c_str());
+// The code page a conversion really uses: the conversions refuse some flags for UTF-8.
+UINT ActualCodePage(unsigned CodePage) {
+    return CodePage == CP_ACP ? GetACP() : CodePage;
+}
+
+bool IsUtf8(UINT CodePage) {
+    return CodePage == CP_UTF8;
 }
 
 } // namespace
+
+std::wstring WideFileName(std::string_view Name, unsigned CodePage, bool* Exact) {
+    if (Exact) *Exact = true;
+    if (Name.empty()) return {};
+    const int Length = static_cast<int>(Name.size());
+    int Size = MultiByteToWideChar(CodePage, MB_ERR_INVALID_CHARS, Name.data(), Length, nullptr, 0);
+    DWORD Flags = MB_ERR_INVALID_CHARS;
+    if (Size <= 0) {
+        if (Exact) *Exact = false;
+        Flags = 0;
+        Size = MultiByteToWideChar(CodePage, 0, Name.data(), Length, nullptr, 0);
+    }
+    std::wstring Wide(static_cast<std::size_t>(std::max(Size, 0)), L'\0');
+    MultiByteToWideChar(CodePage, Flags, Name.data(), Length, Wide.data(), Size);
+    return Wide;
+}
+
+std::string NarrowFileName(std::wstring_view Name, unsigned CodePage, bool* Exact) {
+    if (Exact) *Exact = true;
+    if (Name.empty()) return {};
+    const int Length = static_cast<int>(Name.size());
+    const UINT Actual = ActualCodePage(CodePage);
+    // UTF-8 holds every character: only a lone surrogate has no place there. Elsewhere no
+    // look-alike stands in for a character ("l" for "\u0142"), which would name another file.
+    const DWORD Flags = IsUtf8(Actual) ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
+    BOOL Replaced = FALSE;
+    BOOL* const Asks = IsUtf8(Actual) ? nullptr : &Replaced;
+    int Size = WideCharToMultiByte(Actual, Flags, Name.data(), Length, nullptr, 0, nullptr, Asks);
+    DWORD Used = Flags;
+    if (Size <= 0) {
+        Replaced = TRUE;
+        Used = 0;
+        Size = WideCharToMultiByte(Actual, 0, Name.data(), Length, nullptr, 0, nullptr, nullptr);
+    }
+    std::string Narrow(static_cast<std::size_t>(std::max(Size, 0)), '\0');
+    WideCharToMultiByte(Actual, Used, Name.data(), Length, Narrow.data(), Size,
+                        IsUtf8(Actual) ? nullptr : "?", nullptr);
+    if (Exact) *Exact = !Replaced;
+    return Narrow;
+}
 
 bool FileExists(const std::string& FileName) {
     DWORD A = AttributesOf(FileName);
@@ -314,9 +349,13 @@ bool DirectoryExists(const std::string& Directory) {
     return A != INVALID_FILE_ATTRIBUTES && (A & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-bool CreateDir(const std::string& Dir) { return CreateDirectoryA(Dir.c_str(), nullptr) != 0; }
+bool CreateDir(const std::string& Dir) {
+    return CreateDirectoryW(WideFileName(Dir).c_str(), nullptr) != 0;
+}
 
-bool RemoveDir(const std::string& Dir) { return RemoveDirectoryA(Dir.c_str()) != 0; }
+bool RemoveDir(const std::string& Dir) {
+    return RemoveDirectoryW(WideFileName(Dir).c_str()) != 0;
+}
 
 bool ForceDirectories(const std::string& Dir) {
     if (Dir.empty()) throw EInOutError(SCannotCreateDir);
@@ -336,32 +375,34 @@ bool ForceDirectories(const std::string& Dir) {
 }
 
 std::string GetCurrentDir() {
-    DWORD Length = GetCurrentDirectoryA(0, nullptr);
-    std::string R(Length, '\0');
-    Length = GetCurrentDirectoryA(Length, R.data());
+    DWORD Length = GetCurrentDirectoryW(0, nullptr);
+    std::wstring R(Length, L'\0');
+    Length = GetCurrentDirectoryW(Length, R.data());
     R.resize(Length);
-    return R;
+    return NarrowFileName(R);
 }
 
-bool SetCurrentDir(const std::string& Dir) { return SetCurrentDirectoryA(Dir.c_str()) != 0; }
+bool SetCurrentDir(const std::string& Dir) {
+    return SetCurrentDirectoryW(WideFileName(Dir).c_str()) != 0;
+}
 
 bool DeleteFile(const std::string& FileName) {
-    return (IsLongName(FileName) ? DeleteFileW(WideName(FileName).c_str())
-                                 : DeleteFileA(FileName.c_str())) != 0;
+    return DeleteFileW(WideFileName(FileName).c_str()) != 0;
 }
 
 bool RenameFile(const std::string& OldName, const std::string& NewName) {
-    return MoveFileA(OldName.c_str(), NewName.c_str()) != 0;
+    return MoveFileW(WideFileName(OldName).c_str(), WideFileName(NewName).c_str()) != 0;
 }
 
 std::string ExpandFileName(const std::string& FileName) {
     if (FileName.empty()) return GetCurrentDir();
-    DWORD Length = GetFullPathNameA(FileName.c_str(), 0, nullptr, nullptr);
+    const std::wstring Wide = WideFileName(FileName);
+    DWORD Length = GetFullPathNameW(Wide.c_str(), 0, nullptr, nullptr);
     if (Length == 0) return FileName;
-    std::string R(Length, '\0');
-    Length = GetFullPathNameA(FileName.c_str(), Length, R.data(), nullptr);
+    std::wstring R(Length, L'\0');
+    Length = GetFullPathNameW(Wide.c_str(), Length, R.data(), nullptr);
     R.resize(Length);
-    return R;
+    return NarrowFileName(R);
 }
 
 std::string ExtractFilePath(const std::string& FileName) {
@@ -403,18 +444,18 @@ std::string ExcludeTrailingBackslash(const std::string& S) {
 }
 
 std::string GetTempDirectory() {
-    char Buffer[MAX_PATH + 1];
-    DWORD Length = GetTempPathA(sizeof Buffer, Buffer);
-    if (Length == 0 || Length > sizeof Buffer) return IncludeTrailingBackslash(GetCurrentDir());
-    return IncludeTrailingBackslash(std::string(Buffer, Length));
+    wchar_t Buffer[MAX_PATH + 1];
+    DWORD Length = GetTempPathW(MAX_PATH + 1, Buffer);
+    if (Length == 0 || Length > MAX_PATH + 1) return IncludeTrailingBackslash(GetCurrentDir());
+    return IncludeTrailingBackslash(NarrowFileName(std::wstring_view(Buffer, Length)));
 }
 
 std::string CreateTempFileName(const std::string& Prefix, const std::string& Directory) {
     std::string Dir = Directory.empty() ? GetTempDirectory() : Directory;
-    char Buffer[MAX_PATH + 1];
-    if (GetTempFileNameA(Dir.c_str(), Prefix.c_str(), 0, Buffer) == 0)
+    wchar_t Buffer[MAX_PATH + 1];
+    if (GetTempFileNameW(WideFileName(Dir).c_str(), WideFileName(Prefix).c_str(), 0, Buffer) == 0)
         throw EInOutError(SCannotCreateTempFile, {Dir, SysErrorMessage(GetLastError())});
-    return Buffer;
+    return NarrowFileName(Buffer);
 }
 
 // ---- file handles ----
@@ -435,10 +476,8 @@ THandle FileOpen(const std::string& FileName, std::uint16_t Mode) {
 
 THandle CreateFileAnyLength(const std::string& Name, DWORD Access, DWORD Share,
                             DWORD Disposition, DWORD Flags) {
-    if (IsLongName(Name))
-        return CreateFileW(WideName(Name).c_str(), Access, Share, nullptr, Disposition, Flags,
-                           nullptr);
-    return CreateFileA(Name.c_str(), Access, Share, nullptr, Disposition, Flags, nullptr);
+    return CreateFileW(WideFileName(Name).c_str(), Access, Share, nullptr, Disposition, Flags,
+                       nullptr);
 }
 
 THandle FileCreate(const std::string& FileName) {
@@ -525,11 +564,7 @@ void DecodeFileDate(int FileDate, int& Year, int& Month, int& Day, int& Hour, in
 
 int FileAge(const std::string& FileName) {
     WIN32_FILE_ATTRIBUTE_DATA Data;
-    const BOOL Found = IsLongName(FileName) ? GetFileAttributesExW(WideName(FileName).c_str(),
-                                                                   GetFileExInfoStandard, &Data)
-                                            : GetFileAttributesExA(FileName.c_str(),
-                                                                   GetFileExInfoStandard, &Data);
-    if (!Found ||
+    if (!GetFileAttributesExW(WideFileName(FileName).c_str(), GetFileExInfoStandard, &Data) ||
         (Data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
         return -1;
     return DosDateOf(Data.ftLastWriteTime);
@@ -566,9 +601,9 @@ int TFileAttributeAccess::GetAttr(const std::string& FileName) {
 
 int TFileAttributeAccess::SetAttr(const std::string& FileName, int Attr) {
     const auto Value = static_cast<DWORD>(Attr);
-    const BOOL Set = IsLongName(FileName) ? SetFileAttributesW(WideName(FileName).c_str(), Value)
-                                          : SetFileAttributesA(FileName.c_str(), Value);
-    return Set ? 0 : static_cast<int>(GetLastError());
+    return SetFileAttributesW(WideFileName(FileName).c_str(), Value)
+               ? 0
+               : static_cast<int>(GetLastError());
 }
 
 namespace {
@@ -594,7 +629,7 @@ namespace {
 
 // Fills F from its find data when the entry passes the filter; false to skip it.
 bool TakeFoundEntry(TSearchRec& F) {
-    F.Name = F.FindData.cFileName;
+    F.Name = NarrowFileName(F.FindData.cFileName);
     F.Attr = static_cast<int>(F.FindData.dwFileAttributes);
     if (CurrentAttributeAccess != &SystemAttributeAccess) {
         int Faked = CurrentAttributeAccess->GetAttr(F.Directory + F.Name);
@@ -608,7 +643,7 @@ bool TakeFoundEntry(TSearchRec& F) {
 
 int FindMatchingFile(TSearchRec& F) {
     while (!TakeFoundEntry(F))
-        if (!FindNextFileA(F.FindHandle, &F.FindData)) return static_cast<int>(GetLastError());
+        if (!FindNextFileW(F.FindHandle, &F.FindData)) return static_cast<int>(GetLastError());
     return 0;
 }
 
@@ -618,7 +653,7 @@ int FindFirst(const std::string& Path, int Attr, TSearchRec& F) {
     constexpr int Special = faHidden | faSysFile | faVolumeID | faDirectory;
     F.ExcludeAttr = ~Attr & Special;
     F.Directory = ExtractFilePath(Path);
-    F.FindHandle = FindFirstFileA(Path.c_str(), &F.FindData);
+    F.FindHandle = FindFirstFileW(WideFileName(Path).c_str(), &F.FindData);
     if (F.FindHandle == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError());
     int Result = FindMatchingFile(F);
     if (Result != 0) FindClose(F);
@@ -627,7 +662,7 @@ int FindFirst(const std::string& Path, int Attr, TSearchRec& F) {
 
 int FindNext(TSearchRec& F) {
     if (F.FindHandle == InvalidHandleValue) return ERROR_NO_MORE_FILES;
-    if (!FindNextFileA(F.FindHandle, &F.FindData)) return static_cast<int>(GetLastError());
+    if (!FindNextFileW(F.FindHandle, &F.FindData)) return static_cast<int>(GetLastError());
     return FindMatchingFile(F);
 }
 

@@ -36,6 +36,10 @@ private:
         std::exception_ptr error; // of decoding raw into chunk
     };
     void readAhead();
+    // The segment's first block and the record after it: a segment of that one block (every
+    // file of up to a chunk) is inflated here, as handing it to a worker and back costs more
+    // than inflating it.
+    void readFirstBlocks();
 
     // Before the workers, which use them until they stop.
     std::vector<Slot> slots_;
@@ -43,6 +47,11 @@ private:
     ArchiveReader* reader_ = nullptr;
     bool ended_ = false;           // the terminator was read
     std::exception_ptr readFault_; // where reading ahead stopped, after the pending blocks
+    bool atFirstBlock_ = false;    // of the segment, not read yet
+    RawBlock second_;              // the record after the first block, read to see the end
+    BlockInflater inflater_;       // for a segment of one block
+    Slot single_;                  // that block, inflated here
+    bool singleReady_ = false;     // and not taken yet
 };
 
 } // namespace qv2
