@@ -263,33 +263,27 @@ void TButtonGlyph::ForgetScaledStrips() {
 // Scaled cell by cell as one picture: the cells keep their borders, as the whole factor of the
 // scaled cell to the source cell maps every cell edge onto a pixel edge.
 TBitmap& TButtonGlyph::GlyphAtDpi() {
-    if (FImages) {
-        if (!ImagesAtDpi() && !FScaledGlyph) ScaleListImage();
-        return FScaledGlyph ? *FScaledGlyph : *FSourceGlyph;
-    }
-    if (FDpi == DefaultDpi || FSourceGlyph->Empty()) return *FSourceGlyph;
-    if (!FScaledGlyph) {
-        FScaledGlyph = std::make_unique<TBitmap>();
-        const TSize Cell = CellAtDpi(*FSourceGlyph);
-        ResampleBitmap(*FSourceGlyph, *FScaledGlyph, Cell.cx * FNumGlyphs, Cell.cy,
-                       FKeyColor & 0xFFFFFF);
-    }
-    return *FScaledGlyph;
+    return StripAtDpi(*FSourceGlyph, FScaledGlyph, FKeyColor & 0xFFFFFF);
 }
 
 TBitmap& TButtonGlyph::MaskAtDpi() {
+    // White is what the mask leaves transparent.
+    return StripAtDpi(*FSourceMask, FScaledMask, clWhite);
+}
+
+TBitmap& TButtonGlyph::StripAtDpi(TBitmap& Source, std::unique_ptr<TBitmap>& Scaled,
+                                  TColor Transparent) {
     if (FImages) {
-        if (!ImagesAtDpi() && !FScaledMask) ScaleListImage();
-        return FScaledMask ? *FScaledMask : *FSourceMask;
+        if (!ImagesAtDpi() && !Scaled) ScaleListImage();
+        return Scaled ? *Scaled : Source;
     }
-    if (FDpi == DefaultDpi || FSourceMask->Empty()) return *FSourceMask;
-    if (!FScaledMask) {
-        FScaledMask = std::make_unique<TBitmap>();
-        const TSize Cell = CellAtDpi(*FSourceMask);
-        // White is what the mask leaves transparent.
-        ResampleBitmap(*FSourceMask, *FScaledMask, Cell.cx * FNumGlyphs, Cell.cy, clWhite);
+    if (FDpi == DefaultDpi || Source.Empty()) return Source;
+    if (!Scaled) {
+        Scaled = std::make_unique<TBitmap>();
+        const TSize Cell = CellAtDpi(Source);
+        ResampleBitmap(Source, *Scaled, Cell.cx * FNumGlyphs, Cell.cy, Transparent);
     }
-    return *FScaledMask;
+    return *Scaled;
 }
 
 TCellRef TButtonGlyph::PrepareCell(TButtonStateKel State) {

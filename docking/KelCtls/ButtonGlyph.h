@@ -147,6 +147,8 @@ private:
 
     // A strip's cells scaled to Dpi, side by side.
     TSize CellAtDpi(const TBitmap& Strip) const;
+    // Source at Dpi, scaled once into Scaled (Transparent: the colour that shows through).
+    TBitmap& StripAtDpi(TBitmap& Source, std::unique_ptr<TBitmap>& Scaled, TColor Transparent);
     void ForgetScaledStrips();
     // The list of Images' sizes nearest the size wanted at Dpi that holds the image.
     TCustomImageList& NearestImages() const;
