@@ -1114,7 +1114,8 @@ TEST_F(RestoreFixture, RestoringSeveralFilesAtOnceGivesTheTreeOfOneThread) {
         TSnapshot Files;
     };
     const auto Run = [&](const std::string& Name, int Threads, const std::string& Out) {
-        WriteFileBytes(Box.Path(Out + "\\d2\\f2.txt"), bytesOf("stood there"));
+        // A file the archive does not hold keeps its own time: the same in both runs.
+        WriteFileBytes(Box.Path(Out + "\\d2\\f2.txt"), bytesOf("stood there"), Stamp);
         ForceDirectories(Box.Path(Out + "\\taken\\x.txt"));
         TRun R;
         TBackupFile B(nullptr);
