@@ -34,7 +34,8 @@ bool KeyCharIsCodePoint(std::uint32_t Char);
 
 // Between the program's code page and UTF-16, for the system's W functions and for messages
 // that carry UTF-16 (WM_CHAR of a Unicode window). Bytes that are no text become U+FFFD.
-std::wstring ToWide(std::string_view S);
+// ToWide reads another code page where one is given (0: the program's).
+std::wstring ToWide(std::string_view S, unsigned CodePage = 0);
 std::string FromWide(std::wstring_view S);
 
 // Text of the program's code page measured and painted through the W functions: the A forms of

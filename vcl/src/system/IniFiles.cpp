@@ -1,5 +1,6 @@
 #include "vcl/IniFiles.h"
 #include "vcl/GdiGuards.h"
+#include "vcl/TextChars.h"
 
 #include <algorithm>
 #include <functional>
@@ -89,15 +90,6 @@ std::optional<std::string> ReadWholeFile(const std::string& Path) {
     return Bytes;
 }
 
-std::wstring Decode(std::string_view Bytes, UINT CodePage) {
-    if (Bytes.empty()) return {};
-    const int Size = static_cast<int>(Bytes.size());
-    const int Length = MultiByteToWideChar(CodePage, 0, Bytes.data(), Size, nullptr, 0);
-    std::wstring Wide(static_cast<std::size_t>(Length), L'\0');
-    MultiByteToWideChar(CodePage, 0, Bytes.data(), Size, Wide.data(), Length);
-    return Wide;
-}
-
 bool IsUtf8(std::string_view Bytes) {
     return Bytes.empty() || MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, Bytes.data(),
                                                 static_cast<int>(Bytes.size()), nullptr, 0) > 0;
@@ -119,9 +111,9 @@ bool UnicodeText(const std::optional<std::string>& Bytes, std::wstring& Text) {
     std::string_view B = *Bytes;
     if (B.starts_with(std::string_view(Utf16Mark, 2))) return false;
     if (B.starts_with(std::string_view(Utf8Mark, 3)))
-        Text = Decode(B.substr(3), CP_UTF8);
+        Text = ToWide(B.substr(3), CP_UTF8);
     else
-        Text = Decode(B, IsUtf8(B) ? CP_UTF8 : SystemCodePage());
+        Text = ToWide(B, IsUtf8(B) ? CP_UTF8 : SystemCodePage());
     return true;
 }
 
@@ -130,7 +122,8 @@ void WriteUnicodeFile(const std::string& Path, const std::wstring& Text) {
     try {
         TFileStream File(Temporary, fmCreate);
         const std::wstring Content = L"\xFEFF" + Text;
-        File.WriteBuffer(Content.data(), static_cast<std::int64_t>(Content.size() * sizeof(wchar_t)));
+        File.WriteBuffer(Content.data(),
+                         static_cast<std::int64_t>(Content.size() * sizeof(wchar_t)));
     } catch (const Exception&) {
         DeleteFileA(Temporary.c_str());
         throw EIniFileException(SIniFileWriteError, {Path});

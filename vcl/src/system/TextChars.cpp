@@ -4,13 +4,19 @@
 
 namespace {
 
-bool IsContinuation(unsigned char B) { return (B & 0xC0) == 0x80; }
+bool IsContinuation(unsigned char B) {
+    return (B & 0xC0) == 0x80;
+}
 
 // Bytes of the UTF-8 sequence that begins at Index, 1 for a byte that begins none: a broken
 // sequence counts byte by byte, so that walking it always moves on.
 std::size_t Utf8Length(std::string_view S, std::size_t Index) {
     const auto Lead = static_cast<unsigned char>(S[Index]);
-    const std::size_t Length = Lead < 0xC2 ? 1 : Lead < 0xE0 ? 2 : Lead < 0xF0 ? 3 : Lead < 0xF5 ? 4 : 1;
+    const std::size_t Length = Lead < 0xC2   ? 1
+                               : Lead < 0xE0 ? 2
+                               : Lead < 0xF0 ? 3
+                               : Lead < 0xF5 ? 4
+                                             : 1;
     if (Length == 1 || Index + Length > S.size()) return 1;
     for (std::size_t I = 1; I < Length; ++I)
         if (!IsContinuation(static_cast<unsigned char>(S[Index + I]))) return 1;
@@ -64,7 +70,8 @@ char32_t CharCodeAt(std::string_view S, std::size_t Index) {
     const std::wstring Wide = ToWide(S.substr(Index, NextCharIndex(S, Index) - Index));
     if (Wide.empty()) return 0xFFFD;
     const char32_t First = Wide[0];
-    if (First >= 0xD800 && First < 0xDC00 && Wide.size() > 1 && Wide[1] >= 0xDC00 && Wide[1] < 0xE000)
+    if (First >= 0xD800 && First < 0xDC00 && Wide.size() > 1 && Wide[1] >= 0xDC00 &&
+        Wide[1] < 0xE000)
         return 0x10000 + ((First - 0xD800) << 10) + (Wide[1] - 0xDC00);
     return First;
 }
@@ -102,12 +109,12 @@ std::string KeyCharText(std::uint32_t Char) {
     return KeyCharIsCodePoint(Char) ? CharOfCode(Char) : std::string(1, static_cast<char>(Char));
 }
 
-std::wstring ToWide(std::string_view S) {
+std::wstring ToWide(std::string_view S, unsigned CodePage) {
     if (S.empty()) return {};
     const int Size = static_cast<int>(S.size());
-    const int Length = MultiByteToWideChar(CP_ACP, 0, S.data(), Size, nullptr, 0);
+    const int Length = MultiByteToWideChar(CodePage, 0, S.data(), Size, nullptr, 0);
     std::wstring Wide(static_cast<std::size_t>(Length), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, S.data(), Size, Wide.data(), Length);
+    MultiByteToWideChar(CodePage, 0, S.data(), Size, Wide.data(), Length);
     return Wide;
 }
 
