@@ -8,14 +8,14 @@ namespace {
 
 void Place(TPlacement& File) {
     try {
-        TTemporaryFile Temporary(*File.Folder);
+        const std::unique_ptr<TPendingFile> Pending = CreatePendingFile(*File.Folder, File.Replaces);
         const auto Size = static_cast<std::int64_t>(File.Data.size());
-        if (FileWrite(Temporary.Handle(), File.Data.data(), Size) != Size) {
+        if (FileWrite(Pending->Handle(), File.Data.data(), Size) != Size) {
             File.WriteFault = SysErrorMessage(GetLastError());
             return;
         }
-        FileSetDate(Temporary.Handle(), File.Stamp);
-        File.PlaceFailure = Temporary.PlaceAs(File.Name);
+        FileSetDate(Pending->Handle(), File.Stamp);
+        File.PlaceFailure = Pending->PlaceAs(File.Name);
     } catch (const std::exception& Error) {
         File.CreateFault = Error.what();
     }

@@ -1,8 +1,8 @@
 #pragma once
 // Files whose data is all in memory, written and placed on worker threads, several at once:
-// under Wine the creation and the rename of each file search its folder in the calling process,
-// which threads do side by side. Each goes through a temporary in its folder like every other
-// restored file; the results come back in the order the files were handed over.
+// under Wine the creation and the placing of each file search its folder in the calling process,
+// which threads do side by side. Each goes through its pending file like every other restored
+// file; the results come back in the order the files were handed over.
 #include "backup/RestoreTarget.h"
 
 #include <condition_variable>
@@ -23,6 +23,7 @@ struct TPlacement {
     std::string Target; // as the run names it
     std::vector<std::uint8_t> Data;
     std::int32_t Stamp = 0;
+    bool Replaces = false; // something stands at the target: placed through a temporary
     // What happened: the temporary could not be created, or written (with the reason), or the
     // system's code of a failed placing; all empty or 0 when the file stands in place.
     std::string CreateFault;

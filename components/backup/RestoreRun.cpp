@@ -170,12 +170,16 @@ private:
     // Whether an entry the rules restore may be: a later entry for a target restored before in
     // this run is, under the same name; names that differ only in case are refused.
     bool AllowedAgain(const std::string& Full);
-    // Where FTarget's data goes, or null when the entry is passed over: its temporary in its
+    // Where FTarget's data goes, or null when the entry is passed over: its pending file in its
     // folder, or with placing workers memory first.
     std::unique_ptr<qv2::RestoreSink> CreateTarget();
-    std::unique_ptr<qv2::RestoreSink> CreateTemporary();
+    std::unique_ptr<qv2::RestoreSink> CreatePending();
+    // Whether FTarget's file goes through a temporary that replaces what stands there: where the
+    // run finds a file at the target, and always for a handler of OnFileRestored, which the
+    // temporary's sharing serves.
+    bool ThroughTemporary();
     // The data of FTarget, gathered in memory for the placing workers: a file larger than
-    // GatherLimit goes on in its temporary instead.
+    // GatherLimit goes on in its pending file instead.
     void Gather(const void* Data, std::size_t Size);
     static constexpr std::size_t GatherLimit = 256 * 1024;
     // Hands the gathered file to the placing workers, and reports those done.
@@ -220,9 +224,9 @@ private:
     std::shared_ptr<backup::TTargetFolder> FFolder;
     std::string FFolderKey;
     // The file being written; declared after its folder, which it refers to.
-    std::unique_ptr<backup::TTemporaryFile> FPending;
-    // With placing workers: the data of FTarget while it fits in memory, or its temporary's sink
-    // once it did not.
+    std::unique_ptr<backup::TPendingFile> FPending;
+    // With placing workers: the data of FTarget while it fits in memory, or its pending file's
+    // sink once it did not.
     std::optional<std::vector<std::uint8_t>> FGathered;
     std::unique_ptr<qv2::RestoreSink> FSpilled;
     std::unique_ptr<backup::TPlacingWorkers> FPlacing;
@@ -234,7 +238,7 @@ private:
     TTargetFolders FTargetFolders;
 };
 
-// The temporary being written, through the handle it was created with.
+// The pending file being written, through the handle it was created with.
 class TRestoreRun::TTargetFile final : public qv2::RestoreSink {
 public:
     explicit TTargetFile(void* Handle) : FStream(Handle), FSink(FStream), FBuffer(FSink) {}
@@ -252,7 +256,7 @@ private:
     qv2::BufferedSink FBuffer;
 };
 
-// Forwards a file's data to the run, which gathers it or writes it to its temporary.
+// Forwards a file's data to the run, which gathers it or writes it to its pending file.
 class TRestoreRun::TGatheringSink final : public qv2::RestoreSink {
 public:
     explicit TGatheringSink(TRestoreRun& Run) : FRun(Run) {}
@@ -274,7 +278,7 @@ private:
 
 void TRestoreRun::Execute() {
     OpenArchive();
-    // A file the run leaves before its data is all in closes its temporary, which removes it.
+    // A file the run leaves before its data is all in closes its pending file, which removes it.
     TScopeExit Discard([this] {
         FSpilled.reset();
         FPending.reset();
@@ -359,7 +363,7 @@ void TRestoreRun::Refuse(const std::string& Target, const std::string& Reason) {
 
 std::unique_ptr<qv2::RestoreSink> TRestoreRun::CreateTarget() {
     if (!HoldFolder(backup::FullPath(FTarget))) return nullptr;
-    if (!FPlacing) return CreateTemporary();
+    if (!FPlacing) return CreatePending();
     FGathered.emplace();
     return std::make_unique<TGatheringSink>(*this);
 }
@@ -369,19 +373,23 @@ void TRestoreRun::Gather(const void* Data, std::size_t Size) {
         FSpilled->write(Data, Size);
         return;
     }
-    if (!FGathered) return; // its temporary could not be created: named, and passed over
+    if (!FGathered) return; // its pending file could not be created: named, and passed over
     const auto* Bytes = static_cast<const std::uint8_t*>(Data);
     FGathered->insert(FGathered->end(), Bytes, Bytes + Size);
     if (FGathered->size() <= GatherLimit) return;
     const std::vector<std::uint8_t> Gathered = std::move(*FGathered);
     FGathered.reset();
-    FSpilled = CreateTemporary();
+    FSpilled = CreatePending();
     if (FSpilled) FSpilled->write(Gathered.data(), Gathered.size());
 }
 
-std::unique_ptr<qv2::RestoreSink> TRestoreRun::CreateTemporary() {
+bool TRestoreRun::ThroughTemporary() {
+    return F.OnFileRestored || FTargetFolders.ExistingStamp(FTarget).has_value();
+}
+
+std::unique_ptr<qv2::RestoreSink> TRestoreRun::CreatePending() {
     try {
-        FPending = std::make_unique<backup::TTemporaryFile>(*FFolder);
+        FPending = backup::CreatePendingFile(*FFolder, ThroughTemporary());
     } catch (const std::exception& Error) {
         Refuse(std::string("cannot be created: ") + Error.what());
         H.NoteError(beCannotReadFile, FTarget + ": " + Error.what());
@@ -437,7 +445,7 @@ void TRestoreRun::fileDone() {
     FSpilled.reset();
     if (!FPending) return;
     // Closed at the end, which removes it unless it was placed.
-    const std::unique_ptr<backup::TTemporaryFile> File = std::move(FPending);
+    const std::unique_ptr<backup::TPendingFile> File = std::move(FPending);
     const std::string Full = backup::FullPath(FTarget);
     // Without a handler the time goes on before the name: one call fewer per file.
     if (!F.OnFileRestored) FileSetDate(File->Handle(), FStamp);
@@ -463,6 +471,7 @@ void TRestoreRun::HandOver() {
     File->Target = FTarget;
     File->Data = std::move(*FGathered);
     File->Stamp = FStamp;
+    File->Replaces = ThroughTemporary();
     FGathered.reset();
     while (FPlacing->Full())
         ReportPlaced(*FPlacing->TakeDone(true));
@@ -522,8 +531,7 @@ std::unique_ptr<qv2::RestoreSink> TRestoreRun::reopenFile() {
     if (FGathered) return std::make_unique<TGatheringSink>(*this);
     FSpilled.reset();
     if (!FPending) return nullptr;
-    // The part before this volume is in; the file is still the temporary, open since it was
-    // created.
+    // The part before this volume is in; the file is still pending, open since it was created.
     PartRestored(FPending->Handle());
     FileSeek(FPending->Handle(), 0, 2);
     return std::make_unique<TTargetFile>(FPending->Handle());
