@@ -65,10 +65,13 @@ void Write(HANDLE File, const void* Data, std::size_t Size) {
         throw std::runtime_error("write failed");
 }
 
-// The folders, then every file created new, filled by Fill, stamped and closed.
+// The folders (Root and those on its way included), then every file created new, filled by Fill,
+// stamped and closed.
 void CreateTree(const TTree& Tree, const std::string& Root,
                 const std::function<void(std::size_t, HANDLE)>& Fill) {
-    CreateDirectoryA(Root.c_str(), nullptr);
+    for (std::size_t Separator = Root.find('\\', 3); Separator != std::string::npos;
+         Separator = Root.find('\\', Separator + 1))
+        CreateDirectoryA(Root.substr(0, Separator).c_str(), nullptr);
     for (const std::string& Folder : Tree.Folders)
         if (!CreateDirectoryA((Root + Folder).c_str(), nullptr))
             throw std::runtime_error("cannot create " + Root + Folder);

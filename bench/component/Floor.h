@@ -36,8 +36,9 @@ struct TPackedTree {
 };
 TPackedTree PackTree(const TTree& Tree, const std::string& Root, int Level);
 
-// Creates Tree's folders and files below Root (which must not hold them yet), each file written
-// in one call with its size of bytes, its time set.
+// Creates Tree's folders and files below Root (with its trailing backslash; it and the folders
+// on its way are made where missing, and must not hold the tree yet), each file written in one
+// call with its size of bytes, its time set.
 void RestoreFloor(const TTree& Tree, const std::string& Root);
 // The same, each file's chunks inflated from Packed and written one by one.
 void RawInflateRestore(const TTree& Tree, const TPackedTree& Packed, const std::string& Root);

@@ -415,6 +415,9 @@ struct TSmallTree {
 void BenchSmallTree(const TOptions& Options, const TSmallTree& Tree) {
     const std::string Root = IncludeTrailingBackslash(Tree.Root), Source = Root + "src\\";
     const std::string Out = Root + "out\\", FloorOut = Root + "floor\\";
+    // Where restore puts the tree below Out (the stored names keep the source's folders): the
+    // floor and raw inflate create the files in the same folders, as deep below their own roots.
+    const std::string Stored = Source.substr(3);
     TStringList Masks;
     Masks.Add(Source + "*.* /s");
     const std::string Threads = std::to_string(Options.Threads);
@@ -427,7 +430,7 @@ void BenchSmallTree(const TOptions& Options, const TSmallTree& Tree) {
     double RestoreFloor = 1e9;
     for (unsigned Rep = 0; Rep < Tree.Reps; ++Rep) {
         RestoreFloor = std::min(RestoreFloor, Best(1, [&] {
-                                    floor_bench::RestoreFloor(Listed, FloorOut);
+                                    floor_bench::RestoreFloor(Listed, FloorOut + Stored);
                                 }));
         RemoveTree(FloorOut);
     }
@@ -457,7 +460,7 @@ void BenchSmallTree(const TOptions& Options, const TSmallTree& Tree) {
             return Seconds;
         };
         const double RawInflate =
-            Fresh([&] { floor_bench::RawInflateRestore(Listed, Packed, Out); });
+            Fresh([&] { floor_bench::RawInflateRestore(Listed, Packed, Out + Stored); });
         const auto BackupWith = [&](int ThreadCount) {
             Backup.SetCompressionThreads(ThreadCount);
             return Best(Tree.Reps, [&] {

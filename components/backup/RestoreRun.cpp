@@ -223,6 +223,7 @@ private:
     // path.
     std::shared_ptr<backup::TTargetFolder> FFolder;
     std::string FFolderKey;
+    std::vector<std::uint8_t> FWriteBuffer; // the pending file's, one at a time
     // The file being written; declared after its folder, which it refers to.
     std::unique_ptr<backup::TPendingFile> FPending;
     // With placing workers: the data of FTarget while it fits in memory, or its pending file's
@@ -238,22 +239,44 @@ private:
     TTargetFolders FTargetFolders;
 };
 
-// The pending file being written, through the handle it was created with.
+// The pending file being written, through the handle it was created with, in large pieces. Its
+// writes gather in the run's buffer, which each file uses in turn: a small file is one write, and
+// no file allocates (and has the system commit) a buffer of its own.
 class TRestoreRun::TTargetFile final : public qv2::RestoreSink {
 public:
-    explicit TTargetFile(void* Handle) : FStream(Handle), FSink(FStream), FBuffer(FSink) {}
+    TTargetFile(void* Handle, std::vector<std::uint8_t>& Buffer)
+        : FStream(Handle), FSink(FStream), FBuffer(Buffer) {
+        FBuffer.clear();
+    }
 
-    void write(const void* Data, std::size_t Size) override { FBuffer.write(Data, Size); }
-    std::int64_t position() const override { return FBuffer.position(); }
-    void flush() override { FBuffer.flush(); }
+    void write(const void* Data, std::size_t Size) override {
+        if (FBuffer.size() + Size > Capacity) WriteBuffer();
+        if (Size >= Capacity) {
+            FSink.write(Data, Size);
+            return;
+        }
+        const auto* Bytes = static_cast<const std::uint8_t*>(Data);
+        FBuffer.insert(FBuffer.end(), Bytes, Bytes + Size);
+    }
+    std::int64_t position() const override {
+        return FSink.position() + static_cast<std::int64_t>(FBuffer.size());
+    }
+    void flush() override { WriteBuffer(); }
     // A part's event waits until the run knows whether it was the last (fileDone) or another
     // follows (reopenFile).
     void finish() override {}
 
 private:
+    static constexpr std::size_t Capacity = qv2::BufferedSource::kDefaultCapacity;
+    void WriteBuffer() {
+        if (FBuffer.empty()) return;
+        FSink.write(FBuffer.data(), FBuffer.size());
+        FBuffer.clear();
+    }
+
     THandleStream FStream;
     backup::TStreamSink FSink;
-    qv2::BufferedSink FBuffer;
+    std::vector<std::uint8_t>& FBuffer;
 };
 
 // Forwards a file's data to the run, which gathers it or writes it to its pending file.
@@ -395,7 +418,7 @@ std::unique_ptr<qv2::RestoreSink> TRestoreRun::CreatePending() {
         H.NoteError(beCannotReadFile, FTarget + ": " + Error.what());
         return nullptr;
     }
-    return std::make_unique<TTargetFile>(FPending->Handle());
+    return std::make_unique<TTargetFile>(FPending->Handle(), FWriteBuffer);
 }
 
 bool TRestoreRun::HoldFolder(const std::string& Full) {
@@ -534,7 +557,7 @@ std::unique_ptr<qv2::RestoreSink> TRestoreRun::reopenFile() {
     // The part before this volume is in; the file is still pending, open since it was created.
     PartRestored(FPending->Handle());
     FileSeek(FPending->Handle(), 0, 2);
-    return std::make_unique<TTargetFile>(FPending->Handle());
+    return std::make_unique<TTargetFile>(FPending->Handle(), FWriteBuffer);
 }
 
 void TRestoreRun::PartRestored(void* Handle) {

@@ -178,7 +178,7 @@ void* TTargetFolder::Staging() const {
                           FILE_DIRECTORY_FILE | FILE_DELETE_ON_CLOSE, Status);
         FStagingRefused = !FStaging;
     }
-    return FStaging.get();
+    return FStagingRefused ? nullptr : FStaging.get();
 }
 
 void TTargetFolder::StagingRefused() const {
@@ -230,10 +230,10 @@ unsigned long TTemporaryFile::PlaceAs(const std::string& FileName) {
     return Failure;
 }
 
-TStagedFile::TStagedFile(const TTargetFolder& Folder) : TPendingFile(Folder) {
+TStagedFile::TStagedFile(const TTargetFolder& Folder, void* Staging) : TPendingFile(Folder) {
     // Delete-on-close from its creation on, which no call takes back: kept only by the link.
     NTSTATUS Status;
-    FHandle = OpenFileIn(Folder.Staging(), RandomTemporaryName(),
+    FHandle = OpenFileIn(Staging, RandomTemporaryName(),
                          GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                          FILE_CREATE, FILE_DELETE_ON_CLOSE, Status);
     if (!FHandle) throw CreateFault(Folder, RtlNtStatusToDosError(Status));
@@ -262,7 +262,8 @@ unsigned long TStagedFile::PlaceAs(const std::string& FileName) {
 }
 
 std::unique_ptr<TPendingFile> CreatePendingFile(const TTargetFolder& Folder, bool Replaces) {
-    if (!Replaces && Folder.Staging()) return std::make_unique<TStagedFile>(Folder);
+    if (void* Staging = Replaces ? nullptr : Folder.Staging())
+        return std::make_unique<TStagedFile>(Folder, Staging);
     return std::make_unique<TTemporaryFile>(Folder);
 }
 

@@ -30,7 +30,8 @@ public:
     // through a link) and not held by a run going on. Returns how many files it removed.
     int RemoveLeftoverTemporaries() const;
     // The staging folder of the files created new here (TStagedFile), made at the first call;
-    // null where it cannot be made, or once a file staged here could not be linked in.
+    // null where it cannot be made, and from the time a file staged here could not be linked in
+    // (StagingRefused) on. It stays open, and files staged in it go on, while the folder is held.
     void* Staging() const;
     void StagingRefused() const;
 
@@ -95,9 +96,9 @@ public:
 // through a temporary, and the folder stages no more files after a failure of the second kind.
 class TStagedFile final : public TPendingFile {
 public:
-    // Created new in Folder's staging folder, which must be there (Staging() not null);
-    // EFCreateError with the system's reason when it cannot.
-    explicit TStagedFile(const TTargetFolder& Folder);
+    // Created new in Staging, Folder's staging folder; EFCreateError with the system's reason
+    // when it cannot.
+    TStagedFile(const TTargetFolder& Folder, void* Staging);
     unsigned long PlaceAs(const std::string& FileName) override;
 };
 

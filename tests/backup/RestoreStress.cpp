@@ -214,24 +214,43 @@ int KillRounds(const TSandbox& Box, const std::string& Archive, std::string& Fau
         if (!OnlyWholeFiles(Dest, Fault)) break;
     }
     if (!Fault.empty()) return Kills;
-    // What a crash of the machine leaves: temporaries of this kind, beside a file whose name
-    // only looks like one and a link of that kind's name to an outside file.
+    // What a crash of the machine leaves: temporaries of this kind, one in a staging folder,
+    // beside a file whose name only looks like one, a link of that kind's name to an outside
+    // file and one to an outside folder holding a file of that kind's name.
     const std::string Folder = Dest + "d2\\";
     const std::string Ours = "~qvrestore-0123456789abcdef0123456789abcdef.partial";
     const std::string Link = "~qvrestore-fedcba9876543210fedcba9876543210.partial";
-    ForceDirectories(Folder);
+    const std::string Staging = "~qvrestore-00112233445566778899aabbccddeeff.partial";
+    const std::string FolderLink = "~qvrestore-ffeeddccbbaa99887766554433221100.partial";
+    ForceDirectories(Folder + Staging);
     WriteFileBytes(Folder + Ours, bytesOf("left over"));
+    WriteFileBytes(Folder + Staging + "\\" + Ours, bytesOf("left over"));
     WriteFileBytes(Folder + "~qvrestore-mine.partial", bytesOf("not of this kind"));
     WriteFileBytes(Box.Path("outside\\victim.txt"), bytesOf("outside"));
-    if (!MakeSymbolicLink(UnixPathOf(Box.Path("outside\\victim.txt")), Folder + Link)) {
+    WriteFileBytes(Box.Path("outside\\" + Ours), bytesOf("outside"));
+    if (!MakeSymbolicLink(UnixPathOf(Box.Path("outside\\victim.txt")), Folder + Link) ||
+        !MakeSymbolicLink(UnixPathOf(Box.Path("outside")), Folder + FolderLink)) {
         Fault = "cannot make a link";
         return Kills;
     }
     Restore(Archive, Dest, rmAll);
     if (FileExists(Folder + Ours)) Fault = "a left-over temporary was kept";
+    if (DirectoryExists(Folder + Staging)) Fault = "a left-over staging folder was kept";
     if (!FileExists(Folder + "~qvrestore-mine.partial")) Fault = "a file of another kind went";
-    if (StringOf(ReadFileBytes(Box.Path("outside\\victim.txt"))) != "outside")
-        Fault = "the file behind a link went";
+    if (StringOf(ReadFileBytes(Box.Path("outside\\victim.txt"))) != "outside" ||
+        !FileExists(Box.Path("outside\\" + Ours)))
+        Fault = "a file behind a link went";
+    // The kills' leftovers went with that run too, and it left none of its own.
+    for (int D = 0; D < Folders && Fault.empty(); ++D) {
+        TSearchRec Rec;
+        const std::string In = Dest + "d" + std::to_string(D) + "\\";
+        for (int Status = FindFirst(In + "~qvrestore-*", faAnyFile, Rec); Status == 0;
+             Status = FindNext(Rec))
+            if (In + Rec.Name != Folder + "~qvrestore-mine.partial" && In + Rec.Name != Folder + Link &&
+                In + Rec.Name != Folder + FolderLink)
+                Fault = "left over after a run: " + In + Rec.Name;
+        FindClose(Rec);
+    }
     if (!OnlyWholeFiles(Dest, Fault)) return Kills;
     return Kills;
 }

@@ -960,6 +960,48 @@ TEST_F(RestoreFixture, AnEntryThatCannotBeCreatedIsNamedAndTheRunGoesOn) {
         EXPECT_FALSE(Name.starts_with("~qvrestore-")) << Name;
 }
 
+// A file or a link that appears at a target after the run looked at its folder meets the file
+// created new there: it is replaced with the archive's data and time as a file standing there
+// from the start would be, the link's target is never written, and no temporary name is left.
+TEST_F(RestoreFixture, ANameThatAppearsAfterTheRunLookedIsReplacedAllTheSame) {
+    const int Stamp = StampOf(2017, 6, 5, 4, 3, 2);
+    WriteArchive(Archive(), Builder()
+                                .header("", 60000, 3)
+                                .file("c:\\a.txt", Stamp, textData(40000, 1))
+                                .file("c:\\b.txt", Stamp, bytesOf("archived b"))
+                                .file("c:\\c.txt", Stamp, bytesOf("archived c"))
+                                .i32(0)
+                                .build());
+    WriteFileBytes(Box.Path("outside\\victim.txt"), bytesOf("precious"));
+    const TSnapshot Outside = Snapshot(Box.Path("outside"));
+    for (const int Threads : {0, 3}) {
+        SCOPED_TRACE(Threads);
+        const std::string Out = Box.Path("out" + std::to_string(Threads) + "\\");
+        bool Linked = false;
+        // While a.txt comes in, after the run has listed the folder.
+        Backup.OnProgress = [&](TObject*, std::string File, TPercentage, bool&) {
+            if (ExtractFileName(File) != "a.txt" || FileExists(Out + "b.txt")) return;
+            WriteFileBytes(Out + "b.txt", bytesOf("planted"));
+            Linked = MakeSymbolicLink("../outside/victim.txt", Out + "c.txt");
+        };
+        Backup.SetCompressionThreads(Threads);
+        EXPECT_TRUE(Backup.Restore(Archive(), Out));
+        EXPECT_EQ(Backup.FilesDone(), 3);
+        EXPECT_EQ(ReadFileBytes(Out + "a.txt"), textData(40000, 1));
+        for (const char* Name : {"b.txt", "c.txt"}) {
+            if (std::string(Name) == "c.txt" && !Linked) continue; // links are made through Wine
+            EXPECT_EQ(StringOf(ReadFileBytes(Out + Name)), std::string("archived ") + Name[0])
+                << Name;
+            EXPECT_EQ(FileAge(Out + Name), Stamp) << Name;
+        }
+        for (const std::string& Name : Listed(Out))
+            EXPECT_FALSE(Name.starts_with("~qvrestore-")) << Name;
+        EXPECT_TRUE(Errors.Reports.empty());
+    }
+    EXPECT_EQ(Snapshot(Box.Path("outside")), Outside);
+    Backup.OnProgress = nullptr;
+}
+
 // The folder of a file being written is swapped for a link to an outside folder that holds a
 // file of the same name: whether the data then comes in whole or with a damaged last block,
 // nothing outside changes and no part of the file stands under its name anywhere.
