@@ -966,8 +966,9 @@ TEST_F(RestoreFixture, AnEntryThatCannotBeCreatedIsNamedAndTheRunGoesOn) {
 TEST_F(RestoreFixture, ANameThatAppearsAfterTheRunLookedIsReplacedAllTheSame) {
     const int Stamp = StampOf(2017, 6, 5, 4, 3, 2);
     WriteArchive(Archive(), Builder()
-                                .header("", 60000, 3)
-                                .file("c:\\a.txt", Stamp, textData(40000, 1))
+                                .header("", 60000, 4)
+                                .file("c:\\a.txt", Stamp, bytesOf("archived a"))
+                                .file("c:\\m.txt", Stamp, textData(40000, 1))
                                 .file("c:\\b.txt", Stamp, bytesOf("archived b"))
                                 .file("c:\\c.txt", Stamp, bytesOf("archived c"))
                                 .i32(0)
@@ -978,17 +979,17 @@ TEST_F(RestoreFixture, ANameThatAppearsAfterTheRunLookedIsReplacedAllTheSame) {
         SCOPED_TRACE(Threads);
         const std::string Out = Box.Path("out" + std::to_string(Threads) + "\\");
         bool Linked = false;
-        // While a.txt comes in, after the run has listed the folder.
+        // While m.txt comes in, after the run has listed the folder for a.txt.
         Backup.OnProgress = [&](TObject*, std::string File, TPercentage, bool&) {
-            if (ExtractFileName(File) != "a.txt" || FileExists(Out + "b.txt")) return;
+            if (ExtractFileName(File) != "m.txt" || FileExists(Out + "b.txt")) return;
             WriteFileBytes(Out + "b.txt", bytesOf("planted"));
             Linked = MakeSymbolicLink("../outside/victim.txt", Out + "c.txt");
         };
         Backup.SetCompressionThreads(Threads);
         EXPECT_TRUE(Backup.Restore(Archive(), Out));
-        EXPECT_EQ(Backup.FilesDone(), 3);
-        EXPECT_EQ(ReadFileBytes(Out + "a.txt"), textData(40000, 1));
-        for (const char* Name : {"b.txt", "c.txt"}) {
+        EXPECT_EQ(Backup.FilesDone(), 4);
+        EXPECT_EQ(ReadFileBytes(Out + "m.txt"), textData(40000, 1));
+        for (const char* Name : {"a.txt", "b.txt", "c.txt"}) {
             if (std::string(Name) == "c.txt" && !Linked) continue; // links are made through Wine
             EXPECT_EQ(StringOf(ReadFileBytes(Out + Name)), std::string("archived ") + Name[0])
                 << Name;
