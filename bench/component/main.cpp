@@ -429,9 +429,8 @@ void BenchSmallTree(const TOptions& Options, const TSmallTree& Tree) {
     const double BackupFloor = Best(Tree.Reps, [&] { Listed = floor_bench::BackupFloor(Source); });
     double RestoreFloor = 1e9;
     for (unsigned Rep = 0; Rep < Tree.Reps; ++Rep) {
-        RestoreFloor = std::min(RestoreFloor, Best(1, [&] {
-                                    floor_bench::RestoreFloor(Listed, FloorOut + Stored);
-                                }));
+        RestoreFloor = std::min(
+            RestoreFloor, Best(1, [&] { floor_bench::RestoreFloor(Listed, FloorOut + Stored); }));
         RemoveTree(FloorOut);
     }
     const std::size_t Files = Listed.Files.size();

@@ -8,7 +8,8 @@ namespace {
 
 void Place(TPlacement& File) {
     try {
-        const std::unique_ptr<TPendingFile> Pending = CreatePendingFile(*File.Folder, File.Replaces);
+        const std::unique_ptr<TPendingFile> Pending =
+            CreatePendingFile(*File.Folder, File.Replaces);
         const auto Size = static_cast<std::int64_t>(File.Data.size());
         if (FileWrite(Pending->Handle(), File.Data.data(), Size) != Size) {
             File.WriteFault = SysErrorMessage(GetLastError());

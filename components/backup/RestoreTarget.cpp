@@ -92,7 +92,8 @@ bool CopyData(void* From, void* To) {
     if (FileSeek(From, 0, 0) != 0) return false;
     std::vector<std::uint8_t> Buffer(64 * 1024);
     for (;;) {
-        const std::int64_t Got = FileRead(From, Buffer.data(), std::int64_t(Buffer.size()));
+        const std::int64_t Got =
+            FileRead(From, Buffer.data(), static_cast<std::int64_t>(Buffer.size()));
         if (Got < 0) return false;
         if (Got == 0) return true;
         if (FileWrite(To, Buffer.data(), Got) != Got) return false;
@@ -104,9 +105,8 @@ bool CopyData(void* From, void* To) {
 // name elsewhere; null otherwise.
 TOwnedHandle OpenLeftover(const TTargetFolder& Folder, const std::string& Name, bool IsFolder) {
     NTSTATUS Opened;
-    TOwnedHandle Left =
-        OpenIn(Folder.Handle(), Name, DELETE | FILE_READ_ATTRIBUTES, 0, FILE_OPEN,
-               IsFolder ? FILE_DIRECTORY_FILE : FILE_NON_DIRECTORY_FILE, Opened);
+    TOwnedHandle Left = OpenIn(Folder.Handle(), Name, DELETE | FILE_READ_ATTRIBUTES, 0, FILE_OPEN,
+                               IsFolder ? FILE_DIRECTORY_FILE : FILE_NON_DIRECTORY_FILE, Opened);
     BY_HANDLE_FILE_INFORMATION Info;
     // Opening follows a link: only what is itself here under that name is removed.
     if (!Left || !GetFileInformationByHandle(Left.get(), &Info) ||
@@ -172,10 +172,10 @@ void* TTargetFolder::Staging() const {
         // Removed by the system when the folder is let go, once the files staged in it are
         // gone; a run killed leaves it empty, for the next run to remove.
         NTSTATUS Status;
-        FStaging = OpenIn(FHandle.get(), RandomTemporaryName(),
-                          FILE_LIST_DIRECTORY | FILE_TRAVERSE | DELETE,
-                          FILE_SHARE_READ | FILE_SHARE_WRITE, FILE_CREATE,
-                          FILE_DIRECTORY_FILE | FILE_DELETE_ON_CLOSE, Status);
+        FStaging =
+            OpenIn(FHandle.get(), RandomTemporaryName(),
+                   FILE_LIST_DIRECTORY | FILE_TRAVERSE | DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                   FILE_CREATE, FILE_DIRECTORY_FILE | FILE_DELETE_ON_CLOSE, Status);
         FStagingRefused = !FStaging;
     }
     return FStagingRefused ? nullptr : FStaging.get();
@@ -197,9 +197,9 @@ TOwnedHandle TPendingFile::ReleasePlaced() {
 TTemporaryFile::TTemporaryFile(const TTargetFolder& Folder) : TPendingFile(Folder) {
     // Others may read and write it (an application's handler reopening the file), not delete it.
     NTSTATUS Status;
-    FHandle = OpenFileIn(Folder.Handle(), RandomTemporaryName(),
-                         GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                         FILE_CREATE, 0, Status);
+    FHandle =
+        OpenFileIn(Folder.Handle(), RandomTemporaryName(), GENERIC_READ | GENERIC_WRITE | DELETE,
+                   FILE_SHARE_READ | FILE_SHARE_WRITE, FILE_CREATE, 0, Status);
     // Removed by the system from now on when the handle closes, whoever closes it.
     if (!FHandle || !SetDeleteOnClose(FHandle.get(), true)) {
         const DWORD Code = FHandle ? GetLastError() : RtlNtStatusToDosError(Status);
@@ -233,9 +233,9 @@ unsigned long TTemporaryFile::PlaceAs(const std::string& FileName) {
 TStagedFile::TStagedFile(const TTargetFolder& Folder, void* Staging) : TPendingFile(Folder) {
     // Delete-on-close from its creation on, which no call takes back: kept only by the link.
     NTSTATUS Status;
-    FHandle = OpenFileIn(Staging, RandomTemporaryName(),
-                         GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                         FILE_CREATE, FILE_DELETE_ON_CLOSE, Status);
+    FHandle =
+        OpenFileIn(Staging, RandomTemporaryName(), GENERIC_READ | GENERIC_WRITE | DELETE,
+                   FILE_SHARE_READ | FILE_SHARE_WRITE, FILE_CREATE, FILE_DELETE_ON_CLOSE, Status);
     if (!FHandle) throw CreateFault(Folder, RtlNtStatusToDosError(Status));
 }
 
@@ -252,8 +252,7 @@ unsigned long TStagedFile::PlaceAs(const std::string& FileName) {
         FILETIME Written;
         if (GetFileTime(FHandle.get(), nullptr, nullptr, &Written))
             SetFileTime(Temporary.Handle(), nullptr, nullptr, &Written);
-        if (const unsigned long Failure = Temporary.PlaceAs(FileName); Failure != 0)
-            return Failure;
+        if (const unsigned long Failure = Temporary.PlaceAs(FileName); Failure != 0) return Failure;
         FHandle = Temporary.ReleasePlaced();
         return 0;
     } catch (const std::exception&) {

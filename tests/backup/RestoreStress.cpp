@@ -246,8 +246,8 @@ int KillRounds(const TSandbox& Box, const std::string& Archive, std::string& Fau
         const std::string In = Dest + "d" + std::to_string(D) + "\\";
         for (int Status = FindFirst(In + "~qvrestore-*", faAnyFile, Rec); Status == 0;
              Status = FindNext(Rec))
-            if (In + Rec.Name != Folder + "~qvrestore-mine.partial" && In + Rec.Name != Folder + Link &&
-                In + Rec.Name != Folder + FolderLink)
+            if (In + Rec.Name != Folder + "~qvrestore-mine.partial" &&
+                In + Rec.Name != Folder + Link && In + Rec.Name != Folder + FolderLink)
                 Fault = "left over after a run: " + In + Rec.Name;
         FindClose(Rec);
     }
