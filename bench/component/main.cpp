@@ -427,12 +427,6 @@ void BenchSmallTree(const TOptions& Options, const TSmallTree& Tree) {
     RemoveTree(FloorOut);
     floor_bench::TTree Listed;
     const double BackupFloor = Best(Tree.Reps, [&] { Listed = floor_bench::BackupFloor(Source); });
-    double RestoreFloor = 1e9;
-    for (unsigned Rep = 0; Rep < Tree.Reps; ++Rep) {
-        RestoreFloor = std::min(
-            RestoreFloor, Best(1, [&] { floor_bench::RestoreFloor(Listed, FloorOut + Stored); }));
-        RemoveTree(FloorOut);
-    }
     const std::size_t Files = Listed.Files.size();
 
     for (int Level : Tree.Levels) {
@@ -458,8 +452,6 @@ void BenchSmallTree(const TOptions& Options, const TSmallTree& Tree) {
             }
             return Seconds;
         };
-        const double RawInflate =
-            Fresh([&] { floor_bench::RawInflateRestore(Listed, Packed, Out + Stored); });
         const auto BackupWith = [&](int ThreadCount) {
             Backup.SetCompressionThreads(ThreadCount);
             return Best(Tree.Reps, [&] {
@@ -468,13 +460,25 @@ void BenchSmallTree(const TOptions& Options, const TSmallTree& Tree) {
         };
         const auto RestoreWith = [&](int ThreadCount) {
             Backup.SetCompressionThreads(ThreadCount);
-            return Fresh([&] {
-                if (!Backup.Restore(Archive, Out)) throw std::runtime_error("restore failed");
-            });
+            if (!Backup.Restore(Archive, Out)) throw std::runtime_error("restore failed");
         };
         const double Component = BackupWith(static_cast<int>(Options.Threads));
-        const double Restore = RestoreWith(0);
-        const double ThreadedRestore = RestoreWith(static_cast<int>(Options.Threads));
+        // The restore rows and their floor take turns, one run each a round, so that a slow
+        // moment of the machine does not fall on one of them only.
+        double RestoreFloor = 1e9, RawInflate = 1e9, Restore = 1e9, ThreadedRestore = 1e9;
+        const auto Turn = [](double& Seconds, const std::string& Into,
+                             const std::function<void()>& Work) {
+            Seconds = std::min(Seconds, Best(1, Work));
+            RemoveTree(Into);
+        };
+        for (unsigned Rep = 0; Rep < Tree.Reps; ++Rep) {
+            Turn(RestoreFloor, FloorOut,
+                 [&] { floor_bench::RestoreFloor(Listed, FloorOut + Stored); });
+            Turn(RawInflate, Out,
+                 [&] { floor_bench::RawInflateRestore(Listed, Packed, Out + Stored); });
+            Turn(Restore, Out, [&] { RestoreWith(0); });
+            Turn(ThreadedRestore, Out, [&] { RestoreWith(static_cast<int>(Options.Threads)); });
+        }
         // Every file again, each replacing the one restored before.
         const double RestoreOver = [&] {
             Backup.SetCompressionThreads(0);
@@ -745,7 +749,7 @@ int main(int Argc, char** Argv) {
     try {
         if (Options.Only != "small") BenchCorpus(Options);
         if (!Options.SmallDir.empty() && Options.Only != "corpus")
-            BenchSmallTree(Options, {"in 100 folders", Options.SmallDir, true, 1, {1}});
+            BenchSmallTree(Options, {"in 100 folders", Options.SmallDir, true, 3, {1}});
         if (!Options.FlatDir.empty() && Options.Only != "corpus")
             BenchSmallTree(Options, {"in one folder", Options.FlatDir, false, 1, {1}});
     } catch (const std::exception& Error) {
