@@ -106,10 +106,9 @@ void TIcon::Assign(TPersistent* Source) {
     SetHandle(Copy);
 }
 
-void TIcon::Draw(TCanvas* ACanvas, const TRect& Rect) {
+void TIcon::Draw(HDC DC, const TRect& Rect, TCopyMode) {
     if (!FHandle) return;
-    ACanvas->RequiredState({csHandleValid});
-    DrawIconEx(ACanvas->CurrentHandle(), Rect.Left, Rect.Top, FHandle, Rect.Width(), Rect.Height(),
+    DrawIconEx(DC, Rect.Left, Rect.Top, FHandle, Rect.Width(), Rect.Height(),
                0, nullptr, DI_NORMAL);
 }
 
