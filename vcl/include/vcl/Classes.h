@@ -338,6 +338,8 @@ public:
     void SetTag(int Value) { FTag = Value; }
     TComponentState ComponentState() const { return FComponentState; }
 
+    // Raises when the component may not go into Container (ValidateContainer says why).
+    void CheckContainer(TComponent* Container) { ValidateContainer(Container); }
     // Asks AComponent to tell this component, through Notification(opRemove), when it goes.
     void FreeNotification(TComponent* AComponent);
     void RemoveFreeNotification(TComponent* AComponent);

@@ -30,8 +30,7 @@ void WriteIniInteger(TStore& Store, const std::string& Section, const std::strin
     Store.WriteString(Section, Ident, IntToStr(Value));
 }
 template <class TStore>
-void WriteIniBool(TStore& Store, const std::string& Section, const std::string& Ident,
-                  bool Value) {
+void WriteIniBool(TStore& Store, const std::string& Section, const std::string& Ident, bool Value) {
     Store.WriteString(Section, Ident, Value ? "1" : "0");
 }
 

@@ -5,6 +5,7 @@
 #include "vcl/Forms.h"
 
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -60,12 +61,12 @@ void CancelDrag() {
 
 // ---- the loop ----
 
-TDragLoop::TDragLoop(TControl* Control, bool Immediate, int Threshold)
-    : TCaptureLoop(CaptureWindowFor(Control)), FControl(Control), FStartPos(Mouse->CursorPos()),
-      FThreshold(Threshold), FStarted(Immediate) {
+TDragLoop::TDragLoop(TControl* Control, TDragSourceSteps Source, bool Immediate, int Threshold)
+    : TCaptureLoop(CaptureWindowFor(Control)), FControl(Control), FSource(std::move(Source)),
+      FStartPos(Mouse->CursorPos()), FThreshold(Threshold), FStarted(Immediate) {
     FCursor.emplace();
     TDragObject* Given = nullptr;
-    Control->DoStartDrag(Given);
+    FSource.Start(Given);
     if (!Given) {
         FOwnObject = std::make_unique<TDragControlObject>(Control);
         Given = FOwnObject.get();
@@ -182,5 +183,5 @@ void TDragLoop::Finish(TControl* Target, TPoint Pos, bool Accepted) {
     if (FFinished) return;
     FFinished = true;
     FObject->Finished(Target, Pos.X, Pos.Y, Accepted);
-    if (FControl) FControl->DoEndDrag(Target, Pos.X, Pos.Y);
+    if (FControl) FSource.End(Target, Pos.X, Pos.Y);
 }

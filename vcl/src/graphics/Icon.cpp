@@ -108,8 +108,8 @@ void TIcon::Assign(TPersistent* Source) {
 
 void TIcon::Draw(HDC DC, const TRect& Rect, TCopyMode) {
     if (!FHandle) return;
-    DrawIconEx(DC, Rect.Left, Rect.Top, FHandle, Rect.Width(), Rect.Height(),
-               0, nullptr, DI_NORMAL);
+    DrawIconEx(DC, Rect.Left, Rect.Top, FHandle, Rect.Width(), Rect.Height(), 0, nullptr,
+               DI_NORMAL);
 }
 
 void TIcon::LoadFromStream(TStream* Stream) {
