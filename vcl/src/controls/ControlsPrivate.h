@@ -25,9 +25,6 @@ void FreeControlCanvases(const TControl* Control);
 // message, as contexts are a shared resource.
 void FreeDeviceContexts();
 
-// Raised by every focus change: a handler that moves the focus itself makes the change that
-// called it stop.
-extern int FocusCount;
 // Sends a focus message (CM_ENTER, CM_EXIT, CM_ACTIVATE, ...); false when a handler moved the
 // focus elsewhere meanwhile.
 bool SendFocusMessage(HWND Wnd, UINT Msg);

@@ -11,15 +11,11 @@
 
 #include <utility>
 
-int FocusCount = 0;
-
-bool SendFocusMessage(HWND Wnd, UINT Msg) {
-    int Saved = FocusCount;
-    SendMessageA(Wnd, Msg, 0, 0);
-    return FocusCount == Saved;
-}
-
 namespace {
+
+// Raised by every focus change: a handler that moves the focus itself makes the change that
+// called it stop.
+int FocusCount = 0;
 
 const TEnumNames BorderStyleNames = {"bsNone",   "bsSingle",     "bsSizeable",
                                      "bsDialog", "bsToolWindow", "bsSizeToolWin"};
@@ -30,6 +26,12 @@ const TEnumNames PositionNames = {"poDesigned", "poDefault", "poDefaultPosOnly",
                                   "poDefaultSizeOnly", "poScreenCenter"};
 
 } // namespace
+
+bool SendFocusMessage(HWND Wnd, UINT Msg) {
+    int Saved = FocusCount;
+    SendMessageA(Wnd, Msg, 0, 0);
+    return FocusCount == Saved;
+}
 
 TThreadWindowsDisabled::TThreadWindowsDisabled(HWND Except) : FExcept(Except) {
     EnumThreadWindows(
