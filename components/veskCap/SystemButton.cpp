@@ -46,8 +46,9 @@ void TVeskCaptionSystemButton::MouseDown(TMouseButton Button, TShiftState, int, 
             FTracking = false;
             SetPressed(false);
         });
-        Released = TCaptionButtonPress(FForm->Handle(), [this] { MouseMove({}, 0, 0); }).Released() &&
-                   CursorInside();
+        Released =
+            TCaptionButtonPress(FForm->Handle(), [this] { MouseMove({}, 0, 0); }).Released() &&
+            CursorInside();
     }
     // The click may close the form and free this button: nothing of it is touched after.
     if (Released) Click();
