@@ -21,6 +21,7 @@ struct TButtonFace {
     int Spacing = 4;
     bool DropArrow = false;
     int DropdownArrowWidth = 9;
+    int AutomaticGap = 4; // what an automatic margin or spacing keeps where a caption is measured
 };
 
 // The face reduced to sizes: the glyph as it will be drawn (0 x 0 when none).
@@ -34,6 +35,7 @@ struct TFaceGeometry {
     bool DropArrow = false;
     int DropdownArrowWidth = 9;
     bool WordWrap = false;
+    int AutomaticGap = 4;
 };
 
 struct TFaceLayout {

@@ -11,7 +11,8 @@ TFaceLayout TButtonGlyph::ComputeLayout(TCanvas* Canvas, const TButtonFace& Face
                                  Face.Spacing,
                                  Face.DropArrow,
                                  Face.DropdownArrowWidth,
-                                 Face.WordWrap};
+                                 Face.WordWrap,
+                                 Face.AutomaticGap};
     TSize Extent;
     if (Face.DrawCaption && !Face.Caption.empty()) {
         TRect R{0, 0, CaptionMeasureWidth(Geometry), 0};

@@ -166,6 +166,7 @@ void TToolbarButtonKel::Paint() {
     auto Length = [Scale](int Value) { return Value == -1 ? -1 : Scale(Value); };
     Face.Margin = Length(FMargin);
     Face.Spacing = Length(FSpacing);
+    Face.AutomaticGap = Scale(KelArt::FaceAutomaticGap);
     Face.DropArrow = FDropdownArrow && !FDropdownCombo && FState.HasDropdown;
     const int ArrowWidth = Scale(FDropdownArrowWidth);
     Face.DropdownArrowWidth = ArrowWidth;

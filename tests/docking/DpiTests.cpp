@@ -155,6 +155,29 @@ TEST_F(DpiTest, DocumentedLengthsAreScaledToTheSystemDpi) {
     EXPECT_EQ(B->ClientHeight(), Scaled(2) + Scaled(22) + Scaled(1));
 }
 
+TEST_F(DpiTest, FloatingToolbarsEndAndWrapAtTheLengthsOfThisDpi) {
+    // Without controls a toolbar is 8 long between its floating margins, and 8 thick.
+    auto* Empty = new TToolbarKel(Form);
+    Empty->SetHideWhenInactive(false);
+    Empty->SetParent(Form);
+    PumpMessages();
+    EXPECT_EQ(Empty->ClientWidth(), Scaled(4) + Scaled(8) + Scaled(4));
+    EXPECT_EQ(Empty->ClientHeight(), Scaled(2) + Scaled(8) + Scaled(1));
+
+    // A wrap width narrower than any button leaves one button a row, none empty: a row is
+    // always as wide as the widest control and 8 more.
+    auto* Narrow = new TToolbarKel(Form);
+    Narrow->SetHideWhenInactive(false);
+    for (int I = 0; I < 2; ++I)
+        (new TToolbarButtonKel(Form))->SetParent(Narrow);
+    Narrow->SetParent(Form);
+    Narrow->SetFloatingWidth(1);
+    PumpMessages();
+    EXPECT_EQ(Narrow->ClientWidth(), Scaled(4) + Scaled(23) + Scaled(4));
+    EXPECT_EQ(Narrow->ClientHeight(), Scaled(2) + 2 * Scaled(22) + Scaled(1));
+    EXPECT_EQ(Narrow->Controls(0)->Top(), Scaled(2));
+}
+
 TEST_F(DpiTest, FontsAndTheFlatEditFollowTheDpi) {
     // The default font is 8 points: 11 pixels at 96 DPI.
     TFont Default;
