@@ -41,6 +41,7 @@ inline constexpr int SeparatorSize = 6;      // a new toolbar separator
 inline constexpr int ButtonWidth = 23;       // a new toolbar button
 inline constexpr int ButtonHeight = 22;
 inline constexpr int FaceAutomaticGap = 4;   // a button's automatic margin or spacing, measuring
+inline constexpr int DropArrowHeight = 3;    // a drop-down arrow, twice as wide less one
 inline constexpr int DockToleranceAlong = 32; // the virtual bar a drag may miss a dock by
 inline constexpr int DockToleranceAcross = 20;
 inline constexpr int WorkAreaMargin = 4;     // a floating outline kept inside the work area

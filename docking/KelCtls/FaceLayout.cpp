@@ -21,7 +21,7 @@ TButtonLayout EffectiveLayout(const TFaceGeometry& Face) {
 }
 
 TSize ArrowSize(const TFaceGeometry& Face) {
-    return Face.DropArrow ? TSize{Face.DropdownArrowWidth, 3} : TSize{};
+    return Face.DropArrow ? TSize{Face.DropdownArrowWidth, Face.DropArrowHeight} : TSize{};
 }
 
 } // namespace

@@ -21,7 +21,6 @@ struct TButtonFace {
     int Spacing = 4;
     bool DropArrow = false;
     int DropdownArrowWidth = 9;
-    int AutomaticGap = 4; // what an automatic margin or spacing keeps where a caption is measured
 };
 
 // The face reduced to sizes: the glyph as it will be drawn (0 x 0 when none).
@@ -35,7 +34,8 @@ struct TFaceGeometry {
     bool DropArrow = false;
     int DropdownArrowWidth = 9;
     bool WordWrap = false;
-    int AutomaticGap = 4;
+    int AutomaticGap = 4;    // what an automatic margin or spacing keeps where a caption is measured
+    int DropArrowHeight = 3; // the arrow triangle's
 };
 
 struct TFaceLayout {

@@ -166,15 +166,15 @@ void TToolbarButtonKel::Paint() {
     auto Length = [Scale](int Value) { return Value == -1 ? -1 : Scale(Value); };
     Face.Margin = Length(FMargin);
     Face.Spacing = Length(FSpacing);
-    Face.AutomaticGap = Scale(KelArt::FaceAutomaticGap);
     Face.DropArrow = FDropdownArrow && !FDropdownCombo && FState.HasDropdown;
     const int ArrowWidth = Scale(FDropdownArrowWidth);
     Face.DropdownArrowWidth = ArrowWidth;
     FGlyph->SetDpi(Scale.Dpi);
     FGlyph->PaintFace(C, Face, FState.ButtonState);
     if (ComboShown)
-        TButtonGlyph::PaintDropArrow(C, Width() - ComboSectionWidth(), Height() / 2 - 1,
-                                     ArrowWidth, FState.ButtonState);
+        TButtonGlyph::PaintDropArrow(C, Width() - ComboSectionWidth(),
+                                     Height() / 2 - Scale(KelArt::DropArrowHeight) / 2,
+                                     ArrowWidth, FState.ButtonState, Scale.Dpi);
     if (FState.KeyboardFocused && Parent() && Parent()->HandleAllocated() &&
         KeyboardCuesShown(Parent()->Handle()))
         PaintFocusCue(C, ComboShown);

@@ -178,6 +178,22 @@ TEST_F(DpiTest, FloatingToolbarsEndAndWrapAtTheLengthsOfThisDpi) {
     EXPECT_EQ(Narrow->Controls(0)->Top(), Scaled(2));
 }
 
+TEST_F(DpiTest, ADockedBarsBorderIsPaintedAllThrough) {
+    TToolbarKel* B = ButtonBar(Top);
+    const TColor Colour = static_cast<TColor>(RGB(20, 160, 40));
+    B->SetColor(Colour);
+    PumpMessages();
+    // Inside its outer edge the border is in the bar's colour on the sides without the handle.
+    const std::unique_ptr<TBitmap> Shot = CaptureWindow(B->Handle());
+    const int W = Shot->Width(), H = Shot->Height();
+    for (int Ring = 1; Ring < Scaled(2); ++Ring) {
+        SCOPED_TRACE(Ring);
+        EXPECT_EQ(PixelAt(*Shot, W - 1 - Ring, H / 2), Colour) << "right";
+        EXPECT_EQ(PixelAt(*Shot, W / 2, Ring), Colour) << "top";
+        EXPECT_EQ(PixelAt(*Shot, W / 2, H - 1 - Ring), Colour) << "bottom";
+    }
+}
+
 TEST_F(DpiTest, FontsAndTheFlatEditFollowTheDpi) {
     // The default font is 8 points: 11 pixels at 96 DPI.
     TFont Default;
