@@ -29,8 +29,8 @@ TRect TButtonGlyph::PaintFace(TCanvas* Canvas, const TButtonFace& Face, TButtonS
     if (Face.DrawGlyph) PaintGlyph(Canvas, Layout.GlyphPos, State);
     if (Face.DrawCaption) PaintCaption(Canvas, Face, Layout.TextBounds, State);
     if (Face.DropArrow)
-        PaintDropArrow(Canvas, Layout.ArrowPos.X, Layout.ArrowPos.Y, Face.DropdownArrowWidth,
-                       State, FDpi);
+        PaintDropArrow(Canvas, Layout.ArrowPos.X, Layout.ArrowPos.Y, Face.DropdownArrowWidth, State,
+                       FDpi);
     return Layout.TextBounds;
 }
 

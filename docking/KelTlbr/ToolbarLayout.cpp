@@ -75,8 +75,7 @@ std::vector<TGroup> BuildGroups(const std::vector<TItem>& Items, const std::vect
 TResult Layout(const std::vector<TItem>& Items, const TParams& Params) {
     const bool Vertical = Params.Orientation == loVertical;
     const bool CanWrap = Params.Orientation == loFloating;
-    const int Limit =
-        CanWrap ? WrapLimit(Items, Params.WrapWidth, Params.WrapAllowance) : INT_MAX;
+    const int Limit = CanWrap ? WrapLimit(Items, Params.WrapWidth, Params.WrapAllowance) : INT_MAX;
     const TMargins& M = Params.Margins;
 
     TResult R;

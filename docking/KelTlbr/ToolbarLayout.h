@@ -42,7 +42,7 @@ struct TParams {
     int BarSize = 8;   // the pitch of wrapped rows and the thickness reported
     int RowSize = 8;   // the cross size of separators and the span controls centre in
     TMargins Margins;
-    int RowLineGap = 6; // between wrapped rows, where their line goes
+    int RowLineGap = 6;    // between wrapped rows, where their line goes
     int EmptyLength = 8;   // along the row of a toolbar that shows no control
     int WrapAllowance = 8; // floating only: what a row holds beyond its widest control
 };

@@ -222,7 +222,8 @@ TEST(GlyphFacePaint, TheArrowTriangleAtOtherDpis) {
         EXPECT_EQ(Shadow, Expected);
         std::set<std::pair<int, int>> Highlight;
         for (auto [X, Y] : Expected)
-            if (!Expected.count({X + C.Shift, Y + C.Shift})) Highlight.insert({X + C.Shift, Y + C.Shift});
+            if (!Expected.count({X + C.Shift, Y + C.Shift}))
+                Highlight.insert({X + C.Shift, Y + C.Shift});
         EXPECT_EQ(PixelsOfColour(*Disabled, clBtnHighlight), Highlight);
     }
 }

@@ -107,8 +107,7 @@ TRect THintWindow::CalcHintRect(int MaxWidth, const std::string& AHint) {
 void THintWindow::ActivateHint(TRect Rect, const std::string& AHint) {
     SetCaption(AHint);
     const TRect Screen = MonitorRectOf(Rect);
-    const int Left =
-        std::max(Screen.Left, std::min(Rect.Left, Screen.Right - Rect.Width()));
+    const int Left = std::max(Screen.Left, std::min(Rect.Left, Screen.Right - Rect.Width()));
     const int Top = std::max(Screen.Top, std::min(Rect.Top, Screen.Bottom - Rect.Height()));
     Rect = Bounds(Left, Top, Rect.Width(), Rect.Height());
     SetBounds(Rect.Left, Rect.Top, Rect.Width(), Rect.Height());
