@@ -32,7 +32,8 @@ bool TVeskCaptionSystemButton::CursorInside() const {
     RECT W;
     GetCursorPos(&Cursor);
     GetWindowRect(FForm->Handle(), &W);
-    return CaptionButtonHitRect(FKind, DBounds()).Contains({Cursor.x - W.left, Cursor.y - W.top});
+    return CaptionButtonHitRect(FKind, DBounds(), FForm->CurrentDpi())
+        .Contains({Cursor.x - W.left, Cursor.y - W.top});
 }
 
 void TVeskCaptionSystemButton::MouseDown(TMouseButton Button, TShiftState, int, int) {
