@@ -81,7 +81,7 @@ void TVeskCaption::WMNCMouseMessages(TMessage& Msg) {
         return;
     }
     if (IsIconic(FFormHandle)) {
-        if (Msg.Msg == WM_NCLBUTTONDOWN) PressMinimizedCaption(P);
+        if (Msg.Msg == WM_NCLBUTTONDOWN) PressMinimizedCaption();
         return;
     }
     bool Consumed = false;
@@ -108,7 +108,9 @@ void TVeskCaption::WMNCMouseMessages(TMessage& Msg) {
 TVeskCaptionSystemButton* TVeskCaption::ButtonAt(TPoint P) const {
     for (TVeskCaptionSystemButtonKind Kind : {sbClose, sbMaximize, sbMinimize, sbHelp}) {
         TVeskCaptionSystemButton* B = Button(Kind);
-        if (B->Visible() && CaptionButtonHitRect(Kind, B->DBounds()).Contains(P)) return B;
+        if (B->Visible() &&
+            CaptionButtonHitRect(Kind, B->DBounds(), FForm->CurrentDpi()).Contains(P))
+            return B;
     }
     return nullptr;
 }
@@ -219,12 +221,12 @@ void TVeskCaption::RemoveQueuedIconClick(bool OnlyOnIcon) {
 
 // ---- minimized forms ----
 
-void TVeskCaption::PressMinimizedCaption(TPoint P) {
+void TVeskCaption::PressMinimizedCaption() {
     bool Clicked;
     {
-        TMinimizedIconPress Press(*this, P);
+        TMinimizedIconPress Press(FFormHandle);
         Clicked = Press.Clicked();
-        if (FIconMoving) KeepMinimizedPosition();
+        if (Press.Moved()) KeepMinimizedPosition();
     }
     if (Clicked) ShowMinimizedMenu();
 }

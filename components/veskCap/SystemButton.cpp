@@ -32,15 +32,24 @@ bool TVeskCaptionSystemButton::CursorInside() const {
     RECT W;
     GetCursorPos(&Cursor);
     GetWindowRect(FForm->Handle(), &W);
-    return CaptionButtonHitRect(FKind, DBounds()).Contains({Cursor.x - W.left, Cursor.y - W.top});
+    return CaptionButtonHitRect(FKind, DBounds(), FForm->CurrentDpi())
+        .Contains({Cursor.x - W.left, Cursor.y - W.top});
 }
 
 void TVeskCaptionSystemButton::MouseDown(TMouseButton Button, TShiftState, int, int) {
     if (Button != mbLeft || !Enabled()) return;
     bool Released;
     {
-        TCaptionButtonPress Press(*this);
-        Released = Press.ReleasedOver();
+        // Drawn pressed while the cursor is over the button, unpressed however the press ends.
+        FTracking = true;
+        SetPressed(true);
+        const TScopeExit Untrack([this] {
+            FTracking = false;
+            SetPressed(false);
+        });
+        Released =
+            TCaptionButtonPress(FForm->Handle(), [this] { MouseMove({}, 0, 0); }).Released() &&
+            CursorInside();
     }
     // The click may close the form and free this button: nothing of it is touched after.
     if (Released) Click();
