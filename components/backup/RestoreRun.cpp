@@ -356,7 +356,7 @@ std::unique_ptr<qv2::RestoreSink> TRestoreRun::beginFile(const qv2::Entry& Entry
     State.CurrentFile = FTarget;
     if (Allowed) WaitForPlacingOf(FTarget);
     const qv2::OverwriteRule Rule = RuleOf(F.RestoreMode());
-    // rmAll looks at nothing that stands there.
+    // rmAll restores over whatever stands there.
     bool Restore = Allowed && qv2::shouldRestore(Rule,
                                                  Rule == qv2::OverwriteRule::All
                                                      ? std::nullopt
