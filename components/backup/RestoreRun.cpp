@@ -306,14 +306,15 @@ void TRestoreRun::Execute() {
         FSpilled.reset();
         FPending.reset();
     });
+    // Files handed over have all their data in: they are placed and counted however the run
+    // ends, a fault in the archive included.
+    TScopeExit Collect([this] { CollectPlaced(true); });
     try {
         qv2::restoreEntries(*FReader, *this, static_cast<unsigned>(F.CompressionThreads()));
     } catch (const qv2::FormatError& Error) {
         backup::RaiseArchiveFault(Error);
     }
-    // Files handed over have all their data in: they are placed and counted however the run
-    // ended.
-    CollectPlaced(true);
+    Collect.Run();
 }
 
 void TRestoreRun::OpenArchive() {

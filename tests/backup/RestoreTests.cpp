@@ -627,6 +627,34 @@ TEST_F(RestoreFixture, AContinuationInAStreamArchiveIsNoVolumeToLookFor) {
 
 // Cut at every byte: never a crash or a success, always the documented kind of ending; title
 // inspection keeps what it could read.
+// What the placing threads were handed before a fault in the archive is placed, and counted.
+TEST_F(RestoreFixture, FilesPlacedBeforeAnArchiveFaultAreCounted) {
+    Builder Hand;
+    constexpr int Small = 20;
+    Hand.header("", 0, Small + 1);
+    for (int i = 0; i < Small; ++i)
+        Hand.file("c:\\d\\f" + IntToStr(i) + ".txt", StampOf(2018, 5, 6, 7, i, 10),
+                  textData(100 + 50 * i, i));
+    // A name of negative length after the small files: the run ends with an exception.
+    WriteArchive(Archive("cut.arc"), Hand.i32(-7).build());
+    for (int Threads : {0, 4}) {
+        SCOPED_TRACE(Threads);
+        const std::string Out = Box.Path("out" + IntToStr(Threads));
+        Backup.SetCompressionThreads(Threads);
+        bool Result = true;
+        try {
+            Result = Backup.Restore(Archive("cut.arc"), Out);
+        } catch (const Exception&) {
+            Result = false;
+        }
+        EXPECT_FALSE(Result);
+        EXPECT_EQ(Backup.FilesDone(), static_cast<int>(Snapshot(Out).size()));
+        // The last small file is whole only once the entry after it is known to be no
+        // continuation of it, and that entry is the broken one.
+        EXPECT_EQ(Backup.FilesDone(), Small - 1);
+    }
+}
+
 TEST_F(RestoreFixture, AnArchiveCutAtEveryByte) {
     Builder Built;
     Built.header("cut", 30, 2).file("FILE:LIST", 0, bytesOf("c:\\d\\a.txt\t0=20\r\n"));
