@@ -156,6 +156,12 @@ void print(const char* title, const std::vector<Row>& rows, std::uint64_t input,
     }
 }
 
+std::string ratioText(double ratio) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", ratio);
+    return text;
+}
+
 std::string verdict(const Row& row, const Row& peer) {
     const double ratio = peer.best->seconds / row.best->seconds;
     return ratio >= 0.9 ? "meets 0.9 of raw" : "BELOW 0.9 of raw";
@@ -241,6 +247,10 @@ void benchLevel(const Corpus& corpus, const std::filesystem::path& input, const 
     }
     runAll(writing, options.reps);
     writing[1].note = verdict(writing[1], writing[0]);
+    for (const Row& row : writing)
+        if (row.name.starts_with("pigz"))
+            writing[2].note += ", " + ratioText(row.best->seconds / writing[2].best->seconds) +
+                               " of pigz";
     print(title, writing, total, true);
 
     const RawOutput raw = rawDeflate(corpus, zlibLevel);
