@@ -2,6 +2,7 @@
 // through TBackupFile, on the caller's thread and with compression threads, against raw zlib over
 // the same 16 KiB chunks at the same level in the same run (and pigz, run natively at this
 // program's request and timed in turn with the other rows, when tools/run serves it).
+#include "../CodecWrite.h"
 #include "../Corpus.h"
 #include "../ProcessMemory.h"
 #include "../RawZlib.h"
@@ -355,19 +356,34 @@ void BenchLevel(const bench::Corpus& Corpus, const TCorpusFiles& Files, const TO
             return R;
         },
         "identical bytes"));
+    // The same threads without the file work: what the component's reading, writing and per-file
+    // calls cost on top of the codec.
+    Writing.push_back(Row("codec alone, " + ThreadsText + " threads, in memory", [&] {
+        Bytes Archive;
+        TResult R = Timed(0, [&] {
+            Archive = bench::writeArchive(Corpus, static_cast<qv2::CompressionLevel>(ZlibLevel),
+                                          Options.Threads);
+        });
+        R.Output = Archive.size();
+        return R;
+    }));
     if (Pigz)
-        Writing.push_back(Row("pigz -" + std::to_string(GzipLevel) + " -p " + ThreadsText +
-                                  " (native, in turn)",
-                              [&] {
-                                  const auto [Seconds, Output] =
-                                      Pigz->Run(GzipLevel, Options.Threads);
-                                  return TResult{Seconds, Output};
-                              }));
+        Writing.push_back(
+            Row("pigz -" + std::to_string(GzipLevel) + " -p " + ThreadsText + " (native, in turn)",
+                [&] {
+                    const auto [Seconds, Output] = Pigz->Run(GzipLevel, Options.Threads);
+                    return TResult{Seconds, Output};
+                }));
     RunAll(Writing, Options.Reps);
     Writing[2].Note = Verdict(Writing[2], Writing[0], Writing[1]);
+    Writing[4].Note =
+        Format("backup / this: %.3f", {Writing[4].Best->Seconds / Writing[3].Best->Seconds});
     if (Pigz) {
-        const double Ratio = Writing[4].Best->Seconds / Writing[3].Best->Seconds;
-        Writing[3].Note += Format(", %.3f of pigz (goal >= 1.0%s)", {Ratio, Ratio >= 1.0 ? "" : ", MISSED"});
+        const double Ratio = Writing[5].Best->Seconds / Writing[3].Best->Seconds;
+        Writing[3].Note +=
+            Format(", %.3f of pigz (goal >= 1.0%s)", {Ratio, Ratio >= 1.0 ? "" : ", MISSED"});
+        Writing[4].Note +=
+            Format(", %.3f of pigz", {Writing[5].Best->Seconds / Writing[4].Best->Seconds});
     }
     Print(Title, Writing, Total, true);
 
