@@ -1,11 +1,10 @@
 // Measures the archive codec against raw zlib over the same 16 KiB chunks (the format's limit),
 // gzip and pigz, on one in-memory corpus, and prints MB/s and ratios against the raw peer.
+#include "CodecWrite.h"
 #include "Corpus.h"
 #include "RawZlib.h"
 
 #include "qv2/ArchiveReader.h"
-#include "qv2/ArchiveWriter.h"
-#include "qv2/ChunkCompressor.h"
 
 #include <algorithm>
 #include <chrono>
@@ -54,32 +53,7 @@ void addRow(std::vector<Row>& rows, std::string name, std::function<Result()> ru
     rows.push_back(Row{std::move(name), std::move(run), std::move(note), std::nullopt});
 }
 
-// ---- the codec, driven the way the backup component drives it ----
-
-Bytes writeArchive(const Corpus& corpus, qv2::CompressionLevel level, unsigned threads) {
-    qv2::MemorySink sink;
-    sink.bytes().reserve(corpus.bytes() + corpus.bytes() / 64 + (1 << 20));
-    qv2::ArchiveWriter writer(sink);
-    writer.writeHeader({"benchmark", static_cast<std::int32_t>(corpus.bytes()),
-                        static_cast<std::int32_t>(corpus.files.size())});
-    const auto compressor = qv2::makeChunkCompressor(level, threads);
-    qv2::SelectionEncoder encoder(*compressor, corpus.files.size(), [&](std::size_t index) {
-        const Bytes& data = corpus.files[index].data;
-        return qv2::OpenedSource{std::make_unique<qv2::MemorySource>(data), 0,
-                                 static_cast<std::int64_t>(data.size())};
-    });
-    for (std::size_t index = 0; index < corpus.files.size(); ++index) {
-        writer.writeEntryName(corpus.files[index].name);
-        encoder.begin(index);
-        writer.writeStamp(encoder.stamp());
-        writer.beginSegment();
-        while (!encoder.atEnd())
-            writer.writeBlock(encoder.next());
-        writer.endSegment();
-    }
-    writer.writeEndMarker();
-    return std::move(sink.bytes());
-}
+// ---- the codec, read back the way restore reads it ----
 
 // Restores the files one after another into into, as restore writes them into files; gives the
 // file sizes. into is the same memory that the raw peer inflates into.
@@ -154,6 +128,12 @@ void print(const char* title, const std::vector<Row>& rows, std::uint64_t input,
             std::printf("%10s", "");
         std::printf(" %10.3f  %s\n", peer.seconds / r.seconds, row.note.c_str());
     }
+}
+
+std::string ratioText(double ratio) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", ratio);
+    return text;
 }
 
 std::string verdict(const Row& row, const Row& peer) {
@@ -241,6 +221,10 @@ void benchLevel(const Corpus& corpus, const std::filesystem::path& input, const 
     }
     runAll(writing, options.reps);
     writing[1].note = verdict(writing[1], writing[0]);
+    for (const Row& row : writing)
+        if (row.name.starts_with("pigz"))
+            writing[2].note +=
+                ", " + ratioText(row.best->seconds / writing[2].best->seconds) + " of pigz";
     print(title, writing, total, true);
 
     const RawOutput raw = rawDeflate(corpus, zlibLevel);

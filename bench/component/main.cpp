@@ -1,7 +1,8 @@
 // The backup component's benchmark, run under Wine: backup and restore of a corpus of real files
 // through TBackupFile, on the caller's thread and with compression threads, against raw zlib over
-// the same 16 KiB chunks at the same level in the same run (and pigz, when its speeds measured
-// natively in the same session are passed in).
+// the same 16 KiB chunks at the same level in the same run (and pigz, run natively at this
+// program's request and timed in turn with the other rows, when tools/run serves it).
+#include "../CodecWrite.h"
 #include "../Corpus.h"
 #include "../ProcessMemory.h"
 #include "../RawZlib.h"
@@ -39,7 +40,8 @@ struct TOptions {
     std::size_t Mebibytes = 64;
     unsigned Reps = 3;
     unsigned Threads = std::max(1u, std::thread::hardware_concurrency());
-    std::map<int, double> Pigz; // MB/s by gzip level, measured natively
+    // Where tools/run serves pigz natively (a folder on a drive that maps to Linux), or empty.
+    std::string PigzPeer;
     // The many-small-files tree (its files below SmallDir\src) and the seconds that tar with
     // pigz took natively to pack and unpack it, by level.
     std::string SmallDir;
@@ -115,6 +117,54 @@ Bytes ReadAll(const std::string& Name) {
     In.ReadBuffer(Data.data(), static_cast<std::int64_t>(Data.size()));
     return Data;
 }
+
+// ---- pigz, run natively by tools/run (serve_pigz) at each request: timed in the same run as
+// the rows it is set against and taking turns with them, for on a busy machine a speed measured
+// a few minutes apart says more about the machine than about either program. A request goes in
+// the folder as "LEVEL THREADS", the answer comes back as "SECONDS BYTES"; each file is renamed
+// into place whole. ----
+
+class TPigzPeer {
+public:
+    explicit TPigzPeer(const std::string& Dir) : FDir(IncludeTrailingBackslash(Dir)) {}
+
+    // The corpus as one file, as pigz compresses it.
+    void WriteCorpus(const bench::Corpus& Corpus) const {
+        TFileStream Out(FDir + "corpus.bin", fmCreate);
+        for (const bench::CorpusFile& File : Corpus.files)
+            Out.WriteBuffer(File.data.data(), static_cast<std::int64_t>(File.data.size()));
+    }
+
+    // Seconds and compressed bytes of one run of pigz over the corpus.
+    std::pair<double, std::uint64_t> Run(int Level, unsigned Threads) const {
+        const std::string Reply = FDir + "reply", Request = FDir + "request";
+        DeleteFile(Reply);
+        {
+            const std::string Text = std::to_string(Level) + " " + std::to_string(Threads) + "\n";
+            TFileStream Out(Request + ".part", fmCreate);
+            Out.WriteBuffer(Text.data(), static_cast<std::int64_t>(Text.size()));
+        }
+        if (!RenameFile(Request + ".part", Request))
+            throw std::runtime_error("cannot hand pigz its request in " + FDir);
+        const auto Asked = Clock::now();
+        while (!FileExists(Reply)) {
+            if (Since(Asked) > 600) throw std::runtime_error("pigz does not answer in " + FDir);
+            Sleep(1);
+        }
+        const Bytes Answer = ReadAll(Reply);
+        DeleteFile(Reply);
+        double Seconds = 0;
+        unsigned long long Output = 0;
+        if (std::sscanf(std::string(Answer.begin(), Answer.end()).c_str(), "%lf %llu", &Seconds,
+                        &Output) != 2 ||
+            Seconds <= 0)
+            throw std::runtime_error("pigz failed");
+        return {Seconds, Output};
+    }
+
+private:
+    std::string FDir;
+};
 
 // ---- the raw peer doing the component's file work: files read in chunks, each chunk deflated on
 // its own and written with its length to one output file; read back, inflated, written to one
@@ -258,7 +308,8 @@ std::uint64_t FileSize(const std::string& Name) {
 }
 
 void BenchLevel(const bench::Corpus& Corpus, const TCorpusFiles& Files, const TOptions& Options,
-                TCompressionLevel Level, int ZlibLevel, int GzipLevel, const char* Title) {
+                const TPigzPeer* Pigz, TCompressionLevel Level, int ZlibLevel, int GzipLevel,
+                const char* Title) {
     const std::uint64_t Total = Corpus.bytes();
     TStringList Masks;
     Masks.Add(Files.Path("src\\*.* /s"));
@@ -305,15 +356,36 @@ void BenchLevel(const bench::Corpus& Corpus, const TCorpusFiles& Files, const TO
             return R;
         },
         "identical bytes"));
+    // The same threads without the file work: what the component's reading, writing and per-file
+    // calls cost on top of the codec.
+    Writing.push_back(Row("codec alone, " + ThreadsText + " threads, in memory", [&] {
+        Bytes Archive;
+        TResult R = Timed(0, [&] {
+            Archive = bench::writeArchive(Corpus, static_cast<qv2::CompressionLevel>(ZlibLevel),
+                                          Options.Threads);
+        });
+        R.Output = Archive.size();
+        return R;
+    }));
+    if (Pigz)
+        Writing.push_back(
+            Row("pigz -" + std::to_string(GzipLevel) + " -p " + ThreadsText + " (native, in turn)",
+                [&] {
+                    const auto [Seconds, Output] = Pigz->Run(GzipLevel, Options.Threads);
+                    return TResult{Seconds, Output};
+                }));
     RunAll(Writing, Options.Reps);
     Writing[2].Note = Verdict(Writing[2], Writing[0], Writing[1]);
+    Writing[4].Note =
+        Format("backup / this: %.3f", {Writing[4].Best->Seconds / Writing[3].Best->Seconds});
+    if (Pigz) {
+        const double Ratio = Writing[5].Best->Seconds / Writing[3].Best->Seconds;
+        Writing[3].Note +=
+            Format(", %.3f of pigz (goal >= 1.0%s)", {Ratio, Ratio >= 1.0 ? "" : ", MISSED"});
+        Writing[4].Note +=
+            Format(", %.3f of pigz", {Writing[5].Best->Seconds / Writing[4].Best->Seconds});
+    }
     Print(Title, Writing, Total, true);
-    if (auto Pigz = Options.Pigz.find(GzipLevel); Pigz != Options.Pigz.end())
-        std::printf(
-            "  %-38s %9.1f %12s %10s %10.3f  threads / pigz: %.3f\n",
-            ("pigz -" + std::to_string(GzipLevel) + " -p " + ThreadsText + " (native)").c_str(),
-            Pigz->second, "", "", Pigz->second / MBps(Total, Writing[0].Best->Seconds),
-            MBps(Total, Writing[3].Best->Seconds) / Pigz->second);
 
     const bench::RawOutput Raw = bench::rawDeflate(Corpus, ZlibLevel);
     Bytes Restored(Total);
@@ -643,11 +715,12 @@ void BenchList(const TOptions& Options, const std::string& Dir) {
 
 void Usage(std::FILE* Out) {
     std::fprintf(
-        Out, "usage: backup-bench [--size MIB] [--reps N] [--threads N] [--pigz LEVEL=MBPS]...\n"
+        Out, "usage: backup-bench [--size MIB] [--reps N] [--threads N] [--pigz-peer DIR]\n"
              "                    [--small DIR [--tar-pigz LEVEL=SECONDS]... [--untar "
              "LEVEL=SECONDS]...] [--flat DIR]\n"
              "  measures TBackupFile's backup and restore of real files against raw chunked\n"
-             "  zlib; --pigz passes pigz speeds measured natively on the same corpus; --small\n"
+             "  zlib; --pigz-peer names the folder where tools/run runs pigz natively on the\n"
+             "  same corpus at each request, in turn with the other rows; --small\n"
              "  names a tree of many small files (below DIR\\src) and the times tar with pigz\n"
              "  took natively to pack and unpack it; --flat a tree of many files in one\n"
              "  folder; the many-files runs are set against the floor, the fewest platform\n"
@@ -668,8 +741,8 @@ TOptions ParseOptions(int Argc, char** Argv) {
             std::exit(2);
         }
         const std::string Value = Argv[++i];
-        if (Arg == "--small" || Arg == "--flat") {
-            (Arg == "--small" ? O.SmallDir : O.FlatDir) = Value;
+        if (Arg == "--small" || Arg == "--flat" || Arg == "--pigz-peer") {
+            (Arg == "--small" ? O.SmallDir : Arg == "--flat" ? O.FlatDir : O.PigzPeer) = Value;
             continue;
         }
         if (Arg == "--only") {
@@ -688,16 +761,6 @@ TOptions ParseOptions(int Argc, char** Argv) {
                 std::exit(2);
             }
             (Arg == "--untar" ? O.Untar : O.TarPigz)[std::atoi(Value.c_str())] = Seconds;
-            continue;
-        }
-        if (Arg == "--pigz") {
-            const std::size_t Eq = Value.find('=');
-            const double Speed = Eq == std::string::npos ? 0 : std::atof(Value.c_str() + Eq + 1);
-            if (Speed <= 0) {
-                Usage(stderr);
-                std::exit(2);
-            }
-            O.Pigz[std::atoi(Value.c_str())] = Speed;
             continue;
         }
         const unsigned long N = std::strtoul(Value.c_str(), nullptr, 10);
@@ -727,8 +790,12 @@ void BenchCorpus(const TOptions& Options) {
     std::printf("); under Wine; best of %u runs; MB/s of input bytes; ratios against raw zlib "
                 "over 16 KiB chunks\n",
                 Options.Reps);
-    BenchLevel(Corpus, Files, Options, backup::clFastest, 1, 1, "level 1 (clFastest)");
-    BenchLevel(Corpus, Files, Options, backup::clDefault, -1, 6, "zlib default level (clDefault)");
+    std::optional<TPigzPeer> Pigz;
+    if (!Options.PigzPeer.empty()) Pigz.emplace(Options.PigzPeer).WriteCorpus(Corpus);
+    const TPigzPeer* Peer = Pigz ? &*Pigz : nullptr;
+    BenchLevel(Corpus, Files, Options, Peer, backup::clFastest, 1, 1, "level 1 (clFastest)");
+    BenchLevel(Corpus, Files, Options, Peer, backup::clDefault, -1, 6,
+               "zlib default level (clDefault)");
     if (Options.Only.empty()) {
         BenchList(Options, Files.Path(""));
         BenchPeaks(Files, Options);

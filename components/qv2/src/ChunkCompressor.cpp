@@ -34,9 +34,11 @@ const EncodedBlock& SerialChunkCompressor::take() {
     return block_;
 }
 
-// Enough chunks ahead that no worker idles while the caller writes a block.
+// Enough chunks ahead that no worker idles while the caller writes a block, nor while the oldest
+// chunk's worker is held up: on a busy machine a worker loses its processor for a while, the
+// others run on past it, and with four chunks each they soon wait for it.
 ThreadedChunkCompressor::ThreadedChunkCompressor(CompressionLevel level, unsigned threads)
-    : slots_(std::size_t{4} * std::max(threads, 1u)),
+    : slots_(std::size_t{8} * std::max(threads, 1u)),
       workers_(slots_.size(), threads, [this, level]() -> OrderedWorkers::Job {
           auto compressor = std::make_shared<BlockCompressor>(level);
           return [this, compressor](std::size_t slot) {
