@@ -108,11 +108,13 @@ public:
     bool CursorInside() const;
     virtual void SystemButtonClick(TObject* Sender);
 
+    // The face as DrawFrameControl draws it now: the kind, pressed, inactive.
+    UINT FaceState() const;
+
 protected:
-    friend class TCaptionButtonPress;
     // Straight into the form's window.
     void Paint() override;
-    // A left press on an enabled button runs a press loop (ButtonPress.cpp); the release over
+    // A left press on an enabled button runs a press loop (ButtonPress.h); the release over
     // the button clicks it once the loop has given the capture back.
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     // While a press is tracked: drawn pressed exactly while the cursor is over the button.
@@ -120,8 +122,6 @@ protected:
 
 private:
     void SetPressed(bool Value);
-    friend class TVeskCaption;
-    UINT FaceState() const;
 
     TCustomForm* FForm;
     bool FPressed = false;
@@ -196,8 +196,6 @@ protected:
     void Loaded() override;
 
 private:
-    friend class TMinimizedIconPress;
-
     void SetColor(TColor& Field, TColor Value);
     TCaptionFormState FormState() const;
     void SetGeometry(const TCaptionGeometry& Geometry);
@@ -256,7 +254,7 @@ private:
     bool NCRButtonUp();
     bool ButtonUsable(TVeskCaptionSystemButtonKind Kind) const;
     void ShowIconMenu();
-    void PressMinimizedCaption(TPoint P);
+    void PressMinimizedCaption();
     void KeepMinimizedPosition();
     void ShowMinimizedMenu();
     // The system menu where the system puts it: under the icon, or under a minimized form.
@@ -294,10 +292,6 @@ private:
     TFormBorderStyle FBorderStyle = bsSizeable;
     bool FRightPressPending = false;
     DWORD FMenuTime = 0;
-    bool FIconPressed = false;
-    bool FIconMoving = false;
-    TPoint FPressPos;
-    TPoint FLastPos;
     bool FActivationPaintPosted = false;
     bool FActivationLook = false;
     int FPaintCount = 0;

@@ -156,8 +156,6 @@ protected:
     void CMAccessiblePart(TMessage& Message) override;
 
 private:
-    friend class TToolbarSepKel;
-
     // The keyboard's step along the bar from the current item (Home and End: from the ends).
     void MoveKeyboard(int From, int Step);
     int KeyboardIndex();
@@ -219,8 +217,9 @@ public:
 
 protected:
     void Paint() override;
-    // Passed on to the toolbar, in its coordinates.
-    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    // Transparent to the mouse at run time: a press here reaches the toolbar, which may start
+    // its drag.
+    void CMHitTest(TCMHitTest& Message) override;
 
 private:
     bool FBlank = false;

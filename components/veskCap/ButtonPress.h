@@ -1,20 +1,21 @@
 #pragma once
-// A left press on a caption button: drawn pressed while the cursor is over it, unpressed again
-// when the loop ends, however it ends.
+// A left press on a caption button, held until the release: the button follows the cursor's
+// moves through CursorMoved.
+#include <functional>
+
 #include "PressLoop.h"
-#include "veskCap.h"
 
 class TCaptionButtonPress : TCaptionPressLoop {
 public:
-    explicit TCaptionButtonPress(TVeskCaptionSystemButton& Button);
-    ~TCaptionButtonPress() override;
+    TCaptionButtonPress(HWND Form, std::function<void()> CursorMoved)
+        : TCaptionPressLoop(Form), FCursorMoved(std::move(CursorMoved)) {}
 
-    // Runs the press: true when the left button was released over the button.
-    bool ReleasedOver();
+    // Runs the press: true when it ended with the left button's release.
+    bool Released() { return RunToRelease(); }
 
 protected:
-    void MouseMoved() override;
+    void MouseMoved() override { FCursorMoved(); }
 
 private:
-    TVeskCaptionSystemButton& FButton;
+    std::function<void()> FCursorMoved;
 };

@@ -10,21 +10,11 @@ TPoint CursorPos() {
 
 } // namespace
 
-TMinimizedIconPress::TMinimizedIconPress(TVeskCaption& Caption, TPoint PressPos)
-    : TCaptionPressLoop(Caption.FFormHandle), FCaption(Caption) {
-    FCaption.FIconPressed = true;
-    FCaption.FIconMoving = false;
-    FCaption.FPressPos = PressPos;
-    FCaption.FLastPos = CursorPos();
-}
-
-TMinimizedIconPress::~TMinimizedIconPress() {
-    FCaption.FIconPressed = false;
-    FCaption.FIconMoving = false;
-}
+TMinimizedIconPress::TMinimizedIconPress(HWND Form)
+    : TCaptionPressLoop(Form), FForm(Form), FLastPos(CursorPos()) {}
 
 bool TMinimizedIconPress::Clicked() {
-    return RunToRelease() && FCaption.FIconPressed;
+    return RunToRelease() && !FMoved;
 }
 
 POINT TMinimizedIconPress::TopLeftInParent(HWND Wnd) {
@@ -37,12 +27,10 @@ POINT TMinimizedIconPress::TopLeftInParent(HWND Wnd) {
 
 void TMinimizedIconPress::MouseMoved() {
     const TPoint Cursor = CursorPos();
-    if (Cursor == FCaption.FLastPos) return;
-    FCaption.FIconPressed = false;
-    FCaption.FIconMoving = true;
-    POINT P = TopLeftInParent(FCaption.FFormHandle);
-    SetWindowPos(FCaption.FFormHandle, nullptr, P.x + Cursor.X - FCaption.FLastPos.X,
-                 P.y + Cursor.Y - FCaption.FLastPos.Y, 0, 0,
+    if (Cursor == FLastPos) return;
+    FMoved = true;
+    POINT P = TopLeftInParent(FForm);
+    SetWindowPos(FForm, nullptr, P.x + Cursor.X - FLastPos.X, P.y + Cursor.Y - FLastPos.Y, 0, 0,
                  SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOSIZE);
-    FCaption.FLastPos = Cursor;
+    FLastPos = Cursor;
 }

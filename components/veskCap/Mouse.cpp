@@ -81,7 +81,7 @@ void TVeskCaption::WMNCMouseMessages(TMessage& Msg) {
         return;
     }
     if (IsIconic(FFormHandle)) {
-        if (Msg.Msg == WM_NCLBUTTONDOWN) PressMinimizedCaption(P);
+        if (Msg.Msg == WM_NCLBUTTONDOWN) PressMinimizedCaption();
         return;
     }
     bool Consumed = false;
@@ -219,12 +219,12 @@ void TVeskCaption::RemoveQueuedIconClick(bool OnlyOnIcon) {
 
 // ---- minimized forms ----
 
-void TVeskCaption::PressMinimizedCaption(TPoint P) {
+void TVeskCaption::PressMinimizedCaption() {
     bool Clicked;
     {
-        TMinimizedIconPress Press(*this, P);
+        TMinimizedIconPress Press(FFormHandle);
         Clicked = Press.Clicked();
-        if (FIconMoving) KeepMinimizedPosition();
+        if (Press.Moved()) KeepMinimizedPosition();
     }
     if (Clicked) ShowMinimizedMenu();
 }

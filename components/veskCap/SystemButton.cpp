@@ -39,8 +39,15 @@ void TVeskCaptionSystemButton::MouseDown(TMouseButton Button, TShiftState, int, 
     if (Button != mbLeft || !Enabled()) return;
     bool Released;
     {
-        TCaptionButtonPress Press(*this);
-        Released = Press.ReleasedOver();
+        // Drawn pressed while the cursor is over the button, unpressed however the press ends.
+        FTracking = true;
+        SetPressed(true);
+        const TScopeExit Untrack([this] {
+            FTracking = false;
+            SetPressed(false);
+        });
+        Released = TCaptionButtonPress(FForm->Handle(), [this] { MouseMove({}, 0, 0); }).Released() &&
+                   CursorInside();
     }
     // The click may close the form and free this button: nothing of it is touched after.
     if (Released) Click();

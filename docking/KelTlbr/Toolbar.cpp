@@ -393,11 +393,6 @@ void TToolbarSepKel::Paint() {
                        KelArt::Highlight);
 }
 
-void TToolbarSepKel::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
-    TGraphicControl::MouseDown(Button, Shift, X, Y);
-    // The toolbar treats the separator as transparent: a press here may start its drag.
-    if (auto* Toolbar = dynamic_cast<TCustomToolbarKel*>(Parent())) {
-        const TPoint P = Toolbar->ScreenToClient(ClientToScreen({X, Y}));
-        Toolbar->MouseDown(Button, Shift, P.X, P.Y);
-    }
+void TToolbarSepKel::CMHitTest(TCMHitTest& Message) {
+    Message.Result = 0;
 }

@@ -2,6 +2,8 @@
 // leaving windows or GDI objects behind.
 #include "FormFixture.h"
 
+#include <memory>
+
 namespace {
 
 class TPanelish : public TCustomControl {
@@ -154,4 +156,21 @@ TEST_F(Lifecycle, ParentChangeMovesTheWindow) {
     C->SetParent(nullptr);
     EXPECT_FALSE(C->HandleAllocated());
     delete C;
+}
+
+TEST_F(Lifecycle, TheChildsParentFollowsTheParentsList) {
+    auto* P1 = MakeChild<TPanelish>(Form, 0, 0, 100, 100);
+    auto* P2 = MakeChild<TPanelish>(Form, 150, 0, 100, 100);
+    auto C = std::make_unique<TPanelish>(nullptr);
+    P1->InsertControl(C.get());
+    EXPECT_EQ(C->Parent(), P1);
+    // Only the list decides: a parent that does not hold the child, or losing a parent that
+    // still does, changes nothing.
+    C->ParentListChanged(P2);
+    EXPECT_EQ(C->Parent(), P1);
+    C->ParentListChanged(nullptr);
+    EXPECT_EQ(C->Parent(), P1);
+    P1->RemoveControl(C.get());
+    EXPECT_EQ(C->Parent(), nullptr);
+    EXPECT_EQ(P1->ControlCount(), 0);
 }

@@ -86,6 +86,33 @@ TEST(Component, DesignStateReachesOwnedComponents) {
     EXPECT_FALSE(A->ComponentState().Contains(csDesigning));
 }
 
+TEST(Component, StreamingPhasesEndOnEveryWayOut) {
+    TComponent C(nullptr);
+    auto Has = [&C](TComponentStateFlag Flag) { return C.ComponentState().Contains(Flag); };
+    bool SeenReading = false, SeenWriting = false;
+    C.BeginLoading();
+    C.Reading([&] { SeenReading = Has(csReading) && Has(csLoading); });
+    EXPECT_TRUE(SeenReading);
+    EXPECT_FALSE(Has(csReading));
+    EXPECT_TRUE(Has(csLoading));
+    C.Loaded();
+    EXPECT_FALSE(Has(csLoading));
+
+    // A read or a write that fails leaves no phase behind.
+    C.BeginLoading();
+    EXPECT_THROW(C.Reading([] { throw EReadError("bad"); }), EReadError);
+    EXPECT_FALSE(Has(csReading));
+    C.AbandonLoading();
+    EXPECT_FALSE(Has(csLoading));
+    EXPECT_THROW(C.Writing([&] {
+        SeenWriting = Has(csWriting);
+        throw EWriteError("bad");
+    }),
+                 EWriteError);
+    EXPECT_TRUE(SeenWriting);
+    EXPECT_FALSE(Has(csWriting));
+}
+
 TEST(List, RangeCheckedAccess) {
     TList<int> L;
     int a = 1, b = 2, c = 3;

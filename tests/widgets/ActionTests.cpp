@@ -154,6 +154,38 @@ TEST(ActionList, ShortCutsIndexesAndOwnershipOfTheActions) {
     // The list frees what it still holds (Save) when it goes.
 }
 
+TEST(ActionList, TheLinkStaysInStepFromEitherSide) {
+    TActionList First(nullptr), Second(nullptr);
+    int FirstChanges = 0, SecondChanges = 0;
+    First.OnChange = [&](TObject*) { ++FirstChanges; };
+    Second.OnChange = [&](TObject*) { ++SecondChanges; };
+    auto Action = std::make_unique<TAction>(nullptr);
+
+    // Taken in by the list: the action names it; taken by another: out of the first.
+    First.AddAction(Action.get());
+    EXPECT_EQ(Action->ActionList(), &First);
+    Second.AddAction(Action.get());
+    EXPECT_EQ(Action->ActionList(), &Second);
+    EXPECT_EQ(First.IndexOf(Action.get()), -1);
+    EXPECT_EQ(Second.IndexOf(Action.get()), 0);
+    EXPECT_EQ(FirstChanges, 2);
+    EXPECT_EQ(SecondChanges, 1);
+
+    // A list cannot move or remove an action it does not hold, nor announce its changes.
+    First.MoveAction(Action.get(), 0);
+    First.RemoveAction(Action.get());
+    First.ActionChanged(Action.get());
+    EXPECT_EQ(Action->ActionList(), &Second);
+    EXPECT_EQ(FirstChanges, 2);
+
+    // Let go by the list: the action names none, and freeing it later touches no list.
+    Second.RemoveAction(Action.get());
+    EXPECT_EQ(Action->ActionList(), nullptr);
+    EXPECT_EQ(Second.ActionCount(), 0);
+    Action->SetCategory("File");
+    EXPECT_EQ(SecondChanges, 2);
+}
+
 TEST(ActionList, StreamsItsActionsAsChildren) {
     auto Root = std::make_unique<TComponent>(nullptr);
     auto* List = new TActionList(Root.get());

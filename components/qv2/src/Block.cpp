@@ -19,6 +19,17 @@ void EncodedBlock::setLength(std::int32_t length) {
         bytes_[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(bits >> (8 * i));
 }
 
+void EncodedBlock::setCompressed(std::size_t streamSize, std::size_t chunkSize) {
+    chunkSize_ = chunkSize;
+    setLength(static_cast<std::int32_t>(streamSize));
+}
+
+void EncodedBlock::setStored(std::span<const std::uint8_t> chunk) {
+    std::memcpy(room().data(), chunk.data(), chunk.size());
+    chunkSize_ = chunk.size();
+    setLength(-static_cast<std::int32_t>(chunk.size()));
+}
+
 struct BlockCompressor::Stream {
     z_stream z{};
     explicit Stream(CompressionLevel level) {
@@ -46,17 +57,15 @@ void BlockCompressor::compress(std::span<const std::uint8_t> chunk, EncodedBlock
     z_stream& stream = stream_->z;
     stream.next_in = const_cast<Bytef*>(chunk.data());
     stream.avail_in = static_cast<uInt>(chunk.size());
-    stream.next_out = out.dataArea();
-    stream.avail_out = static_cast<uInt>(kChunkSize);
+    const std::span<std::uint8_t> room = out.room();
+    stream.next_out = room.data();
+    stream.avail_out = static_cast<uInt>(room.size());
     const int result = deflate(&stream, Z_FINISH);
-    const auto produced = static_cast<std::int32_t>(stream.total_out);
     // An unfinished stream is the stored case, not a fault.
-    out.chunkSize_ = chunk.size();
     if (result == Z_STREAM_END) {
-        out.setLength(produced);
+        out.setCompressed(stream.total_out, chunk.size());
     } else if (result == Z_OK || result == Z_BUF_ERROR) {
-        std::memcpy(out.dataArea(), chunk.data(), chunk.size());
-        out.setLength(-static_cast<std::int32_t>(chunk.size()));
+        out.setStored(chunk);
     } else {
         throw CompressionError("deflate failed (zlib " + std::to_string(result) + ")");
     }

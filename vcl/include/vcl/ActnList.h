@@ -91,6 +91,7 @@ public:
     bool Update() override;
 
     TCustomActionList* ActionList() const { return FActionList; }
+    // Moves the action into Value's list (out of its old one); the same as Value->AddAction.
     void SetActionList(TCustomActionList* Value);
     const std::string& Category() const { return FCategory; }
     void SetCategory(const std::string& Value);
@@ -105,7 +106,6 @@ public:
     const TPropertyTable& Properties() const override { return ClassProperties(); }
 
 private:
-    friend class TCustomActionList;
     TCustomActionList* FActionList = nullptr;
     std::string FCategory;
 };
@@ -196,6 +196,14 @@ public:
 
     int ActionCount() const { return FActions.Count(); }
     TContainedAction* Actions(int Index) const { return FActions[Index]; }
+    int IndexOf(const TContainedAction* Action) const { return FActions.IndexOf(Action); }
+    // Takes the action in, out of its old list; the list follows the action's freeing.
+    void AddAction(TContainedAction* Action);
+    void RemoveAction(TContainedAction* Action);
+    // Puts the action at Index (clamped to the list); nothing for an action of another list.
+    void MoveAction(TContainedAction* Action, int Index);
+    // Raises OnChange for a change of how one of its actions is shown (its category).
+    void ActionChanged(TContainedAction* Action);
     // Offers the action to OnExecute / OnUpdate; true when the handler set Handled.
     virtual bool ExecuteAction(TBasicAction* Action);
     virtual bool UpdateAction(TBasicAction* Action);
@@ -219,10 +227,6 @@ protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
-    friend class TContainedAction;
-    void AddAction(TContainedAction* Action);
-    void RemoveAction(TContainedAction* Action);
-
     TList<TContainedAction> FActions;
     TCustomImageList* FImages = nullptr;
     std::unique_ptr<TChangeLink> FImageChangeLink;

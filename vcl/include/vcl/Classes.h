@@ -338,6 +338,8 @@ public:
     void SetTag(int Value) { FTag = Value; }
     TComponentState ComponentState() const { return FComponentState; }
 
+    // Raises when the component may not go into Container (ValidateContainer says why).
+    void CheckContainer(TComponent* Container) { ValidateContainer(Container); }
     // Asks AComponent to tell this component, through Notification(opRemove), when it goes.
     void FreeNotification(TComponent* AComponent);
     void RemoveFreeNotification(TComponent* AComponent);
@@ -363,6 +365,13 @@ public:
 
     // Called on every component read from a stream once all of them are read.
     virtual void Loaded();
+    // The phases a form reader and writer take the component through, which ComponentState
+    // shows: loading lasts from BeginLoading to Loaded, or to AbandonLoading when the read
+    // fails (which ends the reading too); reading and writing last while Body runs.
+    void BeginLoading();
+    void AbandonLoading();
+    void Reading(const std::function<void()>& Body);
+    void Writing(const std::function<void()>& Body);
 
 protected:
     virtual void Notification(TComponent* AComponent, TOperation Operation);
@@ -373,8 +382,7 @@ protected:
     void SetComponentStateFlag(TComponentStateFlag Flag, bool On);
 
 private:
-    friend class TReader;
-    friend class TWriter;
+    void WhileFlagged(TComponentStateFlag Flag, const std::function<void()>& Body);
     void Insert(TComponent* AComponent);
     void Remove(TComponent* AComponent);
     void RemoveNotification(TComponent* AComponent);
@@ -781,6 +789,7 @@ public:
 
 private:
     void WriteObject(TComponent* Component);
+    void WriteObjectBlock(TComponent* Component);
     void WriteProperties(TPersistent* Instance, const std::string& Prefix);
     void WriteProperty(TPersistent* Instance, const TPropInfo& Prop, const std::string& Prefix);
     void BeginValue(const std::string& Name);

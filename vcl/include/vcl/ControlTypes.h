@@ -129,8 +129,16 @@ public:
     // Told once the drag is over, before OnEndDrag: Target is nil unless it was dropped.
     virtual void Finished(TObject* Target, int X, int Y, bool Accepted);
 
+    // The steps the drag loop takes the object through: the cursor came over Target (nil: no
+    // control of ours) at Pos on the screen; it moved to Pos; the drag is ending; it has ended.
+    void EnterTarget(TControl* Target, TPoint Pos);
+    void MoveTo(TPoint Pos);
+    void BeginEnd() { FCancelling = true; }
+    void EndWith(bool Dropped) { FDropped = Dropped; }
+    // A control going away is no longer the target (nor, for a control's object, the source).
+    virtual void ControlDestroyed(const TControl* Control);
+
 private:
-    friend class TDragLoop;
     TControl* FDragTarget = nullptr;
     TPoint FDragPos;
     TPoint FDragTargetPos;
@@ -145,9 +153,9 @@ public:
     explicit TDragControlObject(TControl* AControl) : FControl(AControl) {}
     TControl* Control() const { return FControl; }
     TCursor GetDragCursor(bool Accepted, int X, int Y) override;
+    void ControlDestroyed(const TControl* AControl) override;
 
 private:
-    friend class TDragLoop;
     TControl* FControl;
 };
 

@@ -20,6 +20,10 @@
 #include <string>
 
 #if VCL_EDITION >= 4
+namespace AlignLayout {
+struct TAnchoring;
+}
+
 enum TAnchorKind { akLeft, akTop, akRight, akBottom };
 using TAnchors = TSet<TAnchorKind>;
 // The anchors each alignment implies: the edges an aligned control keeps to.
@@ -108,6 +112,8 @@ public:
         return FAnchors;
     }
     void SetAnchors(TAnchors Value);
+    // The anchors with the rules they keep, as the parent's alignment reads them.
+    AlignLayout::TAnchoring Anchoring() const;
     TSizeConstraints* Constraints() const {
         return FConstraints.get();
     }
@@ -286,6 +292,22 @@ public:
     // Source (the dragged control or its drag object) was dropped at X, Y: OnDragDrop.
     virtual void DragDrop(TObject* Source, int X, int Y);
 
+    // ---- what the parent asks of its children ----
+    // The child's half of the parent link, which follows the parent's list of children (its
+    // InsertControl and RemoveControl call it): Parent becomes the parent when it lists the
+    // control, and the parent goes when it no longer lists it; anything else changes nothing.
+    void ParentListChanged(TWinControl* Parent);
+    // Bounds the parent's alignment gives the control: its anchors keep the rules they had.
+    void SetAlignedBounds(const TRect& R);
+    // Sends the CM_PARENT...CHANGED notifications that make the control take what it
+    // inherits from its parent.
+    void InheritParentAttributes();
+    // Invalidates the control's area in its parent.
+    virtual void InvalidateControl(bool IsVisible, bool IsOpaque);
+    // Realizes the palette GetPalette answers, in the foreground or the background, and
+    // repaints when the colours it maps to changed. True when there was a palette to realize.
+    virtual bool PaletteChanged(bool Foreground);
+
     TNotifyEvent OnClick;
     TNotifyEvent OnDblClick;
     TMouseEvent OnMouseDown;
@@ -305,12 +327,6 @@ public:
     }
 
 protected:
-    friend class TWinControl;
-    friend class TCustomForm;
-    friend class TControlCanvas;
-    friend class TApplication;
-    friend class TDragLoop;
-
     virtual void Click();
     virtual void DblClick();
     virtual void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
@@ -327,16 +343,12 @@ protected:
     virtual TPoint GetClientOrigin() const;
     // Records bounds the system reports, without moving the window again.
     virtual void UpdateBoundsRect(const TRect& R);
-    virtual void InvalidateControl(bool IsVisible, bool IsOpaque);
     // Asks the parent to align its children again because this one changed.
     virtual void RequestAlign();
     // Told before Visible changes; may raise to refuse.
     virtual void VisibleChanging() {}
     virtual void SetZOrder(bool TopMost);
     void SetZOrderPosition(int Position);
-    // Realizes the palette GetPalette answers, in the foreground or the background, and
-    // repaints when the colours it maps to changed. True when there was a palette to realize.
-    virtual bool PaletteChanged(bool Foreground);
     // Cancels the mouse modes of the other controls of the form (capture, tracking).
     void SendCancelMode(TControl* Sender);
     void Notification(TComponent* AComponent, TOperation Operation) override;
@@ -359,6 +371,21 @@ protected:
 #endif
     // Applies the constraints; false when the size is refused.
     bool CheckNewSize(int& NewWidth, int& NewHeight);
+    // The text the control keeps while no window holds it: a windowed control's window takes
+    // it over when it is made and hands it back as it goes.
+    const std::string& KeptText() const {
+        return FText;
+    }
+    void HandTextToWindow() {
+        FText.clear();
+    }
+    void TakeTextFromWindow(std::string Text) {
+        FText = std::move(Text);
+    }
+    // For a control made hidden (a form), from its constructor: Visible starts false.
+    void StartHidden() {
+        FVisible = false;
+    }
 
     // ---- handlers of the messages a control receives (through its parent for graphic ones) ----
     virtual void WMLButtonDown(TWMLButtonDown& Message);
@@ -416,9 +443,6 @@ private:
     bool IsShowHintStored() const {
         return !FParentShowHint;
     }
-    // Sends the CM_PARENT...CHANGED notifications that make the control take what it
-    // inherits from its parent.
-    void InheritParentAttributes();
 #if VCL_EDITION >= 4
     void DoActionChange(TObject* Sender);
 #endif
@@ -486,6 +510,15 @@ public:
     TControl* ControlAtPos(TPoint Pos, bool AllowDisabled, bool AllowWinControls = false);
     virtual void InsertControl(TControl* AControl);
     virtual void RemoveControl(TControl* AControl);
+    // Puts a graphic child at Position (clamped) in the z order of the graphic children;
+    // false when it is none of them or is there already.
+    bool MoveGraphicChild(TControl* AControl, int Position);
+    // Aligns the children again because AControl (nil: any) changed.
+    void AlignControl(TControl* AControl);
+    // Makes AControl show: a form shows itself with it.
+    virtual void ShowControl(TControl* AControl);
+    // Paints the visible graphic children from First (all when nil) into DC.
+    void PaintControls(HDC DC, TControl* First);
     // Sends Message to every child until one answers it (non-zero Result).
     void Broadcast(TMessage& Message);
     // Sends Msg with this control's properties to every child (CM_PARENT...CHANGED).
@@ -543,6 +576,9 @@ public:
     void Update() override;
     void Repaint() override;
     HDC GetDeviceContext(HWND& WindowHandle) override;
+    // Its own palette, then its children's from the top of the z order down; in the
+    // foreground the first palette realized is the one.
+    bool PaletteChanged(bool Foreground) override;
     void WndProc(TMessage& Message) override;
     void Dispatch(TMessage& Message) override;
     void DefaultHandler(TMessage& Message) override;
@@ -563,10 +599,6 @@ public:
     }
 
 protected:
-    friend class TControl;
-    friend class TCustomForm;
-    friend class TApplication;
-
     // ---- window creation seams ----
     virtual void CreateParams(TCreateParams& Params);
     // Superclasses a system window class: its procedure becomes the default handler.
@@ -584,6 +616,16 @@ protected:
     WNDPROC DefWndProc() const {
         return FDefWndProc;
     }
+    // The window as it is, without making one.
+    HWND CurrentHandle() const {
+        return FHandle;
+    }
+    // Takes Wnd, made by CreateWindowHandle, as the control's window, unless its first message
+    // already bound one.
+    void AdoptWindow(HWND Wnd);
+    // The window Wnd is gone: the control forgets it (when it is still its own) and no longer
+    // shows.
+    void ForgetWindow(HWND Wnd);
 
     // ---- alignment seams ----
     // Positions the aligned (and anchored) children inside Rect, which shrinks to what remains.
@@ -591,7 +633,6 @@ protected:
     virtual void AdjustClientRect(TRect& Rect) {
         (void)Rect;
     }
-    void AlignControl(TControl* AControl);
 
     // ---- painting ----
     // Paints the client area into DC (the default window procedure's WM_PAINT with DC).
@@ -599,19 +640,12 @@ protected:
     // The paint cycle: the window itself (outside opaque graphic children), then the
     // graphic children. A non-zero DC in the message paints there without BeginPaint.
     void PaintHandler(TWMPaint& Message);
-    // Paints the visible graphic children from First (all when nil) into DC.
-    void PaintControls(HDC DC, TControl* First);
-
-    // Its own palette, then its children's from the top of the z order down; in the
-    // foreground the first palette realized is the one.
-    bool PaletteChanged(bool Foreground) override;
 
     void UpdateControlState();
     void UpdateBounds();
     void SetZOrder(bool TopMost) override;
     TRect GetClientRect() const override;
     TPoint GetClientOrigin() const override;
-    virtual void ShowControl(TControl* AControl);
     void RemoveFocus(bool Removing);
 
     // ---- keyboard ----

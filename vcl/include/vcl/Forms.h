@@ -123,6 +123,8 @@ public:
     TNotifyEvent OnHide;
     TNotifyEvent OnPaint;
     TShortCutEvent OnShortCut;
+    // The form is made: raises OnCreate. Application->CreateForm and ReadFromText call it.
+    void Created() { DoCreate(); }
 
     void GetChildren(const std::function<void(TComponent*)>& Proc, TComponent* Root) override;
     void WndProc(TMessage& Message) override;
@@ -132,9 +134,6 @@ public:
     const TPropertyTable& Properties() const override { return ClassProperties(); }
 
 protected:
-    friend class TApplication;
-    friend class TScreen;
-
     void CreateParams(TCreateParams& Params) override;
     void CreateWnd() override;
     void CreateWindowHandle(const TCreateParams& Params) override;
@@ -246,13 +245,27 @@ public:
     TNotifyEvent OnActiveFormChange;
     TNotifyEvent OnActiveControlChange;
 
-private:
-    friend class TCustomForm;
-    friend class TApplication;
+    // ---- what the forms tell the screen ----
+    // A form is made, and freed.
     void AddForm(TCustomForm* Form);
     void RemoveForm(TCustomForm* Form);
-    void MoveToFront(TCustomForm* Form);
+    // Form took the focus in Control: both become the active ones, and Form the front one.
+    void FormFocused(TCustomForm* Form, TWinControl* Control);
+    // Makes Form the focused form: the one before it is told CM_DEACTIVATE, Form CM_ACTIVATE;
+    // false when a handler moved the focus elsewhere meanwhile.
+    bool FocusForm(TCustomForm* Form);
+    // Control loses the focus for good: the active control goes when it lies within Control.
+    void DefocusControl(const TWinControl* Control);
+    // A modal form is the focused form while its loop runs; the one before it comes back.
+    void BeginModal(TCustomForm* Form);
+    void EndModal();
+    // Raises OnActiveFormChange and OnActiveControlChange for what changed since last time.
     void UpdateLastActive();
+    // How often SetCursor was called: tells whether someone set the cursor meanwhile.
+    int CursorCount() const { return FCursorCount; }
+
+private:
+    void MoveToFront(TCustomForm* Form);
 
     std::vector<TCustomForm*> FCustomForms;
     std::vector<TCustomForm*> FSaveFocusedList;
@@ -302,7 +315,7 @@ public:
     template <class T> T* CreateForm() {
         T* Form = new T(this);
         if (!FMainForm) FMainForm = Form;
-        static_cast<TCustomForm*>(Form)->DoCreate();
+        static_cast<TCustomForm*>(Form)->Created();
         return Form;
     }
     template <class T> void CreateForm(T*& Reference) { Reference = CreateForm<T>(); }

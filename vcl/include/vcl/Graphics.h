@@ -377,8 +377,6 @@ public:
     TNotifyEvent OnChanging;
 
 protected:
-    friend class TBitmap;
-    friend class TIcon;
     virtual void Changing();
     virtual void Changed();
     // Called when an operation needs a handle and there is none.
@@ -434,16 +432,16 @@ public:
     void SaveToFile(const std::string& FileName);
     // In form text the image is the binary property "Data", written when not empty.
     void DefineProperties(TFiler* Filer) override;
+    // Paints the image stretched into Rect of DC, copied with CopyMode where the image is
+    // opaque; a canvas's Draw and StretchDraw come here with its DC and copy mode.
+    virtual void Draw(HDC DC, const TRect& Rect, TCopyMode CopyMode) = 0;
 
     TNotifyEvent OnChange;
 
 protected:
-    friend class TCanvas;
     // The form data: by default the image as LoadFromStream and SaveToStream see it.
     virtual void ReadData(TStream* Stream) { LoadFromStream(Stream); }
     virtual void WriteData(TStream* Stream) { SaveToStream(Stream); }
-    // Paints the image stretched into Rect of Canvas.
-    virtual void Draw(TCanvas* Canvas, const TRect& Rect) = 0;
     virtual void Changed();
 
     bool FTransparent = false;
@@ -530,16 +528,14 @@ public:
     // A .bmp file image; the stream is left just after it.
     void LoadFromStream(TStream* Stream) override;
     void SaveToStream(TStream* Stream) override;
+    void Draw(HDC DC, const TRect& Rect, TCopyMode CopyMode) override;
 
 protected:
-    void Draw(TCanvas* ACanvas, const TRect& Rect) override;
     // The .bmp image after its size as a 32-bit count.
     void ReadData(TStream* Stream) override;
     void WriteData(TStream* Stream) override;
 
 private:
-    friend class TBitmapCanvas;
-    friend void PrintWindowToBitmap(HWND Wnd, TBitmap& Bitmap);
     // How the pixels are stored: BitCount 1 to 32; Masks for BI_BITFIELDS (all 0 for BI_RGB);
     // Colors, the table of paletted formats; Mono, a monochrome device bitmap.
     struct TFormat {
@@ -597,9 +593,7 @@ public:
     // A .ico image; the entry nearest the system icon size with the most colours is used.
     void LoadFromStream(TStream* Stream) override;
     void SaveToStream(TStream* Stream) override;
-
-protected:
-    void Draw(TCanvas* ACanvas, const TRect& Rect) override;
+    void Draw(HDC DC, const TRect& Rect, TCopyMode CopyMode) override;
 
 private:
     HICON FHandle = nullptr;

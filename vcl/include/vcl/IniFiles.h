@@ -17,6 +17,23 @@
 #include <string>
 #include <string_view>
 
+// Numbers and flags as an INI-style store keeps them, over its own ReadInteger and WriteString:
+// TCustomIniFile, and TRegIniFile, which is a TRegistry rather than a TCustomIniFile.
+template <class TStore>
+bool ReadIniBool(TStore& Store, const std::string& Section, const std::string& Ident,
+                 bool Default) {
+    return Store.ReadInteger(Section, Ident, Default ? 1 : 0) != 0;
+}
+template <class TStore>
+void WriteIniInteger(TStore& Store, const std::string& Section, const std::string& Ident,
+                     int Value) {
+    Store.WriteString(Section, Ident, IntToStr(Value));
+}
+template <class TStore>
+void WriteIniBool(TStore& Store, const std::string& Section, const std::string& Ident, bool Value) {
+    Store.WriteString(Section, Ident, Value ? "1" : "0");
+}
+
 class TCustomIniFile : public TObject {
 public:
     explicit TCustomIniFile(std::string FileName) : FFileName(std::move(FileName)) {}

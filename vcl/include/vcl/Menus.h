@@ -107,6 +107,8 @@ public:
     // Searches this item and its descendants.
     TMenuItem* FindItemByCommand(WORD Command);
     TMenuItem* FindItemByHandle(HMENU Menu);
+    // Fills every handle of the subtree again, as after a change of the menu's images.
+    void RebuildTree();
 
     bool HasParent() const override { return true; }
     TComponent* GetParentComponent() const override;
@@ -117,15 +119,16 @@ public:
     const TPropertyTable& Properties() const override { return ClassProperties(); }
 
 protected:
+    // The root item of Menu, which builds a menu bar when MenuBar is set.
+    TMenuItem(TMenu& Menu, bool MenuBar);
     // Rebuilds the entry of this item in its parent's menu handle.
     void MenuChanged();
+    // Called on the root item when the handle of its tree changed.
+    virtual void TreeChanged() {}
 
 private:
-    friend class TMenu;
     void FillHandle();
     void RebuildHandle();
-    // Fills every handle of the subtree again, as after a change of the menu's images.
-    void RebuildTree();
     void AppendTo(HMENU Menu);
     void DestroyHandle();
     void TurnSiblingsOff();
@@ -179,13 +182,13 @@ public:
     const TPropertyTable& Properties() const override { return ClassProperties(); }
 
 protected:
-    friend class TMenuItem;
     // Called after the handle of the menu's tree changed.
     virtual void MenuChanged() {}
     explicit TMenu(TComponent* AOwner, bool MenuBar);
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
+    class TRootItem; // passes the changes of the tree on to the menu
     void ImagesChanged();
 
     TMenuItem* FItems;

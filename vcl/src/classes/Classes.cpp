@@ -1,4 +1,5 @@
 #include "vcl/Classes.h"
+#include "vcl/GdiGuards.h"
 
 #include <cxxabi.h>
 
@@ -269,6 +270,29 @@ void TComponent::SetParentComponent(TComponent*) {}
 void TComponent::GetChildren(const std::function<void(TComponent*)>&, TComponent*) {}
 
 void TComponent::Loaded() { FComponentState.Exclude(csLoading); }
+
+void TComponent::BeginLoading() {
+    FComponentState.Include(csLoading);
+}
+
+void TComponent::AbandonLoading() {
+    FComponentState.Exclude(csReading);
+    FComponentState.Exclude(csLoading);
+}
+
+void TComponent::Reading(const std::function<void()>& Body) {
+    WhileFlagged(csReading, Body);
+}
+
+void TComponent::Writing(const std::function<void()>& Body) {
+    WhileFlagged(csWriting, Body);
+}
+
+void TComponent::WhileFlagged(TComponentStateFlag Flag, const std::function<void()>& Body) {
+    FComponentState.Include(Flag);
+    TScopeExit Lowered([this, Flag] { FComponentState.Exclude(Flag); });
+    Body();
+}
 
 // ---- class registry ----
 

@@ -249,10 +249,8 @@ TComponent* TReader::Finish(const std::function<TComponent*()>& Read) {
             std::erase(FLoaded, *It);
             delete *It;
         }
-        for (TComponent* C : FLoaded) {
-            C->SetComponentStateFlag(csReading, false);
-            C->SetComponentStateFlag(csLoading, false);
-        }
+        for (TComponent* C : FLoaded)
+            C->AbandonLoading();
         FLoaded.clear();
         FCreated.clear();
         throw;
@@ -303,13 +301,11 @@ TComponent* TReader::ReadObject(TComponent* Instance, TComponent* Owner, TCompon
             if (!FRoot) FRoot = Instance;
         }
         FLoaded.push_back(Instance);
-        Instance->SetComponentStateFlag(csLoading, true);
+        Instance->BeginLoading();
         if (!Name.empty()) Instance->SetName(Name);
         if (Parent && Instance->HasParent()) Instance->SetParentComponent(Parent);
     });
-    Instance->SetComponentStateFlag(csReading, true);
-    ReadState(Instance);
-    Instance->SetComponentStateFlag(csReading, false);
+    Instance->Reading([&] { ReadState(Instance); });
     return Instance;
 }
 
@@ -616,8 +612,10 @@ void TWriter::WriteComponent(TComponent* Component, TComponent* Root) {
 }
 
 void TWriter::WriteObject(TComponent* Component) {
-    Component->SetComponentStateFlag(csWriting, true);
-    TScopeExit Written([Component] { Component->SetComponentStateFlag(csWriting, false); });
+    Component->Writing([&] { WriteObjectBlock(Component); });
+}
+
+void TWriter::WriteObjectBlock(TComponent* Component) {
     Line("object " + (Component->Name().empty() ? std::string() : Component->Name() + ": ") +
          Component->ClassName());
     ++FIndent;

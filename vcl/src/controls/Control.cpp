@@ -114,6 +114,22 @@ void TControl::SetParent(TWinControl* AParent) {
     }
 }
 
+namespace {
+bool ListsControl(const TWinControl* Parent, const TControl* Control) {
+    for (int I = 0; I < Parent->ControlCount(); ++I)
+        if (Parent->Controls(I) == Control) return true;
+    return false;
+}
+} // namespace
+
+void TControl::ParentListChanged(TWinControl* Parent) {
+    if (Parent) {
+        if (ListsControl(Parent, this)) FParent = Parent;
+    } else if (FParent && !ListsControl(FParent, this)) {
+        FParent = nullptr;
+    }
+}
+
 TComponent* TControl::GetParentComponent() const {
     return FParent;
 }
@@ -124,6 +140,14 @@ void TControl::SetParentComponent(TComponent* Value) {
         return;
     }
     if (auto* W = dynamic_cast<TWinControl*>(Value)) SetParent(W);
+}
+
+void TControl::SetAlignedBounds(const TRect& R) {
+#if VCL_EDITION >= 4
+    FAnchorMove = true;
+    TScopeExit Reset([this] { FAnchorMove = false; });
+#endif
+    SetBoundsRect(R);
 }
 
 // ---- geometry ----
@@ -242,6 +266,10 @@ void TControl::SetAnchors(TAnchors Value) {
     if (FAnchors == Value) return;
     FAnchors = Value;
     if (!ComponentState().Contains(csLoading)) UpdateAnchorRules();
+}
+
+AlignLayout::TAnchoring TControl::Anchoring() const {
+    return {FAnchors, FAnchorRules, FOriginalParentSize};
 }
 
 void TControl::UpdateAnchorRules() {

@@ -22,7 +22,9 @@ void TControl::BeginDrag(bool Immediate, int Threshold) {
     if (FControlState.Contains(csLButtonDown)) Perform(WM_CANCELMODE, 0, 0);
     if (Threshold < 0) Threshold = Mouse->DragThreshold();
     if (Application) Application->CancelHint();
-    TDragLoop(this, Immediate, Threshold).Drag();
+    TDragSourceSteps Steps{[this](TDragObject*& Object) { DoStartDrag(Object); },
+                           [this](TObject* Target, int X, int Y) { DoEndDrag(Target, X, Y); }};
+    TDragLoop(this, std::move(Steps), Immediate, Threshold).Drag();
 }
 
 void TControl::EndDrag(bool Drop) {

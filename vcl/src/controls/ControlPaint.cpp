@@ -178,18 +178,12 @@ HDC TControl::GetDeviceContext(HWND& WindowHandle) {
 }
 
 void TControl::SetZOrder(bool TopMost) {
-    if (FParent) SetZOrderPosition(TopMost ? FParent->FControls.Count() - 1 : 0);
+    // The top is clamped to the last of the graphic children.
+    if (FParent) SetZOrderPosition(TopMost ? FParent->ControlCount() : 0);
 }
 
 void TControl::SetZOrderPosition(int Position) {
-    if (!FParent) return;
-    TList<TControl>& List = FParent->FControls;
-    int I = List.IndexOf(this);
-    if (I < 0) return;
-    Position = std::clamp(Position, 0, List.Count() - 1);
-    if (Position == I) return;
-    List.Move(I, Position);
-    InvalidateControl(FVisible, true);
+    if (FParent && FParent->MoveGraphicChild(this, Position)) InvalidateControl(FVisible, true);
 }
 
 // ---- palette ----

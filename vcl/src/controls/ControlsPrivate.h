@@ -25,6 +25,10 @@ void FreeControlCanvases(const TControl* Control);
 // message, as contexts are a shared resource.
 void FreeDeviceContexts();
 
+// Sends a focus message (CM_ENTER, CM_EXIT, CM_ACTIVATE, ...); false when a handler moved the
+// focus elsewhere meanwhile.
+bool SendFocusMessage(HWND Wnd, UINT Msg);
+
 inline bool IsDesigning(const TComponent* C) {
     return C->ComponentState().Contains(csDesigning);
 }

@@ -5,6 +5,7 @@
 #include "vcl/Forms.h"
 
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -30,9 +31,28 @@ TCursor TDragObject::GetDragCursor(bool Accepted, int, int) {
 
 void TDragObject::Finished(TObject*, int, int, bool) {}
 
+void TDragObject::EnterTarget(TControl* Target, TPoint Pos) {
+    FDragTarget = Target;
+    FDragPos = Pos;
+}
+
+void TDragObject::MoveTo(TPoint Pos) {
+    FDragPos = Pos;
+    if (FDragTarget) FDragTargetPos = FDragTarget->ScreenToClient(Pos);
+}
+
+void TDragObject::ControlDestroyed(const TControl* Control) {
+    if (FDragTarget == Control) FDragTarget = nullptr;
+}
+
 TCursor TDragControlObject::GetDragCursor(bool Accepted, int X, int Y) {
     if (Accepted && FControl) return FControl->DragCursor();
     return TDragObject::GetDragCursor(Accepted, X, Y);
+}
+
+void TDragControlObject::ControlDestroyed(const TControl* AControl) {
+    TDragObject::ControlDestroyed(AControl);
+    if (FControl == AControl) FControl = nullptr;
 }
 
 void CancelDrag() {
@@ -41,12 +61,12 @@ void CancelDrag() {
 
 // ---- the loop ----
 
-TDragLoop::TDragLoop(TControl* Control, bool Immediate, int Threshold)
-    : TCaptureLoop(CaptureWindowFor(Control)), FControl(Control), FStartPos(Mouse->CursorPos()),
-      FThreshold(Threshold), FStarted(Immediate) {
+TDragLoop::TDragLoop(TControl* Control, TDragSourceSteps Source, bool Immediate, int Threshold)
+    : TCaptureLoop(CaptureWindowFor(Control)), FControl(Control), FSource(std::move(Source)),
+      FStartPos(Mouse->CursorPos()), FThreshold(Threshold), FStarted(Immediate) {
     FCursor.emplace();
     TDragObject* Given = nullptr;
-    Control->DoStartDrag(Given);
+    FSource.Start(Given);
     if (!Given) {
         FOwnObject = std::make_unique<TDragControlObject>(Control);
         Given = FOwnObject.get();
@@ -67,10 +87,9 @@ TDragLoop* TDragLoop::Active() {
 void TDragLoop::ControlDestroyed(const TControl* Control) {
     TDragLoop* Loop = ActiveLoop;
     if (!Loop) return;
-    if (Loop->FObject->FDragTarget == Control) Loop->FObject->FDragTarget = nullptr;
+    Loop->FObject->ControlDestroyed(Control);
     if (Loop->FControl != Control) return;
     Loop->FControl = nullptr;
-    if (Loop->FOwnObject) Loop->FOwnObject->FControl = nullptr;
     Loop->FEnded = Loop->FFinished = true;
     Loop->EndLoop();
     Loop->GiveBack();
@@ -124,23 +143,21 @@ void TDragLoop::DragTo(TPoint Pos) {
         return;
     FStarted = true;
     TControl* Target = FindDragTarget(Pos, false);
-    if (Target != FObject->FDragTarget) {
-        if (FObject->FDragTarget) SendDrag(dmDragLeave);
+    if (Target != FObject->DragTarget()) {
+        if (FObject->DragTarget()) SendDrag(dmDragLeave);
         if (FEnded) return;
-        FObject->FDragTarget = Target;
-        FObject->FDragPos = Pos;
+        FObject->EnterTarget(Target, Pos);
         if (Target) SendDrag(dmDragEnter);
         if (FEnded) return;
     }
-    FObject->FDragPos = Pos;
-    if (FObject->FDragTarget) FObject->FDragTargetPos = FObject->FDragTarget->ScreenToClient(Pos);
-    const bool Accepted = FObject->FDragTarget && SendDrag(dmDragMove);
+    FObject->MoveTo(Pos);
+    const bool Accepted = FObject->DragTarget() && SendDrag(dmDragMove);
     if (FEnded) return;
     SetCursor(Screen->Cursors(FObject->GetDragCursor(Accepted, Pos.X, Pos.Y)));
 }
 
 bool TDragLoop::SendDrag(TDragMessage Message) {
-    TDragRec Rec{FObject->FDragPos, FObject, FObject->FDragTarget};
+    TDragRec Rec{FObject->DragPos(), FObject, FObject->DragTarget()};
     return Rec.Target->Perform(CM_DRAG, Message, reinterpret_cast<LPARAM>(&Rec)) != 0;
 }
 
@@ -148,16 +165,16 @@ void TDragLoop::Done(bool Drop) {
     if (FEnded) return;
     FEnded = true;
     EndLoop();
-    FObject->FCancelling = true;
+    FObject->BeginEnd();
     // Handlers of the drop may show windows of their own: the mouse is free again.
     GiveBack();
     // The target's answer to leaving is its last word on the drop.
-    const bool Accepted = FObject->FDragTarget && SendDrag(dmDragLeave) && Drop;
-    TControl* Target = FObject->FDragTarget;
+    const bool Accepted = FObject->DragTarget() && SendDrag(dmDragLeave) && Drop;
+    TControl* Target = FObject->DragTarget();
     if (Accepted && Target) SendDrag(dmDragDrop);
-    FObject->FDropped = Accepted && Target;
-    if (FObject->FDropped)
-        Finish(Target, FObject->FDragTargetPos, true);
+    FObject->EndWith(Accepted && Target);
+    if (FObject->Dropped())
+        Finish(Target, FObject->DragTargetPos(), true);
     else
         Finish(nullptr, {}, false);
 }
@@ -166,5 +183,5 @@ void TDragLoop::Finish(TControl* Target, TPoint Pos, bool Accepted) {
     if (FFinished) return;
     FFinished = true;
     FObject->Finished(Target, Pos.X, Pos.Y, Accepted);
-    if (FControl) FControl->DoEndDrag(Target, Pos.X, Pos.Y);
+    if (FControl) FSource.End(Target, Pos.X, Pos.Y);
 }

@@ -7,13 +7,21 @@
 #include "vcl/Controls.h"
 #include "vcl/GdiGuards.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 
+// The dragged control's own steps, which it hands the loop: asked for its drag object at the
+// start (OnStartDrag), told where it ended (OnEndDrag).
+struct TDragSourceSteps {
+    std::function<void(TDragObject*& DragObject)> Start;
+    std::function<void(TObject* Target, int X, int Y)> End;
+};
+
 class TDragLoop : TCaptureLoop {
 public:
-    // Takes the capture (for a graphic control, its parent's window), then raises OnStartDrag.
-    TDragLoop(TControl* Control, bool Immediate, int Threshold);
+    // Takes the capture (for a graphic control, its parent's window), then starts the source.
+    TDragLoop(TControl* Control, TDragSourceSteps Source, bool Immediate, int Threshold);
     ~TDragLoop() override;
 
     // Handles the thread's messages until the drag ends. OnEndDrag is raised in any case, with
@@ -41,6 +49,7 @@ private:
     void GiveBack();
 
     TControl* FControl;
+    TDragSourceSteps FSource;
     std::unique_ptr<TDragControlObject> FOwnObject;
     TDragObject* FObject = nullptr;
     TPoint FStartPos;

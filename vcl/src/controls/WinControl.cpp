@@ -40,11 +40,7 @@ void TWinControl::DestroyOwnWindow() {
     FreeControlCanvases(this);
     DestroyWindow(Wnd);
     // A replaced window procedure may have kept WM_NCDESTROY from us.
-    if (FHandle == Wnd) {
-        DetachControl(Wnd);
-        FHandle = nullptr;
-    }
-    FShowing = false;
+    ForgetWindow(Wnd);
 }
 
 const TPropertyTable& TWinControl::ClassProperties() {
@@ -66,7 +62,7 @@ const TPropertyTable& TWinControl::ClassProperties() {
 
 void TWinControl::CreateParams(TCreateParams& Params) {
     Params = {};
-    Params.Caption = FText;
+    Params.Caption = KeptText();
     Params.Style = WS_CHILD | WS_CLIPSIBLINGS;
     if (ControlStyle().Contains(csAcceptsControls)) {
         Params.Style |= WS_CLIPCHILDREN;
@@ -119,7 +115,7 @@ void TWinControl::CreateWnd() {
         CreateWindowHandle(Params);
     }
     if (!FHandle) throw EOSError(SCreateWindowError, {SysErrorMessage(GetLastError())});
-    FText.clear();
+    HandTextToWindow();
     UpdateBounds();
     Perform(WM_SETFONT, reinterpret_cast<WPARAM>(Font()->Handle()), 1);
 }
@@ -129,10 +125,21 @@ void TWinControl::CreateWindowHandle(const TCreateParams& Params) {
         CreateWindowExA(Params.ExStyle, Params.WinClassName.c_str(), Params.Caption.c_str(),
                         Params.Style, Params.X, Params.Y, Params.Width, Params.Height,
                         Params.WndParent, nullptr, Params.WindowClass.hInstance, Params.Param);
-    if (Wnd && !FHandle) {
-        FHandle = Wnd;
-        AttachControl(Wnd, this);
+    AdoptWindow(Wnd);
+}
+
+void TWinControl::AdoptWindow(HWND Wnd) {
+    if (!Wnd || FHandle) return;
+    FHandle = Wnd;
+    AttachControl(Wnd, this);
+}
+
+void TWinControl::ForgetWindow(HWND Wnd) {
+    if (FHandle == Wnd) {
+        DetachControl(Wnd);
+        FHandle = nullptr;
     }
+    FShowing = false;
 }
 
 void TWinControl::CreateHandle() {
@@ -148,18 +155,14 @@ void TWinControl::DestroyWnd() {
     std::string Saved = GetText();
     FreeControlCanvases(this);
     DestroyWindowHandle();
-    FText = std::move(Saved);
+    TakeTextFromWindow(std::move(Saved));
 }
 
 void TWinControl::DestroyWindowHandle() {
     TControlStateScope Destroying(this, csDestroyingHandle);
     HWND Wnd = FHandle;
     if (!DestroyWindow(Wnd)) RaiseLastOSError();
-    if (FHandle == Wnd) {
-        DetachControl(Wnd);
-        FHandle = nullptr;
-    }
-    FShowing = false;
+    ForgetWindow(Wnd);
 }
 
 void TWinControl::DestroyHandle() {

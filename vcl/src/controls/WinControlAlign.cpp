@@ -11,12 +11,12 @@ void TWinControl::EnableAlign() {
 void TWinControl::AlignControl(TControl* AControl) {
     if (!FHandle || ComponentState().Contains(csDestroying)) return;
     if (FAlignLevel != 0) {
-        FControlState << csAlignmentNeeded;
+        SetControlState(ControlState() + TControlState{csAlignmentNeeded});
         return;
     }
     DisableAlign();
     TScopeExit Enable([this] {
-        FControlState >> csAlignmentNeeded;
+        SetControlState(ControlState() - TControlState{csAlignmentNeeded});
         EnableAlign();
     });
     TRect R = GetClientRect();
@@ -25,7 +25,6 @@ void TWinControl::AlignControl(TControl* AControl) {
 }
 
 void TWinControl::AlignControls(TControl* AControl, TRect& Rect) {
-    // A local class shares this member's access to the children's anchoring.
     struct TChildren {
         TWinControl* Parent;
         std::vector<TControl*> Children() const {
@@ -37,17 +36,10 @@ void TWinControl::AlignControls(TControl* AControl, TRect& Rect) {
         TAlign Align(const TControl* C) const { return C->Align(); }
         bool Shown(const TControl* C) const { return ShownInParent(C); }
         TRect Bounds(const TControl* C) const { return C->BoundsRect(); }
-        void SetBounds(TControl* C, const TRect& R) const {
-#if VCL_EDITION >= 4
-            // The alignment moves it: its anchors keep the rules they had.
-            C->FAnchorMove = true;
-            TScopeExit Reset([C] { C->FAnchorMove = false; });
-#endif
-            C->SetBoundsRect(R);
-        }
+        void SetBounds(TControl* C, const TRect& R) const { C->SetAlignedBounds(R); }
 #if VCL_EDITION >= 4
         AlignLayout::TAnchoring Anchoring(const TControl* C) const {
-            return {C->FAnchors, C->FAnchorRules, C->FOriginalParentSize};
+            return C->Anchoring();
         }
         TPoint ParentSize() const {
             return Parent->GetClientRect().BottomRight();

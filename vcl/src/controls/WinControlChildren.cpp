@@ -41,7 +41,7 @@ void TWinControl::Insert(TControl* AControl) {
     } else {
         FControls.Add(AControl);
     }
-    AControl->FParent = this;
+    AControl->ParentListChanged(this);
 }
 
 void TWinControl::Remove(TControl* AControl) {
@@ -51,11 +51,20 @@ void TWinControl::Remove(TControl* AControl) {
     } else {
         FControls.Remove(AControl);
     }
-    AControl->FParent = nullptr;
+    AControl->ParentListChanged(nullptr);
+}
+
+bool TWinControl::MoveGraphicChild(TControl* AControl, int Position) {
+    int I = FControls.IndexOf(AControl);
+    if (I < 0) return false;
+    Position = std::clamp(Position, 0, FControls.Count() - 1);
+    if (Position == I) return false;
+    FControls.Move(I, Position);
+    return true;
 }
 
 void TWinControl::InsertControl(TControl* AControl) {
-    AControl->ValidateContainer(this);
+    AControl->CheckContainer(this);
     Perform(CM_CONTROLLISTCHANGE, reinterpret_cast<WPARAM>(AControl), 1);
     Insert(AControl);
     if (!AControl->ComponentState().Contains(csReading)) {

@@ -91,14 +91,15 @@ void TWinControl::PaintControls(HDC DC, TControl* First) {
         TControl* C = FControls[I];
         RECT R{C->Left(), C->Top(), C->Left() + C->Width(), C->Top() + C->Height()};
         if (!ShownInParent(C) || !Meets(C, Box) || !RectVisible(DC, &R)) continue;
-        if (ControlState().Contains(csPaintCopy)) C->FControlState << csPaintCopy;
+        if (ControlState().Contains(csPaintCopy))
+            C->SetControlState(C->ControlState() + TControlState{csPaintCopy});
         {
             TSavedDC Saved(DC);
             MoveWindowOrg(DC, C->Left(), C->Top());
             IntersectClipRect(DC, 0, 0, C->Width(), C->Height());
             C->Perform(WM_PAINT, reinterpret_cast<WPARAM>(DC), 0);
         }
-        C->FControlState >> csPaintCopy;
+        C->SetControlState(C->ControlState() - TControlState{csPaintCopy});
     }
 }
 

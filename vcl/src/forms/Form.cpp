@@ -1,5 +1,5 @@
 // TCustomForm: top-level windows with borders, showing and closing, modal loops, focus within
-// the form, MDI frames and children.
+// the form. The MDI frame's client window and its children are in FormMDI.cpp.
 #include "ControlsPrivate.h"
 #include "vcl/ControlConsts.h"
 #include "vcl/Forms.h"
@@ -25,13 +25,13 @@ const TEnumNames WindowStateNames = {"wsNormal", "wsMinimized", "wsMaximized"};
 const TEnumNames PositionNames = {"poDesigned", "poDefault", "poDefaultPosOnly",
                                   "poDefaultSizeOnly", "poScreenCenter"};
 
+} // namespace
+
 bool SendFocusMessage(HWND Wnd, UINT Msg) {
     int Saved = FocusCount;
     SendMessageA(Wnd, Msg, 0, 0);
     return FocusCount == Saved;
 }
-
-} // namespace
 
 TThreadWindowsDisabled::TThreadWindowsDisabled(HWND Except) : FExcept(Except) {
     EnumThreadWindows(
@@ -102,7 +102,7 @@ TCustomForm::TCustomForm(TComponent* AOwner)
     FIcon->OnChange = [this](TObject*) { Perform(CM_ICONCHANGED, 0, 0); };
     SetControlStyle(
         {csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks});
-    FVisible = false;
+    StartHidden();
     SetBounds(0, 0, 320, 240);
     SetColor(clBtnFace);
     SetParentFont(false);
@@ -160,7 +160,7 @@ const TPropertyTable& TForm::ClassProperties() {
 
 void TCustomForm::ReadFromText(const std::string& Text) {
     ObjectTextToComponent(Text, this);
-    DoCreate();
+    Created();
 }
 
 void TCustomForm::Loaded() {
@@ -320,24 +320,6 @@ void TCustomForm::CreateParams(TCreateParams& Params) {
     if (FFormStyle == fsMDIChild) Params.Style |= WS_CHILD;
 }
 
-TCustomForm* TCustomForm::FrameForm() {
-    if (Application && Application->MainForm() && Application->MainForm()->FormStyle() == fsMDIForm)
-        return Application->MainForm();
-    if (Screen)
-        for (int I = 0; I < Screen->CustomFormCount(); ++I)
-            if (Screen->CustomForms(I)->FormStyle() == fsMDIForm) return Screen->CustomForms(I);
-    return nullptr;
-}
-
-TCustomForm* TCustomForm::MDIFrame() const {
-    if (!FFormState.Contains(fsCreatedMDIChild) || !HandleAllocated()) return nullptr;
-    HWND Client = GetParent(FHandle);
-    if (!Screen) return nullptr;
-    for (int I = 0; I < Screen->CustomFormCount(); ++I)
-        if (Screen->CustomForms(I)->FClientHandle == Client) return Screen->CustomForms(I);
-    return nullptr;
-}
-
 void TCustomForm::CreateWindowHandle(const TCreateParams& Params) {
     if (FFormStyle != fsMDIChild || ComponentState().Contains(csDesigning)) {
         TWinControl::CreateWindowHandle(Params);
@@ -359,10 +341,7 @@ void TCustomForm::CreateWindowHandle(const TCreateParams& Params) {
     Create.lParam = reinterpret_cast<LPARAM>(Params.Param);
     auto Wnd = reinterpret_cast<HWND>(
         SendMessageA(Frame->ClientHandle(), WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&Create)));
-    if (Wnd && !FHandle) {
-        FHandle = Wnd;
-        AttachControl(Wnd, this);
-    }
+    AdoptWindow(Wnd);
     FFormState << fsCreatedMDIChild;
 }
 
@@ -370,72 +349,22 @@ void TCustomForm::CreateWnd() {
     TWinControl::CreateWnd();
     if (ComponentState().Contains(csDesigning)) return;
     if (HICON Icon = GetIconHandle())
-        SendMessageA(FHandle, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(Icon));
+        SendMessageA(CurrentHandle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(Icon));
     if (FFormStyle == fsMDIForm) CreateClientWindow();
     if (FMenu) {
-        FMenu->SetWindowHandle(FHandle);
-        ::SetMenu(FHandle, FMenu->Handle());
+        FMenu->SetWindowHandle(CurrentHandle());
+        ::SetMenu(CurrentHandle(), FMenu->Handle());
     }
     Realign();
-}
-
-void TCustomForm::CreateClientWindow() {
-    CLIENTCREATESTRUCT Create{};
-    Create.idFirstChild = 0xFF00;
-    RECT R;
-    ::GetClientRect(FHandle, &R);
-    FClientHandle =
-        CreateWindowExA(WS_EX_CLIENTEDGE, "MDICLIENT", nullptr,
-                        WS_CHILD | WS_VISIBLE | WS_GROUP | WS_TABSTOP | WS_CLIPCHILDREN |
-                            WS_HSCROLL | WS_VSCROLL | WS_CLIPSIBLINGS | MDIS_ALLCHILDSTYLES,
-                        0, 0, R.right, R.bottom, FHandle, nullptr, VclInstance(), &Create);
-    if (!FClientHandle) RaiseLastOSError();
-    FDefClientProc = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(FClientHandle, GWLP_WNDPROC));
-    SetWindowLongPtrA(FClientHandle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ClientWindowProc));
-}
-
-LRESULT CALLBACK TCustomForm::ClientWindowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
-    auto* Form = dynamic_cast<TCustomForm*>(FindControl(GetParent(Wnd)));
-    if (!Form || Form->FClientHandle != Wnd) return DefWindowProcA(Wnd, Msg, WParam, LParam);
-    WNDPROC Def = Form->FDefClientProc;
-    TMessage Message{Msg, WParam, LParam, 0};
-    GuardedCall(Form, [Form, &Message] { Form->ClientWndProc(Message); });
-    // The client's own procedure is put back before the window goes.
-    if (Msg == WM_NCDESTROY) SetWindowLongPtrA(Wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Def));
-    return Message.Result;
-}
-
-void TCustomForm::ClientWndProc(TMessage& Message) {
-    switch (Message.Msg) {
-    case WM_ERASEBKGND: {
-        RECT R;
-        ::GetClientRect(FClientHandle, &R);
-        FillRect(reinterpret_cast<HDC>(Message.WParam), &R, Brush()->Handle());
-        Message.Result = 1;
-        return;
-    }
-    case WM_NCDESTROY:
-        Message.Result = CallWindowProcA(FDefClientProc, FClientHandle, Message.Msg, Message.WParam,
-                                         Message.LParam);
-        FClientHandle = nullptr;
-        return;
-    default:
-        Message.Result = CallWindowProcA(FDefClientProc, FClientHandle, Message.Msg, Message.WParam,
-                                         Message.LParam);
-    }
 }
 
 void TCustomForm::DestroyWindowHandle() {
     if (FFormState.Contains(fsCreatedMDIChild)) {
         TCustomForm* Frame = MDIFrame();
         if (Frame && Frame->ClientHandle()) {
-            HWND Wnd = FHandle;
+            HWND Wnd = CurrentHandle();
             SendMessageA(Frame->ClientHandle(), WM_MDIDESTROY, reinterpret_cast<WPARAM>(Wnd), 0);
-            if (FHandle == Wnd) {
-                DetachControl(Wnd);
-                FHandle = nullptr;
-            }
-            FShowing = false;
+            ForgetWindow(Wnd);
             return;
         }
     }
@@ -444,17 +373,17 @@ void TCustomForm::DestroyWindowHandle() {
 
 void TCustomForm::DefaultHandler(TMessage& M) {
     bool Ours = M.Msg >= CM_BASE && M.Msg <= 0xBFFF;
-    if (FHandle && !Ours) {
+    if (HWND Wnd = CurrentHandle(); Wnd && !Ours) {
         if (FClientHandle) {
             // The frame lays out its client window itself, around aligned controls.
             if (M.Msg == WM_SIZE)
-                M.Result = CallWindowProcA(DefWndProc(), FHandle, M.Msg, M.WParam, M.LParam);
+                M.Result = CallWindowProcA(DefWndProc(), Wnd, M.Msg, M.WParam, M.LParam);
             else
-                M.Result = DefFrameProcA(FHandle, FClientHandle, M.Msg, M.WParam, M.LParam);
+                M.Result = DefFrameProcA(Wnd, FClientHandle, M.Msg, M.WParam, M.LParam);
             return;
         }
         if (FFormState.Contains(fsCreatedMDIChild)) {
-            M.Result = DefMDIChildProcA(FHandle, M.Msg, M.WParam, M.LParam);
+            M.Result = DefMDIChildProcA(Wnd, M.Msg, M.WParam, M.LParam);
             return;
         }
     }
@@ -554,22 +483,22 @@ void TCustomForm::CMShowingChanged(TMessage&) {
         }
         FPosition = poDesigned;
         if (FFormStyle == fsMDIChild) {
-            ShowWindow(FHandle, ShowCommands[FWindowState]);
+            ShowWindow(CurrentHandle(), ShowCommands[FWindowState]);
             if (FWindowState == wsNormal) BringToFront();
             if (TCustomForm* Frame = MDIFrame())
                 SendMessageA(Frame->ClientHandle(), WM_MDIREFRESHMENU, 0, 0);
         } else {
-            ShowWindow(FHandle, ShowCommands[FWindowState]);
+            ShowWindow(CurrentHandle(), ShowCommands[FWindowState]);
         }
     } else {
         GuardedCall(this, [this] { DoHide(); });
         if (FFormStyle == fsMDIChild) {
             DestroyHandle();
         } else if (FFormState.Contains(fsModal)) {
-            SetWindowPos(FHandle, nullptr, 0, 0, 0, 0,
+            SetWindowPos(CurrentHandle(), nullptr, 0, 0, 0, 0,
                          SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         } else {
-            ShowWindow(FHandle, SW_HIDE);
+            ShowWindow(CurrentHandle(), SW_HIDE);
         }
     }
 }
@@ -666,23 +595,16 @@ int TCustomForm::ShowModal() {
     FFormState << fsModal;
     HWND ActiveWindow = GetActiveWindow();
     int SavedFocusCount = FocusCount;
-    Screen->FSaveFocusedList.insert(Screen->FSaveFocusedList.begin(), Screen->FFocusedForm);
-    Screen->FFocusedForm = this;
+    Screen->BeginModal(this);
     TCursor SavedCursor = Screen->Cursor();
     Screen->SetCursor(crDefault);
-    int SavedCursorCount = Screen->FCursorCount;
+    int SavedCursorCount = Screen->CursorCount();
     TThreadWindowsDisabled Disabled(Handle());
     // ActiveWindow is read at the end: the loop forgets it when another window took over.
     TScopeExit Restore([&, this] {
-        Screen->SetCursor(Screen->FCursorCount == SavedCursorCount ? SavedCursor : crDefault);
+        Screen->SetCursor(Screen->CursorCount() == SavedCursorCount ? SavedCursor : crDefault);
         Disabled.Enable();
-        auto& List = Screen->FSaveFocusedList;
-        if (!List.empty()) {
-            Screen->FFocusedForm = List.front();
-            List.erase(List.begin());
-        } else {
-            Screen->FFocusedForm = nullptr;
-        }
+        Screen->EndModal();
         if (ActiveWindow && IsWindow(ActiveWindow)) SetActiveWindow(ActiveWindow);
         FocusCount = SavedFocusCount;
         FFormState >> fsModal;
@@ -715,7 +637,7 @@ void TCustomForm::WMActivate(TWMActivate& Message) {
 
 void TCustomForm::WMMDIActivate(TWMMDIActivate& Message) {
     DefaultHandler(Message.Message);
-    if (FFormStyle == fsMDIChild) SetActive(Message.ActiveWnd == FHandle);
+    if (FFormStyle == fsMDIChild) SetActive(Message.ActiveWnd == CurrentHandle());
 }
 
 void TCustomForm::SetActive(bool Value) {
@@ -761,28 +683,16 @@ void TCustomForm::FocusControl(TWinControl* Control) {
 void TCustomForm::DefocusControl(TWinControl* Control, bool Removing) {
     if (Removing && Control->ContainsControl(FFocusedControl)) FFocusedControl = Control->Parent();
     if (Control->ContainsControl(FActiveControl)) SetActiveControl(nullptr);
-    if (Screen && Control->ContainsControl(Screen->FActiveControl))
-        Screen->FActiveControl = nullptr;
+    if (Screen) Screen->DefocusControl(Control);
 }
 
 bool TCustomForm::SetFocusedControl(TWinControl* Control) {
     ++FocusCount;
     FActiveControl = Control != this ? Control : nullptr;
-    Screen->FActiveControl = Control;
-    Screen->FActiveCustomForm = this;
-    Screen->MoveToFront(this);
-    Screen->FActiveForm = dynamic_cast<TForm*>(this);
+    Screen->FormFocused(this, Control);
     if (Control->ControlState().Contains(csFocusing)) return false;
     const TControlStateScope Focusing(Control, csFocusing);
-    if (Screen->FFocusedForm != this) {
-        if (TCustomForm* Old = Screen->FFocusedForm) {
-            Screen->FFocusedForm = nullptr;
-            if (!Old->HandleAllocated() || !SendFocusMessage(Old->Handle(), CM_DEACTIVATE))
-                return false;
-        }
-        Screen->FFocusedForm = this;
-        if (!SendFocusMessage(Handle(), CM_ACTIVATE)) return false;
-    }
+    if (!Screen->FocusForm(this)) return false;
     if (!FFocusedControl) FFocusedControl = this;
     if (FFocusedControl != Control) {
         // CM_EXIT up from the old control to the common parent, CM_ENTER down to the new one.
@@ -947,54 +857,4 @@ void TCustomForm::PaintWindow(HDC DC) {
 
 void TCustomForm::Paint() {
     if (OnPaint) OnPaint(this);
-}
-
-// ---- MDI ----
-
-TCustomForm* TCustomForm::ActiveMDIChild() const {
-    if (FFormStyle != fsMDIForm || !FClientHandle) return nullptr;
-    auto Wnd = reinterpret_cast<HWND>(SendMessageA(FClientHandle, WM_MDIGETACTIVE, 0, 0));
-    return dynamic_cast<TCustomForm*>(FindControl(Wnd));
-}
-
-int TCustomForm::MDIChildCount() const {
-    int N = 0;
-    for (int I = 0; FClientHandle && I < Screen->CustomFormCount(); ++I) {
-        TCustomForm* F = Screen->CustomForms(I);
-        if (F->FFormStyle == fsMDIChild && F->HandleAllocated() &&
-            GetParent(F->FHandle) == FClientHandle)
-            ++N;
-    }
-    return N;
-}
-
-TCustomForm* TCustomForm::MDIChildren(int Index) const {
-    int N = 0;
-    for (int I = 0; FClientHandle && I < Screen->CustomFormCount(); ++I) {
-        TCustomForm* F = Screen->CustomForms(I);
-        if (F->FFormStyle == fsMDIChild && F->HandleAllocated() &&
-            GetParent(F->FHandle) == FClientHandle)
-            if (N++ == Index) return F;
-    }
-    throw EListError(SListIndexError, {Index});
-}
-
-void TCustomForm::Cascade() {
-    if (FClientHandle) SendMessageA(FClientHandle, WM_MDICASCADE, 0, 0);
-}
-
-void TCustomForm::Tile() {
-    if (FClientHandle) SendMessageA(FClientHandle, WM_MDITILE, MDITILE_HORIZONTAL, 0);
-}
-
-void TCustomForm::ArrangeIcons() {
-    if (FClientHandle) SendMessageA(FClientHandle, WM_MDIICONARRANGE, 0, 0);
-}
-
-void TCustomForm::Next() {
-    if (FClientHandle) SendMessageA(FClientHandle, WM_MDINEXT, 0, 0);
-}
-
-void TCustomForm::Previous() {
-    if (FClientHandle) SendMessageA(FClientHandle, WM_MDINEXT, 0, 1);
 }

@@ -1,9 +1,11 @@
 // TScreen: the application's forms in front-to-back order, the active form and control, the
 // screen's size and the cursors.
+#include "ControlsPrivate.h"
 #include "vcl/Forms.h"
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -98,6 +100,40 @@ void TScreen::RemoveForm(TCustomForm* Form) {
         FLastActiveControl = nullptr;
     if (FLastActiveCustomForm == Form) FLastActiveCustomForm = nullptr;
     if (Application) Application->UpdateVisible();
+}
+
+void TScreen::FormFocused(TCustomForm* Form, TWinControl* Control) {
+    FActiveControl = Control;
+    FActiveCustomForm = Form;
+    MoveToFront(Form);
+    FActiveForm = dynamic_cast<TForm*>(Form);
+}
+
+bool TScreen::FocusForm(TCustomForm* Form) {
+    if (FFocusedForm == Form) return true;
+    if (TCustomForm* Old = std::exchange(FFocusedForm, nullptr))
+        if (!Old->HandleAllocated() || !SendFocusMessage(Old->Handle(), CM_DEACTIVATE))
+            return false;
+    FFocusedForm = Form;
+    return SendFocusMessage(Form->Handle(), CM_ACTIVATE);
+}
+
+void TScreen::DefocusControl(const TWinControl* Control) {
+    if (Control->ContainsControl(FActiveControl)) FActiveControl = nullptr;
+}
+
+void TScreen::BeginModal(TCustomForm* Form) {
+    FSaveFocusedList.insert(FSaveFocusedList.begin(), FFocusedForm);
+    FFocusedForm = Form;
+}
+
+void TScreen::EndModal() {
+    if (FSaveFocusedList.empty()) {
+        FFocusedForm = nullptr;
+        return;
+    }
+    FFocusedForm = FSaveFocusedList.front();
+    FSaveFocusedList.erase(FSaveFocusedList.begin());
 }
 
 void TScreen::MoveToFront(TCustomForm* Form) {

@@ -154,14 +154,16 @@ protected:
     }
     void Changed() override {
         TCanvas::Changed();
-        FBitmap->Changed();
+        // Drawing on the canvas modifies the bitmap.
+        FBitmap->SetModified(true);
     }
 
 private:
     void SelectBitmap() {
-        FBitmap->Wake();
-        if (!FBitmap->FHandle) return;
-        SelectObject(CurrentHandle(), FBitmap->FHandle);
+        // Not selected at this point, so Handle only wakes a dormant bitmap.
+        HBITMAP Image = FBitmap->Handle();
+        if (!Image) return;
+        SelectObject(CurrentHandle(), Image);
         FBitmapSelected = true;
     }
 
@@ -655,10 +657,8 @@ void TBitmap::Assign(TPersistent* Source) {
     Changed();
 }
 
-void TBitmap::Draw(TCanvas* ACanvas, const TRect& Rect) {
+void TBitmap::Draw(HDC Dest, const TRect& Rect, TCopyMode CopyMode) {
     if (Empty()) return;
-    ACanvas->RequiredState({csHandleValid});
-    HDC Dest = ACanvas->CurrentHandle();
     // Drawing does not make the bitmap keep a DC of its own: a short-lived one serves when
     // its canvas has none.
     std::unique_ptr<TMemoryDC> Temporary;
@@ -688,7 +688,7 @@ void TBitmap::Draw(TCanvas* ACanvas, const TRect& Rect) {
 
     if (!FTransparent) {
         StretchBlt(Dest, Rect.Left, Rect.Top, W, H, Src, 0, 0, FWidth, FHeight,
-                   static_cast<DWORD>(ACanvas->CopyMode()));
+                   static_cast<DWORD>(CopyMode));
         return;
     }
     // Transparent: clear the destination where the image is opaque, clear the image where
@@ -950,5 +950,5 @@ void PrintWindowToBitmap(HWND Wnd, TBitmap& Bitmap) {
     HDC DC = Bitmap.Canvas()->Handle();
     PatBlt(DC, 0, 0, W, H, WHITENESS);
     PrintTree(DC, Wnd, Window, RECT{0, 0, W, H});
-    Bitmap.Changed();
+    Bitmap.SetModified(true);
 }

@@ -251,7 +251,7 @@ void TCanvas::Draw(int X, int Y, TGraphic* Graphic) {
     if (!Graphic || Graphic->Empty()) return;
     Changing();
     RequiredState({csHandleValid});
-    Graphic->Draw(this, Bounds(X, Y, Graphic->Width(), Graphic->Height()));
+    Graphic->Draw(FHandle, Bounds(X, Y, Graphic->Width(), Graphic->Height()), FCopyMode);
     Changed();
 }
 
@@ -259,7 +259,7 @@ void TCanvas::StretchDraw(const TRect& R, TGraphic* Graphic) {
     if (!Graphic || Graphic->Empty()) return;
     Changing();
     RequiredState({csHandleValid});
-    Graphic->Draw(this, R);
+    Graphic->Draw(FHandle, R, FCopyMode);
     Changed();
 }
 

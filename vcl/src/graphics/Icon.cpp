@@ -106,11 +106,10 @@ void TIcon::Assign(TPersistent* Source) {
     SetHandle(Copy);
 }
 
-void TIcon::Draw(TCanvas* ACanvas, const TRect& Rect) {
+void TIcon::Draw(HDC DC, const TRect& Rect, TCopyMode) {
     if (!FHandle) return;
-    ACanvas->RequiredState({csHandleValid});
-    DrawIconEx(ACanvas->CurrentHandle(), Rect.Left, Rect.Top, FHandle, Rect.Width(), Rect.Height(),
-               0, nullptr, DI_NORMAL);
+    DrawIconEx(DC, Rect.Left, Rect.Top, FHandle, Rect.Width(), Rect.Height(), 0, nullptr,
+               DI_NORMAL);
 }
 
 void TIcon::LoadFromStream(TStream* Stream) {

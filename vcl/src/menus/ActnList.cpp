@@ -4,6 +4,7 @@
 #if VCL_EDITION >= 4
 
 #include <algorithm>
+#include <utility>
 
 // ---- TBasicAction ----
 
@@ -123,30 +124,27 @@ bool TContainedAction::Update() {
     return (FActionList && FActionList->UpdateAction(this)) || TBasicAction::Update();
 }
 
+// The list and the action each keep their half of the link and call the other's public side,
+// which finds its half already in place and stops there.
 void TContainedAction::SetActionList(TCustomActionList* Value) {
     if (Value == FActionList) return;
-    if (FActionList) FActionList->RemoveAction(this);
+    TCustomActionList* Old = std::exchange(FActionList, Value);
+    if (Old) Old->RemoveAction(this);
     if (Value) Value->AddAction(this);
 }
 
 void TContainedAction::SetCategory(const std::string& Value) {
     if (Value == FCategory) return;
     FCategory = Value;
-    if (FActionList) FActionList->Change();
+    if (FActionList) FActionList->ActionChanged(this);
 }
 
 int TContainedAction::Index() const {
-    return FActionList ? FActionList->FActions.IndexOf(this) : -1;
+    return FActionList ? FActionList->IndexOf(this) : -1;
 }
 
 void TContainedAction::SetIndex(int Value) {
-    if (!FActionList) return;
-    int Count = FActionList->FActions.Count();
-    Value = std::clamp(Value, 0, Count - 1);
-    int Current = Index();
-    if (Value == Current) return;
-    FActionList->FActions.Move(Current, Value);
-    FActionList->Change();
+    if (FActionList) FActionList->MoveAction(this, Value);
 }
 
 TComponent* TContainedAction::GetParentComponent() const {
@@ -285,17 +283,31 @@ void TCustomActionList::SetImages(TCustomImageList* Value) {
 }
 
 void TCustomActionList::AddAction(TContainedAction* Action) {
+    if (!Action || IndexOf(Action) >= 0) return;
     FActions.Add(Action);
-    Action->FActionList = this;
+    Action->SetActionList(this);
     Action->FreeNotification(this);
     Change();
 }
 
 void TCustomActionList::RemoveAction(TContainedAction* Action) {
     if (FActions.Remove(Action) < 0) return;
-    Action->FActionList = nullptr;
+    if (Action->ActionList() == this) Action->SetActionList(nullptr);
     Action->RemoveFreeNotification(this);
     if (!ComponentState().Contains(csDestroying)) Change();
+}
+
+void TCustomActionList::MoveAction(TContainedAction* Action, int Index) {
+    int Current = IndexOf(Action);
+    if (Current < 0) return;
+    Index = std::clamp(Index, 0, FActions.Count() - 1);
+    if (Index == Current) return;
+    FActions.Move(Current, Index);
+    Change();
+}
+
+void TCustomActionList::ActionChanged(TContainedAction* Action) {
+    if (IndexOf(Action) >= 0) Change();
 }
 
 bool TCustomActionList::ExecuteAction(TBasicAction* Action) {

@@ -141,6 +141,11 @@ std::string StripHotkey(const std::string& Text) {
 
 TMenuItem::TMenuItem(TComponent* AOwner) : TComponent(AOwner), FCommand(AllocateCommand()) {}
 
+TMenuItem::TMenuItem(TMenu& Menu, bool MenuBar) : TMenuItem(nullptr) {
+    FMenuBar = MenuBar;
+    FMenu = &Menu;
+}
+
 TMenuItem* NewMenuItem(TComponent* Owner, TMenuItem* Parent, const std::string& Caption,
                        TNotifyEvent OnClick) {
     auto* Item = new TMenuItem(Owner);
@@ -380,8 +385,8 @@ void TMenuItem::MenuChanged() {
     if (ComponentState().Contains(csDestroying)) return;
     if (FParent) {
         FParent->RebuildHandle();
-    } else if (FMenu) {
-        FMenu->MenuChanged();
+    } else {
+        TreeChanged();
     }
 }
 
@@ -436,11 +441,16 @@ void TMenuItem::GetChildren(const std::function<void(TComponent*)>& Proc, TCompo
 
 TMenu::TMenu(TComponent* AOwner) : TMenu(AOwner, false) {}
 
+class TMenu::TRootItem final : public TMenuItem {
+public:
+    TRootItem(TMenu& Menu, bool MenuBar) : TMenuItem(Menu, MenuBar) {}
+
+protected:
+    void TreeChanged() override { GetParentMenu()->MenuChanged(); }
+};
+
 TMenu::TMenu(TComponent* AOwner, bool MenuBar)
-    : TComponent(AOwner), FItems(new TMenuItem(nullptr)) {
-    FItems->FMenu = this;
-    FItems->FMenuBar = MenuBar;
-}
+    : TComponent(AOwner), FItems(new TRootItem(*this, MenuBar)) {}
 
 TMenu::~TMenu() {
     Destroying();

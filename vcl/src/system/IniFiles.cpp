@@ -15,15 +15,15 @@ int TCustomIniFile::ReadInteger(const std::string& Section, const std::string& I
 }
 
 void TCustomIniFile::WriteInteger(const std::string& Section, const std::string& Ident, int Value) {
-    WriteString(Section, Ident, IntToStr(Value));
+    WriteIniInteger(*this, Section, Ident, Value);
 }
 
 bool TCustomIniFile::ReadBool(const std::string& Section, const std::string& Ident, bool Default) {
-    return ReadInteger(Section, Ident, Default ? 1 : 0) != 0;
+    return ReadIniBool(*this, Section, Ident, Default);
 }
 
 void TCustomIniFile::WriteBool(const std::string& Section, const std::string& Ident, bool Value) {
-    WriteString(Section, Ident, Value ? "1" : "0");
+    WriteIniBool(*this, Section, Ident, Value);
 }
 
 bool TCustomIniFile::SectionExists(const std::string& Section) {

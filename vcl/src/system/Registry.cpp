@@ -1,5 +1,6 @@
 #include "vcl/Registry.h"
 #include "vcl/GdiGuards.h"
+#include "vcl/IniFiles.h"
 
 #include <vector>
 
@@ -342,15 +343,15 @@ int TRegIniFile::ReadInteger(const std::string& Section, const std::string& Iden
 }
 
 void TRegIniFile::WriteInteger(const std::string& Section, const std::string& Ident, int Value) {
-    WriteString(Section, Ident, IntToStr(Value));
+    WriteIniInteger(*this, Section, Ident, Value);
 }
 
 bool TRegIniFile::ReadBool(const std::string& Section, const std::string& Ident, bool Default) {
-    return ReadInteger(Section, Ident, Default ? 1 : 0) != 0;
+    return ReadIniBool(*this, Section, Ident, Default);
 }
 
 void TRegIniFile::WriteBool(const std::string& Section, const std::string& Ident, bool Value) {
-    WriteString(Section, Ident, Value ? "1" : "0");
+    WriteIniBool(*this, Section, Ident, Value);
 }
 
 void TRegIniFile::ReadSection(const std::string& Section, TStrings* Strings) {

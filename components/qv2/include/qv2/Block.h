@@ -38,9 +38,13 @@ public:
     // Size of the chunk the block holds.
     std::size_t chunkSize() const { return chunkSize_; }
 
+    // A compressor writes a block's data into its room, then says what it wrote: a zlib stream
+    // of streamSize bytes for a chunk of chunkSize bytes, or the chunk stored as it is.
+    std::span<std::uint8_t> room() { return {bytes_.data() + 4, kChunkSize}; }
+    void setCompressed(std::size_t streamSize, std::size_t chunkSize);
+    void setStored(std::span<const std::uint8_t> chunk);
+
 private:
-    friend class BlockCompressor;
-    std::uint8_t* dataArea() { return bytes_.data() + 4; }
     void setLength(std::int32_t length);
 
     std::array<std::uint8_t, 4 + kChunkSize> bytes_;
