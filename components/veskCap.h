@@ -72,9 +72,11 @@ struct TCaptionGeometry {
 TCaptionGeometry CalculateCaptionGeometry(const TCaptionFormState& Form,
                                           const TCaptionMetrics& Metrics);
 
-// The sensitive rectangle of a caption button placed at Bounds: 2 pixels taller on both sides,
-// the close button's also 2 pixels wider to the right.
-TRect CaptionButtonHitRect(TVeskCaptionSystemButtonKind Kind, const TRect& Bounds);
+// The sensitive rectangle of a caption button placed at Bounds on a form at Dpi: 2 pixels taller
+// on both sides, the close button's also 2 pixels wider to the right (at 96 DPI; the caption's
+// gap at Dpi), so that it reaches the caption's edges.
+TRect CaptionButtonHitRect(TVeskCaptionSystemButtonKind Kind, const TRect& Bounds,
+                           int Dpi = DefaultDpi);
 
 // ---- the components ----
 

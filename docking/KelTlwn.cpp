@@ -21,7 +21,8 @@ int SensibleClientSize(int Value) {
 
 TToolWindowKel::TToolWindowKel(TComponent* AOwner) : TCustomToolWindowKel(AOwner) {
     // Without a parent there is no frame: the stored client size becomes 32 x 32.
-    SetBounds(Left(), Top(), 32, 32);
+    const int Size = KelArt::TScale{CurrentDpi()}(KelArt::ToolWindowClientSize);
+    SetBounds(Left(), Top(), Size, Size);
 }
 
 const TPropertyTable& TToolWindowKel::ClassProperties() {
@@ -50,8 +51,9 @@ void TToolWindowKel::GetBarSize(int& ASize, TDockType DockType) {
 }
 
 void TToolWindowKel::GetMinimumSize(int& AClientWidth, int& AClientHeight) {
-    AClientWidth = FMinClientWidth;
-    AClientHeight = FMinClientHeight;
+    const KelArt::TScale Scale{CurrentDpi()};
+    AClientWidth = Scale(FMinClientWidth);
+    AClientHeight = Scale(FMinClientHeight);
 }
 
 TPoint TToolWindowKel::OrderControls(bool, TDockType, TDockKel*) {

@@ -7,7 +7,8 @@ class TToolWindowKel : public TCustomToolWindowKel {
 public:
     explicit TToolWindowKel(TComponent* AOwner);
 
-    // The smallest client size the user can size the floating window to; read at each sizing.
+    // The smallest client size the user can size the floating window to, at 96 DPI (scaled to
+    // the window's); read at each sizing.
     int MinClientWidth() const { return FMinClientWidth; }
     void SetMinClientWidth(int Value) { FMinClientWidth = Value; }
     int MinClientHeight() const { return FMinClientHeight; }

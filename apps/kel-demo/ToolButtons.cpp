@@ -1,5 +1,7 @@
 #include "ToolButtons.h"
 
+#include "DemoDpi.h"
+
 #include "vcl/Menus.h"
 
 #include <algorithm>
@@ -15,11 +17,11 @@ TToolbarButtonKel* AddToolButton(TComponent* Owner, TWinControl* Parent, TDemoGl
 }
 
 void FitToCaption(TToolbarButtonKel* Button) {
-    constexpr int Margin = 4;
+    // The font is at the system's DPI already; the glyph and the gaps are given at 96.
     TBitmap Measure(1, 1, pf24bit);
     Measure.Canvas()->Font()->Assign(Button->Font());
-    int Width = Measure.Canvas()->TextWidth(StripHotkey(Button->Caption())) + 2 * Margin;
+    int Width = Measure.Canvas()->TextWidth(StripHotkey(Button->Caption())) + 2 * Px(4);
     if (TBitmap* Glyph = Button->Glyph(); Glyph && !Glyph->Empty())
-        Width += Glyph->Width() / Button->NumGlyphs() + Button->Spacing();
+        Width += Px(Glyph->Width() / Button->NumGlyphs()) + Px(Button->Spacing());
     Button->SetWidth(std::max(Width, Button->Width()));
 }

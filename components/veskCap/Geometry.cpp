@@ -117,6 +117,7 @@ TCaptionGeometry CalculateCaptionGeometry(const TCaptionFormState& Form, const T
     return G;
 }
 
-TRect CaptionButtonHitRect(TVeskCaptionSystemButtonKind Kind, const TRect& B) {
-    return {B.Left, B.Top - 2, B.Right + (Kind == sbClose ? 2 : 0), B.Bottom + 2};
+TRect CaptionButtonHitRect(TVeskCaptionSystemButtonKind Kind, const TRect& B, int Dpi) {
+    const int Reach = ScaleToDpi(2, Dpi);
+    return {B.Left, B.Top - Reach, B.Right + (Kind == sbClose ? Reach : 0), B.Bottom + Reach};
 }

@@ -108,7 +108,9 @@ void TVeskCaption::WMNCMouseMessages(TMessage& Msg) {
 TVeskCaptionSystemButton* TVeskCaption::ButtonAt(TPoint P) const {
     for (TVeskCaptionSystemButtonKind Kind : {sbClose, sbMaximize, sbMinimize, sbHelp}) {
         TVeskCaptionSystemButton* B = Button(Kind);
-        if (B->Visible() && CaptionButtonHitRect(Kind, B->DBounds()).Contains(P)) return B;
+        if (B->Visible() &&
+            CaptionButtonHitRect(Kind, B->DBounds(), FForm->CurrentDpi()).Contains(P))
+            return B;
     }
     return nullptr;
 }

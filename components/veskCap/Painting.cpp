@@ -117,8 +117,10 @@ void TVeskCaption::PaintBackGround(HDC DC, bool Active) {
 
 void TVeskCaption::PaintMenuIcon(HDC DC) {
     if (FGeometry.IconRect.IsEmpty()) return;
-    const TRect Target{FGeometry.IconRect.Left + 2, FGeometry.IconRect.Top + 1,
-                       FGeometry.IconRect.Right, FGeometry.IconRect.Bottom - 1};
+    const int Dpi = Metrics().Dpi;
+    const TRect Target{FGeometry.IconRect.Left + ScaleToDpi(2, Dpi),
+                       FGeometry.IconRect.Top + ScaleToDpi(1, Dpi), FGeometry.IconRect.Right,
+                       FGeometry.IconRect.Bottom - ScaleToDpi(1, Dpi)};
     DrawIconEx(DC, Target.Left, Target.Top, IconHandle(), Target.Width(), Target.Height(), 0,
                nullptr, DI_NORMAL);
 }
@@ -147,7 +149,8 @@ void TVeskCaption::DrawTitleText(HDC DC, TFont* Font, TColor Color, const std::s
                                  TRect& Bounds, UINT Format) {
     TFont Working;
     Working.Assign(Font);
-    if (FAutoSize) Working.SetHeight(-(FGeometry.TextRect.Height() - 5)); // character height
+    // The character height: the text rectangle less 5 pixels at 96 DPI.
+    if (FAutoSize) Working.SetHeight(-(FGeometry.TextRect.Height() - ScaleToDpi(5, Metrics().Dpi)));
     Working.SetColor(Color);
     TSelection Selected(DC, Working.Handle());
     RECT R = ToRECT(Bounds);

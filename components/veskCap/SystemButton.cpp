@@ -32,7 +32,8 @@ bool TVeskCaptionSystemButton::CursorInside() const {
     RECT W;
     GetCursorPos(&Cursor);
     GetWindowRect(FForm->Handle(), &W);
-    return CaptionButtonHitRect(FKind, DBounds()).Contains({Cursor.x - W.left, Cursor.y - W.top});
+    return CaptionButtonHitRect(FKind, DBounds(), FForm->CurrentDpi())
+        .Contains({Cursor.x - W.left, Cursor.y - W.top});
 }
 
 void TVeskCaptionSystemButton::MouseDown(TMouseButton Button, TShiftState, int, int) {
@@ -46,8 +47,9 @@ void TVeskCaptionSystemButton::MouseDown(TMouseButton Button, TShiftState, int, 
             FTracking = false;
             SetPressed(false);
         });
-        Released = TCaptionButtonPress(FForm->Handle(), [this] { MouseMove({}, 0, 0); }).Released() &&
-                   CursorInside();
+        Released =
+            TCaptionButtonPress(FForm->Handle(), [this] { MouseMove({}, 0, 0); }).Released() &&
+            CursorInside();
     }
     // The click may close the form and free this button: nothing of it is touched after.
     if (Released) Click();

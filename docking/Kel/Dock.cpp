@@ -253,7 +253,9 @@ void TDockKel::ArrangeUnlocked() {
     if (!HasVisibleToolbars()) {
         // Collapsed at run time; FixAlign keeps a pixel so the dock keeps its place among the
         // parent's aligned controls; the designer keeps it visible.
-        int Thickness = ComponentState().Contains(csDesigning) ? 9 : FFixAlign ? 1 : 0;
+        int Thickness = FFixAlign ? 1 : 0;
+        if (ComponentState().Contains(csDesigning))
+            Thickness = KelArt::TScale{CurrentDpi()}(KelArt::EmptyDockDesignThickness);
         if (LeftRight)
             ChangeWidthHeight(Thickness, Height());
         else

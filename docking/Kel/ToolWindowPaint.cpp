@@ -149,6 +149,8 @@ void TCustomToolWindowKel::DrawDockedNCArea(bool DrawToDC, HDC DC, HRGN Clip) {
     const TBrushHandle Brush(CreateSolidBrush(ColorToRGB(Color())));
     const HBRUSH Fill = Brush.Handle();
     const bool UseBackground = FDockedTo->UsingBackground() && FDockedTo->BackgroundOnToolbars();
+    const KelArt::TScale Scale = FrameOptions().Scale;
+    const int Border = Scale(KelArt::DockedBorder);
 
     if (FBorderStyle == bsSingle) {
         Draw3DEdge(DC, W, BDR_RAISEDINNER, BF_RECT);
@@ -156,10 +158,12 @@ void TCustomToolWindowKel::DrawDockedNCArea(bool DrawToDC, HDC DC, HRGN Clip) {
         RECT Outer = ToRECT(W);
         FrameRect(DC, &Outer, Fill);
     }
-    if (!UseBackground) {
-        RECT Second = ToRECT(W.Inflated(-1));
-        FrameRect(DC, &Second, Fill);
-    }
+    // Inside the outer ring the border is in the bar's colour, however wide its DPI makes it.
+    if (!UseBackground)
+        for (int Ring = 1; Ring < Border; ++Ring) {
+            RECT Inner = ToRECT(W.Inflated(-Ring));
+            FrameRect(DC, &Inner, Fill);
+        }
 
     const TPoint Origin = WindowOrigin(Wnd);
     const TPoint ClientAt = ClientOrigin();
@@ -174,8 +178,7 @@ void TCustomToolWindowKel::DrawDockedNCArea(bool DrawToDC, HDC DC, HRGN Clip) {
 
     if (!FDockedTo->AllowDrag()) return;
     TSavedDC Saved(DC);
-    const KelArt::TScale Scale = FrameOptions().Scale;
-    const int Border = Scale(KelArt::DockedBorder), Grip = Scale(KelArt::GripThickness);
+    const int Grip = Scale(KelArt::GripThickness);
     const int Length = Border + (LeftRight ? Client.Width() : Client.Height());
     const int H = HandleThickness(FCloseButtonWhenDocked, FDragHandleStyle, Scale);
     if (FDragHandleStyle != dhNone) {

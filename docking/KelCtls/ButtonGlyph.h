@@ -132,9 +132,9 @@ public:
 
     // Lays out and paints the face in State; returns where the caption went.
     TRect PaintFace(TCanvas* Canvas, const TButtonFace& Face, TButtonStateKel State);
-    // The arrow triangle of an arrow cell ArrowWidth wide starting at X, top at Y.
-    static void PaintDropArrow(TCanvas* Canvas, int X, int Y, int ArrowWidth,
-                               TButtonStateKel State);
+    // The arrow triangle of an arrow cell ArrowWidth wide starting at X, top at Y, at Dpi.
+    static void PaintDropArrow(TCanvas* Canvas, int X, int Y, int ArrowWidth, TButtonStateKel State,
+                               int Dpi = DefaultDpi);
 
     TNotifyEvent OnChanged;
 

@@ -21,7 +21,7 @@ TButtonLayout EffectiveLayout(const TFaceGeometry& Face) {
 }
 
 TSize ArrowSize(const TFaceGeometry& Face) {
-    return Face.DropArrow ? TSize{Face.DropdownArrowWidth, 3} : TSize{};
+    return Face.DropArrow ? TSize{Face.DropdownArrowWidth, Face.DropArrowHeight} : TSize{};
 }
 
 } // namespace
@@ -31,10 +31,11 @@ int CaptionMeasureWidth(const TFaceGeometry& Face) {
     int Width = Face.Client.Width();
     if (Horizontal) Width -= ArrowSize(Face).cx;
     if (!Face.WordWrap) return Width;
-    int Narrow = 4;
+    const int Gap = Face.AutomaticGap;
+    int Narrow = Gap;
     if (Horizontal && HasGlyph(Face)) {
-        Width -= Face.Glyph.cx + (Face.Spacing == -1 ? 4 : Face.Spacing);
-        Narrow = Face.Margin != -1 ? Face.Margin : Face.Spacing != -1 ? Face.Spacing : 4;
+        Width -= Face.Glyph.cx + (Face.Spacing == -1 ? Gap : Face.Spacing);
+        Narrow = Face.Margin != -1 ? Face.Margin : Face.Spacing != -1 ? Face.Spacing : Gap;
     }
     return Width - 2 * Narrow;
 }

@@ -34,6 +34,8 @@ struct TFaceGeometry {
     bool DropArrow = false;
     int DropdownArrowWidth = 9;
     bool WordWrap = false;
+    int AutomaticGap = 4; // what an automatic margin or spacing keeps where a caption is measured
+    int DropArrowHeight = 3; // the arrow triangle's
 };
 
 struct TFaceLayout {

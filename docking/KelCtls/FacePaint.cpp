@@ -3,6 +3,7 @@
 #include "KelCmn/Art.h"
 
 TFaceLayout TButtonGlyph::ComputeLayout(TCanvas* Canvas, const TButtonFace& Face) {
+    const KelArt::TScale Scale{FDpi};
     const TFaceGeometry Geometry{Face.Client,
                                  Face.Offset,
                                  Face.DrawGlyph ? GlyphSize() : TSize{},
@@ -11,7 +12,9 @@ TFaceLayout TButtonGlyph::ComputeLayout(TCanvas* Canvas, const TButtonFace& Face
                                  Face.Spacing,
                                  Face.DropArrow,
                                  Face.DropdownArrowWidth,
-                                 Face.WordWrap};
+                                 Face.WordWrap,
+                                 Scale(KelArt::FaceAutomaticGap),
+                                 Scale(KelArt::DropArrowHeight)};
     TSize Extent;
     if (Face.DrawCaption && !Face.Caption.empty()) {
         TRect R{0, 0, CaptionMeasureWidth(Geometry), 0};
@@ -26,8 +29,8 @@ TRect TButtonGlyph::PaintFace(TCanvas* Canvas, const TButtonFace& Face, TButtonS
     if (Face.DrawGlyph) PaintGlyph(Canvas, Layout.GlyphPos, State);
     if (Face.DrawCaption) PaintCaption(Canvas, Face, Layout.TextBounds, State);
     if (Face.DropArrow)
-        PaintDropArrow(Canvas, Layout.ArrowPos.X, Layout.ArrowPos.Y, Face.DropdownArrowWidth,
-                       State);
+        PaintDropArrow(Canvas, Layout.ArrowPos.X, Layout.ArrowPos.Y, Face.DropdownArrowWidth, State,
+                       FDpi);
     return Layout.TextBounds;
 }
 
@@ -56,7 +59,10 @@ void TButtonGlyph::PaintCaption(TCanvas* Canvas, const TButtonFace& Face, const 
 }
 
 void TButtonGlyph::PaintDropArrow(TCanvas* Canvas, int X, int Y, int ArrowWidth,
-                                  TButtonStateKel State) {
+                                  TButtonStateKel State, int Dpi) {
+    const KelArt::TScale Scale{Dpi};
+    // From its top row, as wide as twice its height less one, to its tip below the centre.
+    const int Reach = Scale(KelArt::DropArrowHeight) - 1;
     const int CX = X + ArrowWidth / 2;
     auto Triangle = [Canvas](TColor Color, const std::vector<TPoint>& Points) {
         Canvas->Pen()->SetColor(Color);
@@ -66,8 +72,11 @@ void TButtonGlyph::PaintDropArrow(TCanvas* Canvas, int X, int Y, int ArrowWidth,
     };
     TColor Ink = Canvas->Font()->Color();
     if (State == bsDisabled) {
-        Triangle(KelArt::Highlight, {{CX - 1, Y + 1}, {CX + 3, Y + 1}, {CX + 1, Y + 3}});
+        // Engraved: a highlight copy to the lower right under the shadow-coloured one.
+        const int D = Scale(1);
+        Triangle(KelArt::Highlight,
+                 {{CX - Reach + D, Y + D}, {CX + Reach + D, Y + D}, {CX + D, Y + Reach + D}});
         Ink = KelArt::Shadow;
     }
-    Triangle(Ink, {{CX - 2, Y}, {CX + 2, Y}, {CX, Y + 2}});
+    Triangle(Ink, {{CX - Reach, Y}, {CX + Reach, Y}, {CX, Y + Reach}});
 }

@@ -172,8 +172,9 @@ void TToolbarButtonKel::Paint() {
     FGlyph->SetDpi(Scale.Dpi);
     FGlyph->PaintFace(C, Face, FState.ButtonState);
     if (ComboShown)
-        TButtonGlyph::PaintDropArrow(C, Width() - ComboSectionWidth(), Height() / 2 - 1,
-                                     ArrowWidth, FState.ButtonState);
+        TButtonGlyph::PaintDropArrow(C, Width() - ComboSectionWidth(),
+                                     Height() / 2 - Scale(KelArt::DropArrowHeight) / 2,
+                                     ArrowWidth, FState.ButtonState, Scale.Dpi);
     if (FState.KeyboardFocused && Parent() && Parent()->HandleAllocated() &&
         KeyboardCuesShown(Parent()->Handle()))
         PaintFocusCue(C, ComboShown);

@@ -78,7 +78,8 @@ void TCustomToolbarKel::BuildPotentialSizesList(TValueList<TSmallPoint>& List) {
     TPoint S = Measure(0);
     List.Add(SmallPointOf(S));
     int LastHeight = S.Y;
-    for (int X = S.X - 1; X >= 8; --X) {
+    const int Narrowest = KelArt::TScale{CurrentDpi()}(KelArt::MinimumBarSize);
+    for (int X = S.X - 1; X >= Narrowest; --X) {
         S = Measure(X);
         // Below the widest control plus its margins the layout cannot get narrower.
         if (S.X > X) break;

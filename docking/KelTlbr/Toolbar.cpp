@@ -213,8 +213,7 @@ void TCustomToolbarKel::GetBarSize(int& ASize, TDockType DockType) {
     for (int i = 0; i < ControlCount(); ++i)
         Items.push_back(LayoutItem(Controls(i), true));
     const KelArt::TScale Scale{CurrentDpi()};
-    ASize = std::max(ToolbarLayout::BarSize(Items, DockType == dtLeftRight),
-                     Scale(KelArt::MinimumBarSize));
+    ASize = ToolbarLayout::BarSize(Items, DockType == dtLeftRight, Scale(KelArt::MinimumBarSize));
 }
 
 TToolbarLayoutInput TCustomToolbarKel::LayoutInput(bool TranslateSlave, TDockType WrapDockType,
@@ -262,6 +261,8 @@ TToolbarLayoutInput TCustomToolbarKel::LayoutInput(bool TranslateSlave, TDockTyp
     P.Margins = {Scale(kelTopMargin[D]), Scale(kelBottomMargin[D]), Scale(kelLeftMargin[D]),
                  Scale(kelRightMargin[D])};
     P.RowLineGap = Scale(KelArt::RowLineGap);
+    P.EmptyLength = Scale(KelArt::MinimumBarSize);
+    P.WrapAllowance = Scale(KelArt::WrapAllowance);
     GetBarSize(P.BarSize, DockType);
     // Controls centre in the whole row, which a thicker bar beside this one may widen.
     P.RowSize = P.BarSize;

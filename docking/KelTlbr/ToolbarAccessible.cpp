@@ -78,7 +78,8 @@ protected:
         if (!Windowed || !Windowed->HandleAllocated()) return nullptr;
         IDispatch* Object = nullptr;
         if (FAILED(AccessibleObjectFromWindow(Windowed->Handle(), static_cast<DWORD>(OBJID_WINDOW),
-                                              __uuidof(IDispatch), reinterpret_cast<void**>(&Object))))
+                                              __uuidof(IDispatch),
+                                              reinterpret_cast<void**>(&Object))))
             return nullptr;
         return Object;
     }
@@ -98,9 +99,14 @@ protected:
         return PartOfControl(Toolbar()->KeyboardItem());
     }
 
+    // Where an item shows, whether or not it takes the mouse: a separator does not.
     int PartAt(TPoint ScreenPoint) override {
-        TCustomToolbarKel* Bar = Toolbar();
-        return PartOfControl(Bar->ControlAtPos(Bar->ScreenToClient(ScreenPoint), true, true));
+        const TPoint P = Toolbar()->ScreenToClient(ScreenPoint);
+        const std::vector<TControl*> List = Items();
+        for (std::size_t I = 0; I < List.size(); ++I)
+            if (List[I]->Visible() && List[I]->BoundsRect().Contains(P))
+                return static_cast<int>(I) + 1;
+        return 0;
     }
 
 private:

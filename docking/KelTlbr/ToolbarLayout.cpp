@@ -8,9 +8,6 @@ namespace ToolbarLayout {
 
 namespace {
 
-// Wrapped rows of a floating toolbar leave room for the line between them.
-constexpr int MinimumBarSize = 8;
-
 int AlongSize(const TItem& Item, bool Vertical) {
     if (Item.Separator) return Vertical ? Item.SizeVert : Item.SizeHorz;
     return Vertical ? Item.Height : Item.Width;
@@ -42,19 +39,19 @@ bool IsShown(const TItem& Item, bool Vertical) {
     return Item.Visible;
 }
 
-int BarSize(const std::vector<TItem>& Items, bool Vertical) {
-    int Size = MinimumBarSize;
+int BarSize(const std::vector<TItem>& Items, bool Vertical, int Minimum) {
+    int Size = Minimum;
     for (const TItem& Item : Items)
         if (!Item.Separator && IsShown(Item, Vertical))
             Size = std::max(Size, Vertical ? Item.Width : Item.Height);
     return Size;
 }
 
-int WrapLimit(const std::vector<TItem>& Items, int WrapWidth) {
+int WrapLimit(const std::vector<TItem>& Items, int WrapWidth, int Allowance) {
     if (WrapWidth == 0) return INT_MAX;
     int Limit = WrapWidth;
     for (const TItem& Item : Items)
-        if (!Item.Separator) Limit = std::max(Limit, Item.Width + 8);
+        if (!Item.Separator) Limit = std::max(Limit, Item.Width + Allowance);
     return Limit;
 }
 
@@ -78,7 +75,7 @@ std::vector<TGroup> BuildGroups(const std::vector<TItem>& Items, const std::vect
 TResult Layout(const std::vector<TItem>& Items, const TParams& Params) {
     const bool Vertical = Params.Orientation == loVertical;
     const bool CanWrap = Params.Orientation == loFloating;
-    const int Limit = CanWrap ? WrapLimit(Items, Params.WrapWidth) : INT_MAX;
+    const int Limit = CanWrap ? WrapLimit(Items, Params.WrapWidth, Params.WrapAllowance) : INT_MAX;
     const TMargins& M = Params.Margins;
 
     TResult R;
@@ -89,7 +86,7 @@ TResult Layout(const std::vector<TItem>& Items, const TParams& Params) {
 
     int CrossPos = M.Top;
     int MaxAlong = M.Left;
-    if (R.Groups.empty()) MaxAlong += MinimumBarSize;
+    if (R.Groups.empty()) MaxAlong += Params.EmptyLength;
     int AlongPos = M.Left;
     bool NeedBreak = false;
     int LastSep = -1;

@@ -42,7 +42,9 @@ struct TParams {
     int BarSize = 8;   // the pitch of wrapped rows and the thickness reported
     int RowSize = 8;   // the cross size of separators and the span controls centre in
     TMargins Margins;
-    int RowLineGap = 6; // between wrapped rows, where their line goes
+    int RowLineGap = 6;    // between wrapped rows, where their line goes
+    int EmptyLength = 8;   // along the row of a toolbar that shows no control
+    int WrapAllowance = 8; // floating only: what a row holds beyond its widest control
 };
 
 // A run of shown items ending with a separator (the last may not); members index the items.
@@ -72,12 +74,13 @@ struct TResult {
 bool IsShown(const TItem& Item, bool Vertical);
 
 // The thickness of the bar across its rows: the largest shown control (separators do not
-// count), never below 8.
-int BarSize(const std::vector<TItem>& Items, bool Vertical);
+// count), never below Minimum.
+int BarSize(const std::vector<TItem>& Items, bool Vertical, int Minimum = 8);
 
-// The width at which a floating layout wraps: WrapWidth raised to every control's width plus 8,
-// shown or not, so that no control is ever wider than a row; INT_MAX when WrapWidth is 0.
-int WrapLimit(const std::vector<TItem>& Items, int WrapWidth);
+// The width at which a floating layout wraps: WrapWidth raised to every control's width plus
+// Allowance, shown or not, so that no control is ever wider than a row; INT_MAX when WrapWidth
+// is 0.
+int WrapLimit(const std::vector<TItem>& Items, int WrapWidth, int Allowance);
 
 // Items come in layout order; hidden ones keep their place but take none.
 std::vector<TGroup> BuildGroups(const std::vector<TItem>& Items, const std::vector<bool>& Shown);

@@ -153,6 +153,28 @@ TEST(CaptionGeometry, ButtonSizesAndSensitiveRectangles) {
     EXPECT_EQ(CaptionButtonHitRect(sbMaximize, B), Rect(100, 4, 116, 22));
 }
 
+// At 192 DPI the caption's gaps double and the buttons' sensitive rectangles still reach the
+// caption's top edge, the close button's also its right edge.
+TEST(CaptionGeometry, SensitiveRectanglesReachTheCaptionsEdgesAtTwiceTheDpi) {
+    TCaptionMetrics M;
+    M.DialogFrameX = M.DialogFrameY = 6;
+    M.SizingFrameX = M.SizingFrameY = 8;
+    M.CaptionHeight = 38;
+    M.SmallCaptionHeight = 32;
+    M.ButtonWidth = 36;
+    M.ButtonHeight = 40;
+    M.SmallButtonWidth = 24;
+    M.Dpi = 192;
+    const TCaptionGeometry G = CalculateCaptionGeometry({bsSizeable, Normal, false, 400}, M);
+    const TRect& C = G.CaptionRect;
+    const TRect Close = CaptionButtonHitRect(sbClose, G.Places[sbClose].Bounds, M.Dpi);
+    EXPECT_EQ(Close.Top, C.Top);
+    EXPECT_EQ(Close.Right, C.Right);
+    const TRect Maximize = CaptionButtonHitRect(sbMaximize, G.Places[sbMaximize].Bounds, M.Dpi);
+    EXPECT_EQ(Maximize.Top, C.Top);
+    EXPECT_EQ(Maximize.Right, G.Places[sbMaximize].Bounds.Right);
+}
+
 TEST(CaptionGradient, BandColoursAndEdges) {
     // 64 bands from navy to blue: the blue channel of some bands.
     const std::pair<int, COLORREF> Blue[] = {{0, 128},  {1, 130},  {2, 132}, {31, 190},

@@ -1,6 +1,9 @@
 // The caption's mouse by scripted input: caption buttons pressed and dragged off, the system
 // menu from the icon and from a right click, double clicks, maximized and minimized forms.
 #include "CaptionSupport.h"
+#include "vcl/Dpi.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -10,6 +13,14 @@ TPoint ButtonPoint(TVeskCaption* Caption, TVeskCaptionSystemButtonKind Kind) {
 
 UINT ItemState(HMENU Menu, UINT Command) {
     return GetMenuState(Menu, Command, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED);
+}
+
+// A point on a minimized form's caption text near its left end, where a press grips the form.
+// At a high DPI the text may be a few pixels wide between the icon and the buttons.
+TPoint MinimizedGrip(TCustomForm* Form, TVeskCaption* Caption) {
+    const TRect& Text = Caption->TextRect();
+    const int In = std::min(ScaleToDpi(4, Form->CurrentDpi()), Text.Width() / 2);
+    return ScreenOf(Form, {Text.Left + In, CentreOf(Text).Y});
 }
 
 // Closing the form only counts.
@@ -240,8 +251,7 @@ TEST_F(CaptionTest, MinimizedMdiChildIsDraggedAndClicked) {
     Caption->CalculateCaption();
     RECT Before;
     GetWindowRect(Wnd, &Before);
-    const TPoint Grip =
-        ScreenOf(Child, {Caption->TextRect().Left + 4, CentreOf(Caption->TextRect()).Y});
+    const TPoint Grip = MinimizedGrip(Child, Caption);
     TInputScript Drag;
     Drag.MoveTo(Grip).Press().MoveSmoothly({Grip.X + 30, Grip.Y - 40}, 3).Release();
     EXPECT_TRUE(Drag.Run());
@@ -261,8 +271,7 @@ TEST_F(CaptionTest, MinimizedMdiChildIsDraggedAndClicked) {
     EXPECT_EQ(GetCapture(), nullptr);
 
     // A click without a move shows the menu below it.
-    const TPoint Now =
-        ScreenOf(Child, {Caption->TextRect().Left + 4, CentreOf(Caption->TextRect()).Y});
+    const TPoint Now = MinimizedGrip(Child, Caption);
     bool Shown = false;
     TInputScript Click;
     Click.MoveTo(Now)
@@ -340,8 +349,7 @@ TEST_F(CaptionTest, DoubleClickInTheMenuOfAMinimizedFormRestoresIt) {
     SendMessageA(Wnd, WM_SYSCOMMAND, SC_MINIMIZE, 0);
     PumpMessages();
     Caption->CalculateCaption();
-    const TPoint Grip =
-        ScreenOf(Mdi.Child, {Caption->TextRect().Left + 4, CentreOf(Caption->TextRect()).Y});
+    const TPoint Grip = MinimizedGrip(Mdi.Child, Caption);
     TDeadline Deadline(3000, [] { EndMenu(); });
     TInputScript Script(TInputScript::imSendInput, 20);
     Script.MoveTo(Grip).Press().Release().WaitFor(MenuShown).Press().Release();

@@ -1,6 +1,7 @@
 // The caption's pictures by pixels: the gradient on the screen, active and inactive, with the
 // caption reaching the right frame; and each layer drawn into a bitmap.
 #include "CaptionSupport.h"
+#include "vcl/Dpi.h"
 #include "vcl/Draw.h"
 #include "vcl/TextChars.h"
 #include "LanguageTexts.h"
@@ -117,7 +118,9 @@ TEST_F(CaptionTest, IconScaledIntoItsRectangle) {
     TVeskCaption* Caption = Wear(Form);
     const TRect& I = Caption->IconRect();
     auto B = PaintLayer(Caption, clLime, [&](HDC DC) { Caption->PaintMenuIcon(DC); });
-    const TRect Target{I.Left + 2, I.Top + 1, I.Right, I.Bottom - 1};
+    const int Dpi = Form->CurrentDpi();
+    const TRect Target{I.Left + ScaleToDpi(2, Dpi), I.Top + ScaleToDpi(1, Dpi), I.Right,
+                       I.Bottom - ScaleToDpi(1, Dpi)};
     EXPECT_EQ(ColumnsOf(*B, clRed, I), std::make_pair(Target.Left, Target.Right - 1));
     EXPECT_EQ(RowsWith(*B, clRed, I), Target.Height());
     EXPECT_EQ(PixelAt(*B, I.Left + 1, I.Top + 1), clLime);
@@ -173,8 +176,9 @@ TEST_F(CaptionTest, AutoSizeFitsBothFontsToTheTextRectangle) {
     };
     EXPECT_EQ(Rows(), T.Height()) << "a large font fills the text rectangle";
     Caption->SetAutoSize(true);
-    EXPECT_LE(Rows(), T.Height() - 5);
-    EXPECT_GE(Rows(), T.Height() - 8);
+    const int Dpi = Form->CurrentDpi();
+    EXPECT_LE(Rows(), T.Height() - ScaleToDpi(5, Dpi));
+    EXPECT_GE(Rows(), T.Height() - ScaleToDpi(8, Dpi));
 }
 
 TEST_F(CaptionTest, ButtonsDrawnInTheCaption) {

@@ -3,6 +3,7 @@
 #include "FormFixture.h"
 #include "LanguageTexts.h"
 
+#include "vcl/Dpi.h"
 #include "vcl/WinUtils.h"
 
 namespace {
@@ -205,6 +206,29 @@ int InkIn(const TBitmap& Bitmap, const TRect& R, TColor Background) {
     return Ink;
 }
 
+// Every pixel of Text shows inside the hint's border, with air around it, in the hint's font.
+void ExpectTextWholeWithRoom(THintWindow& Hint, const char* Text) {
+    const TColor Background = ColorToRGB(clInfoBk);
+
+    // The same text drawn with all the room it wants, in the hint's font.
+    TBitmap Reference(400, 200, pf24bit);
+    Reference.Canvas()->Brush()->SetColor(Background);
+    Reference.Canvas()->FillRect(Rect(0, 0, 400, 200));
+    Reference.Canvas()->SetFont(Hint.Font());
+    Reference.Canvas()->Brush()->SetStyle(bsClear);
+    TRect Room = Rect(10, 10, 390, 190);
+    Reference.Canvas()->DrawText(Text, Room, DT_LEFT | DT_NOPREFIX);
+    const int Expected = InkIn(Reference, Rect(0, 0, 400, 200), Background);
+    ASSERT_GT(Expected, 0);
+
+    std::unique_ptr<TBitmap> Shot = CaptureWindow(Hint.Handle());
+    const TRect Client = Rect(1, 1, Shot->Width() - 1, Shot->Height() - 1);
+    EXPECT_EQ(InkIn(*Shot, Client, Background), Expected) << "every pixel of the text";
+    // A pixel of air inside the border on every side.
+    const TRect Air = Rect(Client.Left + 1, Client.Top + 1, Client.Right - 1, Client.Bottom - 1);
+    EXPECT_EQ(InkIn(*Shot, Air, Background), Expected) << "none on the border's edge";
+}
+
 } // namespace
 
 TEST_F(Hints, ShowTheirTextWholeWithRoomAroundIt) {
@@ -214,27 +238,63 @@ TEST_F(Hints, ShowTheirTextWholeWithRoomAroundIt) {
         const TRect R = Hint.CalcHintRect(300, Text);
         Hint.ActivateHint(Bounds(50, 50, R.Width(), R.Height()), Text);
         PumpMessages();
-        const TColor Background = ColorToRGB(clInfoBk);
-
-        // The same text drawn with all the room it wants, in the hint's font.
-        TBitmap Reference(400, 200, pf24bit);
-        Reference.Canvas()->Brush()->SetColor(Background);
-        Reference.Canvas()->FillRect(Rect(0, 0, 400, 200));
-        Reference.Canvas()->SetFont(Hint.Font());
-        Reference.Canvas()->Brush()->SetStyle(bsClear);
-        TRect Room = Rect(10, 10, 390, 190);
-        Reference.Canvas()->DrawText(Text, Room, DT_LEFT | DT_NOPREFIX);
-        const int Expected = InkIn(Reference, Rect(0, 0, 400, 200), Background);
-        ASSERT_GT(Expected, 0);
-
-        std::unique_ptr<TBitmap> Shot = CaptureWindow(Hint.Handle());
-        const TRect Client = Rect(1, 1, Shot->Width() - 1, Shot->Height() - 1);
-        EXPECT_EQ(InkIn(*Shot, Client, Background), Expected) << "every pixel of the text";
-        // A pixel of air inside the border on every side.
-        const TRect Air = Rect(Client.Left + 1, Client.Top + 1, Client.Right - 1,
-                               Client.Bottom - 1);
-        EXPECT_EQ(InkIn(*Shot, Air, Background), Expected) << "none on the border's edge";
+        ExpectTextWholeWithRoom(Hint, Text);
     }
+}
+
+namespace {
+
+TRect WindowRectOf(HWND Wnd) {
+    RECT R;
+    GetWindowRect(Wnd, &R);
+    return {R.left, R.top, R.right, R.bottom};
+}
+
+int StatusFontHeightAt(int Dpi) {
+    NONCLIENTMETRICSA Metrics{};
+    return NonClientMetricsForDpi(Metrics, Dpi) ? Metrics.lfStatusFont.lfHeight : 0;
+}
+
+} // namespace
+
+// The system tells a window moved to a monitor of another DPI with WM_DPICHANGED; the hint
+// takes that DPI's font and room and measures itself again where it is, whatever rectangle
+// the system suggests, and comes back to the same size at the first DPI.
+TEST_F(Hints, FollowTheDpiOfTheMonitorTheyShowOn) {
+    ASSERT_TRUE(ShowSpotHint());
+    auto* Hint = dynamic_cast<THintWindow*>(FindControl(HintWindow()));
+    ASSERT_NE(Hint, nullptr);
+    const TRect First = WindowRectOf(Hint->Handle());
+    EXPECT_EQ(Hint->CurrentDpi(), DpiAtPoint({First.Left, First.Top}));
+    const int FirstDpi = Hint->CurrentDpi();
+    const int FirstFont = Hint->Font()->Height();
+    EXPECT_EQ(FirstFont, StatusFontHeightAt(FirstDpi));
+
+    auto Announce = [Hint](int Dpi) {
+        RECT Suggested{0, 0, 7, 7};
+        SendMessageA(Hint->Handle(), WM_DPICHANGED, MAKEWPARAM(Dpi, Dpi),
+                     reinterpret_cast<LPARAM>(&Suggested));
+        PumpMessages();
+    };
+    const int Twice = 2 * FirstDpi;
+    Announce(Twice);
+    EXPECT_EQ(Hint->CurrentDpi(), Twice);
+    EXPECT_EQ(Hint->Font()->Height(), StatusFontHeightAt(Twice));
+    const TRect Moved = WindowRectOf(Hint->Handle());
+    EXPECT_EQ(Moved.TopLeft(), First.TopLeft());
+    // As large as a hint measured there from the start.
+    THintWindow Fresh(nullptr);
+    Fresh.SetDpi(Twice);
+    const TRect Measured = Fresh.CalcHintRect(Screen->Width(), "Open");
+    EXPECT_EQ(Moved.Width(), Measured.Width());
+    EXPECT_EQ(Moved.Height(), Measured.Height());
+    EXPECT_GT(Moved.Height(), First.Height() * 3 / 2);
+    EXPECT_TRUE(IsWindowVisible(Hint->Handle()));
+    ExpectTextWholeWithRoom(*Hint, "Open");
+
+    Announce(FirstDpi);
+    EXPECT_EQ(WindowRectOf(Hint->Handle()), First);
+    EXPECT_EQ(Hint->Font()->Height(), FirstFont);
 }
 
 // Hints in any language: split at '|' and shown as written.

@@ -3,8 +3,11 @@
 // move between a dock and floating, or are told of another DPI and back, keep their sizes.
 #include "BarTestSupport.h"
 #include "KelCtls.h"
+#include "KelTlwn.h"
 #include "VclTestSupport.h"
+#include "vcl/Dialogs.h"
 #include "vcl/Dpi.h"
+#include "vcl/WinUtils.h"
 
 #include <map>
 
@@ -153,6 +156,86 @@ TEST_F(DpiTest, DocumentedLengthsAreScaledToTheSystemDpi) {
     EXPECT_EQ(B->GetFloatingBorderSize(), (TPoint{Frame, SystemMetricForDpi(SM_CYSIZEFRAME, Dpi)}));
     EXPECT_EQ(B->ClientWidth(), Scaled(4) + 2 * Scaled(23) + Scaled(6) + Scaled(4));
     EXPECT_EQ(B->ClientHeight(), Scaled(2) + Scaled(22) + Scaled(1));
+}
+
+TEST_F(DpiTest, FloatingToolbarsEndAndWrapAtTheLengthsOfThisDpi) {
+    // Without controls a toolbar is 8 long between its floating margins, and 8 thick.
+    auto* Empty = new TToolbarKel(Form);
+    Empty->SetHideWhenInactive(false);
+    Empty->SetParent(Form);
+    PumpMessages();
+    EXPECT_EQ(Empty->ClientWidth(), Scaled(4) + Scaled(8) + Scaled(4));
+    EXPECT_EQ(Empty->ClientHeight(), Scaled(2) + Scaled(8) + Scaled(1));
+
+    // A wrap width narrower than any button leaves one button a row, none empty: a row is
+    // always as wide as the widest control and 8 more.
+    auto* Narrow = new TToolbarKel(Form);
+    Narrow->SetHideWhenInactive(false);
+    for (int I = 0; I < 2; ++I)
+        (new TToolbarButtonKel(Form))->SetParent(Narrow);
+    Narrow->SetParent(Form);
+    Narrow->SetFloatingWidth(1);
+    PumpMessages();
+    EXPECT_EQ(Narrow->ClientWidth(), Scaled(4) + Scaled(23) + Scaled(4));
+    EXPECT_EQ(Narrow->ClientHeight(), Scaled(2) + 2 * Scaled(22) + Scaled(1));
+    EXPECT_EQ(Narrow->Controls(0)->Top(), Scaled(2));
+}
+
+TEST_F(DpiTest, ADockedBarsBorderIsPaintedAllThrough) {
+    TToolbarKel* B = ButtonBar(Top);
+    const TColor Colour = static_cast<TColor>(RGB(20, 160, 40));
+    B->SetColor(Colour);
+    PumpMessages();
+    // Inside its outer edge the border is in the bar's colour on the sides without the handle.
+    const std::unique_ptr<TBitmap> Shot = CaptureWindow(B->Handle());
+    const int W = Shot->Width(), H = Shot->Height();
+    for (int Ring = 1; Ring < Scaled(2); ++Ring) {
+        SCOPED_TRACE(Ring);
+        EXPECT_EQ(PixelAt(*Shot, W - 1 - Ring, H / 2), Colour) << "right";
+        EXPECT_EQ(PixelAt(*Shot, W / 2, Ring), Colour) << "top";
+        EXPECT_EQ(PixelAt(*Shot, W / 2, H - 1 - Ring), Colour) << "bottom";
+    }
+}
+
+TEST_F(DpiTest, AToolWindowsSizesAreAtThisDpi) {
+    // A new one is 32 square and can be sized down to its minimum client size, 32 unless set.
+    auto* W = new TToolWindowKel(Form);
+    EXPECT_EQ(W->ClientAreaWidth(), Scaled(32));
+    EXPECT_EQ(W->ClientAreaHeight(), Scaled(32));
+    int MinWidth = 0, MinHeight = 0;
+    W->GetMinimumSize(MinWidth, MinHeight);
+    EXPECT_EQ((TPoint{MinWidth, MinHeight}), (TPoint{Scaled(32), Scaled(32)}));
+    W->SetMinClientWidth(50);
+    W->GetMinimumSize(MinWidth, MinHeight);
+    EXPECT_EQ(MinWidth, Scaled(50));
+    EXPECT_EQ(W->MinClientWidth(), 50) << "the property stays the 96-DPI figure";
+}
+
+// Buttons the system's box does not offer: the class library lays out its own dialog.
+TEST_F(DpiTest, TheLibrarysMessageDialogIsLaidOutAtThisDpi) {
+    TRect Icon, Button;
+    TInputScript Answer(TInputScript::imPosted, 100);
+    Answer.WaitFor([] { return FindThreadWindow("#32770") != nullptr; })
+        .Call([&] {
+            HWND Dlg = FindThreadWindow("#32770");
+            auto ClientRectOf = [Dlg](HWND Child) {
+                RECT R;
+                GetWindowRect(Child, &R);
+                MapWindowPoints(nullptr, Dlg, reinterpret_cast<POINT*>(&R), 2);
+                return TRect{R.left, R.top, R.right, R.bottom};
+            };
+            Icon = ClientRectOf(FindWindowExA(Dlg, nullptr, "Static", nullptr));
+            Button = ClientRectOf(FindWindowExA(Dlg, nullptr, "Button", nullptr));
+        })
+        .Key(VK_ESCAPE);
+    Answer.Start();
+    MessageDlg("Overwrite the file?", mtWarning, {mbYes, mbAll}, 0);
+    EXPECT_TRUE(Answer.Run());
+    // An 11-pixel margin around the system's icon, buttons 75 x 23.
+    const int IconSize = SystemMetricForDpi(SM_CXICON, SystemDpi());
+    EXPECT_EQ(Icon, Bounds(Scaled(11), Scaled(11), IconSize, IconSize));
+    EXPECT_EQ(Button.Width(), Scaled(75));
+    EXPECT_EQ(Button.Height(), Scaled(23));
 }
 
 TEST_F(DpiTest, FontsAndTheFlatEditFollowTheDpi) {

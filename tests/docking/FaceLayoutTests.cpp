@@ -134,6 +134,20 @@ TEST(FaceLayout, WordWrapNarrowsTheCaption) {
     }
 }
 
+// What an automatic margin or spacing keeps is the caller's, scaled to the button's DPI.
+TEST(FaceLayout, WordWrapKeepsTheCallersAutomaticGap) {
+    for (int Gap : {4, 8}) {
+        TFaceGeometry Beside = Face({5, 0, 65, 22}, Glyph16, blGlyphLeft, -1, -1, 9);
+        Beside.WordWrap = true;
+        Beside.AutomaticGap = Gap;
+        EXPECT_EQ(CaptionMeasureWidth(Beside), 60 - 9 - (16 + Gap) - 2 * Gap) << Gap;
+        TFaceGeometry Below = Face({5, 0, 65, 22}, Glyph16, blGlyphTop, 2, 3, 9);
+        Below.WordWrap = true;
+        Below.AutomaticGap = Gap;
+        EXPECT_EQ(CaptionMeasureWidth(Below), 60 - 2 * Gap) << Gap;
+    }
+}
+
 namespace {
 
 // The rules of one combination (client 50 x 60, glyph 16 x 16, caption 20 x 13).

@@ -2,6 +2,7 @@
 // button does, and the caption and arrow drawn on a bitmap.
 #include "GlyphTestSupport.h"
 #include "VclTestSupport.h"
+#include "vcl/Dpi.h"
 #include "vcl/Forms.h"
 
 #include <gtest/gtest.h>
@@ -193,5 +194,36 @@ TEST(GlyphFacePaint, TheArrowTriangle) {
         EXPECT_EQ(PixelsOf(Part, C.Expected), C.Expected) << "state " << C.State;
         EXPECT_EQ(PixelsOfColour(*B, clBlue).size() + PixelsOfColour(*B, clBtnShadow).size(), 9u)
             << "nothing outside the triangle";
+    }
+}
+
+TEST(GlyphFacePaint, TheArrowTriangleAtOtherDpis) {
+    // The triangle is 3 high at 96 DPI and scaled: as wide as twice its height less one and a
+    // pixel narrower on each side every row, centred in its cell; the engraved copy of a
+    // disabled one lies as far to the lower right as a pixel is long at that DPI.
+    struct Case {
+        int Dpi, Height, Shift;
+    };
+    for (const Case C : {Case{144, 5, 2}, Case{192, 6, 2}}) {
+        SCOPED_TRACE(C.Dpi);
+        const int CellWidth = ScaleToDpi(9, C.Dpi), Centre = 10 + CellWidth / 2;
+        auto B = Surface(50, 24);
+        B->Canvas()->Font()->SetColor(clBlue);
+        TButtonGlyph::PaintDropArrow(B->Canvas(), 10, 5, CellWidth, bsUp, C.Dpi);
+        std::set<std::pair<int, int>> Expected;
+        for (int Row = 0; Row < C.Height; ++Row)
+            for (int X = Centre - (C.Height - 1 - Row); X <= Centre + (C.Height - 1 - Row); ++X)
+                Expected.insert({X, 5 + Row});
+        EXPECT_EQ(PixelsOfColour(*B, clBlue), Expected);
+
+        auto Disabled = Surface(50, 24);
+        TButtonGlyph::PaintDropArrow(Disabled->Canvas(), 10, 5, CellWidth, bsDisabled, C.Dpi);
+        const auto Shadow = PixelsOfColour(*Disabled, clBtnShadow);
+        EXPECT_EQ(Shadow, Expected);
+        std::set<std::pair<int, int>> Highlight;
+        for (auto [X, Y] : Expected)
+            if (!Expected.count({X + C.Shift, Y + C.Shift}))
+                Highlight.insert({X + C.Shift, Y + C.Shift});
+        EXPECT_EQ(PixelsOfColour(*Disabled, clBtnHighlight), Highlight);
     }
 }

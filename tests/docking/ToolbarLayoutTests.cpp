@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 using namespace ToolbarLayout;
 
 namespace {
@@ -85,6 +87,33 @@ TEST(ToolbarLayout, ClientSizesAndRows) {
     }
 }
 
+// At another DPI the caller passes these lengths scaled: the layout itself knows no figure.
+TEST(ToolbarLayout, EmptyLengthAndWrapAllowanceAreTheCallers) {
+    struct Case {
+        const char* Name;
+        std::vector<TItem> Items;
+        int WrapWidth, EmptyLength, WrapAllowance;
+        TPoint Size;
+        int Rows;
+    };
+    const Case Cases[] = {
+        {"empty, the 96-DPI length", {}, 0, 8, 8, {16, 25}, 1},
+        {"empty, twice that", {}, 0, 16, 8, {24, 25}, 1},
+        {"limit raised to widest + 8: one control a row", Buttons(4), 30, 8, 8, {31, 91}, 4},
+        {"limit raised to widest + 31: two a row", Buttons(4), 30, 8, 31, {54, 47}, 2},
+    };
+    for (const Case& C : Cases) {
+        TParams P = Floating(C.WrapWidth);
+        P.EmptyLength = C.EmptyLength;
+        P.WrapAllowance = C.WrapAllowance;
+        const TResult R = Layout(C.Items, P);
+        EXPECT_EQ(R.ClientSize, C.Size) << C.Name;
+        EXPECT_EQ(R.RowCount, C.Rows) << C.Name;
+    }
+    EXPECT_EQ(WrapLimit(Buttons(2), 30, 16), 39);
+    EXPECT_EQ(WrapLimit(Buttons(2), 0, 16), INT_MAX) << "no wrap width: no limit";
+}
+
 TEST(ToolbarLayout, LeftDockStacksAndCentresAcross) {
     const TItem Tall{.Width = 23, .Height = 30};
     const TItem Wide{.Width = 30, .Height = 22};
@@ -145,6 +174,12 @@ TEST(ToolbarLayout, BarSizeIgnoresSeparatorsAndHiddenControls) {
     EXPECT_EQ(BarSize({TallSep, Hidden, {.Width = 5, .Height = 5}}, false), 8);
     EXPECT_EQ(BarSize({TallSep, Hidden, B}, false), 22);
     EXPECT_EQ(BarSize({TallSep, Hidden, B}, true), 23);
+}
+
+TEST(ToolbarLayout, BarSizeIsNeverBelowTheCallersMinimum) {
+    EXPECT_EQ(BarSize({}, false, 16), 16);
+    EXPECT_EQ(BarSize({{.Width = 12, .Height = 12}}, false, 16), 16);
+    EXPECT_EQ(BarSize({B}, false, 16), 22);
 }
 
 TEST(ToolbarLayout, KeyboardStepsOverItemsThatCannotTakeItAndWraps) {

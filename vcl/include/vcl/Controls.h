@@ -884,11 +884,24 @@ public:
     void ReleaseHandle() { DestroyHandle(); }
     // Whether Msg, arriving while the hint shows, puts it away (a key, a button, activation).
     static bool IsHintMsg(const MSG& Msg);
+    // The DPI the hint measures and paints at, the system's at first: its font and the room
+    // around its text are that DPI's. The application sets the DPI of the place the hint is to
+    // show at before measuring; a hint told of another DPI while it shows (WM_DPICHANGED,
+    // CM_DPICHANGED) measures itself again at that one, its top-left corner staying.
+    int CurrentDpi() const override { return FDpi; }
+    void SetDpi(int Value);
 
 protected:
     void CreateParams(TCreateParams& Params) override;
     void Paint() override;
     void WMNCHitTest(TWMNCHitTest& Message) override;
+    // The hint's size follows from its text: it takes the DPI, not the suggested rectangle.
+    void WMDpiChanged(TWMDpiChanged& Message) override;
+    void CMDpiChanged(TMessage& Message) override;
+
+private:
+    int FDpi;
+    int FMaxWidth = 0; // of the last measure, to measure again at another DPI
 };
 
 // ---- finding controls, capture and the mouse ----

@@ -18,6 +18,9 @@ TDpiAwareness DpiAwareness();
 int SystemDpi();
 // The DPI of the monitor a window is on; the system's when the system has no per-window DPI.
 int WindowDpi(HWND Wnd);
+// The DPI of the monitor nearest a screen point, which a window shown there takes; the
+// system's when the system has no per-monitor DPI.
+int DpiAtPoint(POINT ScreenPoint);
 
 // A length given at 96 DPI, at Dpi.
 inline int ScaleToDpi(int Length, int Dpi) {

@@ -1,4 +1,4 @@
-// THintWindow: the pop-up that shows a hint, in the info colours and the system's status font.
+// THintWindow: the pop-up that shows a hint, in the info colours and the status font of its DPI.
 #include "ControlsPrivate.h"
 #include "vcl/Dpi.h"
 #include "vcl/Forms.h"
@@ -13,9 +13,15 @@ constexpr unsigned TextFormat = DT_LEFT | DT_NOPREFIX | DT_WORDBREAK;
 constexpr DWORD HintStyle = WS_POPUP | WS_BORDER;
 constexpr DWORD HintExStyle = WS_EX_TOOLWINDOW | WS_EX_TOPMOST;
 
-// How far the text lies inside the window on each side: what the platform's own tooltips
-// leave, read once from one of them; its border is as wide as ours.
-const TRect& TextMargins() {
+// The border of a hint window at Dpi, which its client area leaves out.
+TRect BorderWidths(int Dpi) {
+    const int X = SystemMetricForDpi(SM_CXBORDER, Dpi), Y = SystemMetricForDpi(SM_CYBORDER, Dpi);
+    return {X, Y, X, Y};
+}
+
+// How far the text lies inside the window on each side at the system's DPI: what the
+// platform's own tooltips leave, read once from one of them; its border is as wide as ours.
+const TRect& SystemTextMargins() {
     static const TRect Margins = [] {
         INITCOMMONCONTROLSEX Classes{sizeof Classes, ICC_WIN95_CLASSES};
         InitCommonControlsEx(&Classes);
@@ -37,11 +43,14 @@ const TRect& TextMargins() {
     return Margins;
 }
 
-// The window's border, which the client area leaves out.
-TRect BorderWidths() {
-    RECT R{0, 0, 0, 0};
-    AdjustWindowRectEx(&R, HintStyle, FALSE, HintExStyle);
-    return {-R.left, -R.top, R.right, R.bottom};
+// The margins at Dpi: the border there, and the room inside it scaled from the system's.
+TRect TextMargins(int Dpi) {
+    const TRect& M = SystemTextMargins();
+    const TRect SystemBorder = BorderWidths(SystemDpi()), Border = BorderWidths(Dpi);
+    auto At = [Dpi](int Room) { return MulDiv(Room, Dpi, SystemDpi()); };
+    return {Border.Left + At(M.Left - SystemBorder.Left), Border.Top + At(M.Top - SystemBorder.Top),
+            Border.Right + At(M.Right - SystemBorder.Right),
+            Border.Bottom + At(M.Bottom - SystemBorder.Bottom)};
 }
 
 void UseStatusFont(TFont& Font, int Dpi) {
@@ -51,12 +60,23 @@ void UseStatusFont(TFont& Font, int Dpi) {
     Font.SetHeight(Metrics.lfStatusFont.lfHeight);
 }
 
+// The rectangle of the monitor a hint at Rect shows on.
+TRect MonitorRectOf(const TRect& Rect) {
+    MONITORINFO Info{};
+    Info.cbSize = sizeof Info;
+    HMONITOR Monitor = MonitorFromPoint({Rect.Left, Rect.Top}, MONITOR_DEFAULTTONEAREST);
+    if (Monitor && GetMonitorInfoA(Monitor, &Info))
+        return {Info.rcMonitor.left, Info.rcMonitor.top, Info.rcMonitor.right,
+                Info.rcMonitor.bottom};
+    return {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+}
+
 } // namespace
 
-THintWindow::THintWindow(TComponent* AOwner) : TCustomControl(AOwner) {
+THintWindow::THintWindow(TComponent* AOwner) : TCustomControl(AOwner), FDpi(SystemDpi()) {
     SetVisible(false);
     SetColor(clInfoBk);
-    UseStatusFont(*Font(), SystemDpi());
+    UseStatusFont(*Font(), FDpi);
     Font()->SetColor(clInfoText);
 }
 
@@ -69,18 +89,26 @@ void THintWindow::CreateParams(TCreateParams& Params) {
     Params.WndParent = Application ? Application->Handle() : nullptr;
 }
 
+void THintWindow::SetDpi(int Value) {
+    if (Value == FDpi) return;
+    FDpi = Value;
+    UseStatusFont(*Font(), Value);
+}
+
 TRect THintWindow::CalcHintRect(int MaxWidth, const std::string& AHint) {
+    FMaxWidth = MaxWidth;
     TRect R = Rect(0, 0, MaxWidth, 0);
     Canvas()->SetFont(Font());
     Canvas()->DrawText(AHint, R, TextFormat | DT_CALCRECT);
-    const TRect& M = TextMargins();
+    const TRect M = TextMargins(FDpi);
     return Rect(0, 0, R.Width() + M.Left + M.Right, R.Height() + M.Top + M.Bottom);
 }
 
 void THintWindow::ActivateHint(TRect Rect, const std::string& AHint) {
     SetCaption(AHint);
-    const int Left = std::max(0, std::min(Rect.Left, GetSystemMetrics(SM_CXSCREEN) - Rect.Width()));
-    const int Top = std::max(0, std::min(Rect.Top, GetSystemMetrics(SM_CYSCREEN) - Rect.Height()));
+    const TRect Screen = MonitorRectOf(Rect);
+    const int Left = std::max(Screen.Left, std::min(Rect.Left, Screen.Right - Rect.Width()));
+    const int Top = std::max(Screen.Top, std::min(Rect.Top, Screen.Bottom - Rect.Height()));
     Rect = Bounds(Left, Top, Rect.Width(), Rect.Height());
     SetBounds(Rect.Left, Rect.Top, Rect.Width(), Rect.Height());
     SetWindowPos(Handle(), HWND_TOPMOST, Rect.Left, Rect.Top, Rect.Width(), Rect.Height(),
@@ -97,8 +125,8 @@ bool THintWindow::IsHintMsg(const MSG& Msg) {
 }
 
 void THintWindow::Paint() {
-    const TRect& M = TextMargins();
-    const TRect B = BorderWidths();
+    const TRect M = TextMargins(FDpi);
+    const TRect B = BorderWidths(FDpi);
     TRect R = ClientRect();
     R = Rect(R.Left + M.Left - B.Left, R.Top + M.Top - B.Top, R.Right - (M.Right - B.Right),
              R.Bottom - (M.Bottom - B.Bottom));
@@ -110,4 +138,22 @@ void THintWindow::Paint() {
 void THintWindow::WMNCHitTest(TWMNCHitTest& Message) {
     // The mouse goes through to the window below.
     Message.Result = HTTRANSPARENT;
+}
+
+void THintWindow::WMDpiChanged(TWMDpiChanged& Message) {
+    if (Message.Dpi != FDpi) Perform(CM_DPICHANGED, static_cast<WPARAM>(Message.Dpi), FDpi);
+    Message.Result = 0;
+}
+
+void THintWindow::CMDpiChanged(TMessage& Message) {
+    TCustomControl::CMDpiChanged(Message);
+    const int Dpi = static_cast<int>(Message.WParam);
+    if (Dpi == FDpi) return;
+    SetDpi(Dpi);
+    if (!HandleAllocated() || !IsWindowVisible(Handle())) return;
+    // A hint sized by its caller, unmeasured, keeps that size.
+    if (FMaxWidth == 0) return Invalidate();
+    const std::string Hint = Caption();
+    const TRect R = CalcHintRect(FMaxWidth, Hint);
+    ActivateHint(Bounds(Left(), Top(), R.Width(), R.Height()), Hint);
 }

@@ -2,13 +2,14 @@
 // window it shows, the messages that put it away, and the long hint of the control under the
 // mouse.
 #include "ControlsPrivate.h"
+#include "vcl/Dpi.h"
 #include "vcl/Forms.h"
 
 namespace {
 
 // The standard arrow fills about the upper five eighths of its cell: the hint goes below that.
-int CursorHeightMargin() {
-    return GetSystemMetrics(SM_CYCURSOR) * 5 / 8;
+int CursorHeightMargin(TPoint CursorPos) {
+    return SystemMetricForDpi(SM_CYCURSOR, DpiAtPoint({CursorPos.X, CursorPos.Y})) * 5 / 8;
 }
 
 // The control whose hint shows at Control: the nearest one up the parents with ShowHint.
@@ -81,7 +82,7 @@ void TApplication::ActivateHint(TPoint CursorPos) {
     StopHintTimer();
     THintInfo Info;
     Info.HintControl = FHintControl;
-    Info.HintPos = {CursorPos.X, CursorPos.Y + CursorHeightMargin()};
+    Info.HintPos = {CursorPos.X, CursorPos.Y + CursorHeightMargin(CursorPos)};
     Info.HintMaxWidth = Screen->Width();
     Info.HintColor = FHintColor;
     Info.CursorRect = FHintControl->ClientRect();
@@ -97,6 +98,7 @@ void TApplication::ActivateHint(TPoint CursorPos) {
     if (!FHintActive) return HideHint();
     if (!FHintWindow) FHintWindow = std::make_unique<THintWindow>(nullptr);
     FHintWindow->SetColor(Info.HintColor);
+    FHintWindow->SetDpi(DpiAtPoint({Info.HintPos.X, Info.HintPos.Y}));
     TRect R = FHintWindow->CalcHintRect(Info.HintMaxWidth, Info.HintStr);
     FHintWindow->ActivateHint(Bounds(Info.HintPos.X, Info.HintPos.Y, R.Width(), R.Height()),
                               Info.HintStr);

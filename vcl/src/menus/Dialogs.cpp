@@ -2,6 +2,7 @@
 
 #include "ControlsPrivate.h"
 
+#include "vcl/Dpi.h"
 #include "vcl/Forms.h"
 #include "vcl/GdiGuards.h"
 #include "vcl/SysUtils.h"
@@ -184,13 +185,13 @@ struct TDialogState {
 
 constexpr int TextId = 0x200;
 constexpr int IconId = 0x201;
-constexpr int Margin = 11;
-constexpr int ButtonWidth = 75;
-constexpr int ButtonHeight = 23;
-constexpr int ButtonGap = 6;
-constexpr int IconSize = 32;
 
 void LayoutDialog(HWND Dlg, const TDialogState& S) {
+    // The lengths are given at 96 DPI, as the dialog's font is given in points.
+    const int Dpi = WindowDpi(Dlg);
+    const int Margin = ScaleToDpi(11, Dpi), ButtonGap = ScaleToDpi(6, Dpi);
+    const int ButtonWidth = ScaleToDpi(75, Dpi), ButtonHeight = ScaleToDpi(23, Dpi);
+    const int IconSize = SystemMetricForDpi(SM_CXICON, Dpi);
     HWND Text = GetDlgItem(Dlg, TextId);
     SetWindowTextA(Dlg, DialogTitle(S.Type).c_str());
     SetWindowTextA(Text, S.Msg->c_str());

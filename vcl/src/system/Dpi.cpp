@@ -25,6 +25,17 @@ using TSystemParametersInfoForDpi = BOOL WINAPI(UINT, UINT, PVOID, UINT, UINT);
 using TSetProcessDPIAware = BOOL WINAPI();
 using TIsProcessDPIAware = BOOL WINAPI();
 
+// GetDpiForMonitor lives in the shell's scaling library, which older systems do not have.
+using TGetDpiForMonitor = HRESULT WINAPI(HMONITOR, int, UINT*, UINT*);
+constexpr int EffectiveMonitorDpi = 0; // MDT_EFFECTIVE_DPI
+
+TGetDpiForMonitor* GetDpiForMonitorFunction() {
+    static const HMODULE ShellScaling = LoadLibraryA("shcore.dll");
+    return ShellScaling ? reinterpret_cast<TGetDpiForMonitor*>(reinterpret_cast<void*>(
+                              GetProcAddress(ShellScaling, "GetDpiForMonitor")))
+                        : nullptr;
+}
+
 int ScreenLogPixels() {
     HDC DC = GetDC(nullptr);
     if (!DC) return DefaultDpi;
@@ -82,6 +93,16 @@ int SystemDpi() {
 int WindowDpi(HWND Wnd) {
     if (auto* ForWindow = User32Function<TGetDpiForWindow>("GetDpiForWindow"))
         if (const UINT Dpi = Wnd ? ForWindow(Wnd) : 0) return static_cast<int>(Dpi);
+    return SystemDpi();
+}
+
+int DpiAtPoint(POINT ScreenPoint) {
+    if (auto* ForMonitor = GetDpiForMonitorFunction()) {
+        UINT X = 0, Y = 0;
+        HMONITOR Monitor = MonitorFromPoint(ScreenPoint, MONITOR_DEFAULTTONEAREST);
+        if (Monitor && SUCCEEDED(ForMonitor(Monitor, EffectiveMonitorDpi, &X, &Y)) && Y)
+            return static_cast<int>(Y);
+    }
     return SystemDpi();
 }
 
