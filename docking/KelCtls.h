@@ -211,8 +211,11 @@ protected:
 
 private:
     void UpdateExclusive();
-    void RemoveButtonMouseTimer();
-    void ButtonMouseTimerHandler(TObject* Sender);
+    // Gives up the hover if this button has it; the hover timer stops at its next tick unless
+    // another button takes the hover first.
+    void ReleaseHover();
+    // The hover timer's tick: the hovered button gives the hover up once the cursor is off it.
+    static void HoverTimerTick(TObject* Sender);
     void RepeatTimerHandler(TObject* Sender);
     // One click of a held repeating press; a failing handler ends the press.
     void RepeatClick();

@@ -1,8 +1,8 @@
 // The toolbar button benchmark, run under Wine: repainting a strip of 40 flat buttons and a mouse
 // move over it, whose hover changes as it goes, against the platform's own toolbar control with
 // the same buttons, image list and flat style, and against bare BitBlts and a bare strip, in the
-// same run; then the peak working set of 1,000 buttons, ours and the platform's, each in a
-// process of its own.
+// same run, the peers' rounds taken in turn; then the peak working set of 1,000 buttons, ours and
+// the platform's, each in a process of its own.
 #include "../ProcessMemory.h"
 #include "KelCtls.h"
 #include "Timing.h"
@@ -27,7 +27,8 @@ constexpr int ButtonCount = 40;
 
 struct TOptions {
     int Reps = 200;
-    int Moves = 2000;
+    int Moves = 1000;
+    int Rounds = 5;
     std::string Peak; // "kel" or "platform": only the working set of 1,000 buttons of that kind
 };
 
@@ -35,21 +36,24 @@ TOptions ParseOptions(int Argc, char** Argv) {
     TOptions Options;
     for (int I = 1; I < Argc; ++I) {
         const std::string Arg = Argv[I];
-        if ((Arg == "--reps" || Arg == "--moves") && I + 1 < Argc) {
+        if ((Arg == "--reps" || Arg == "--moves" || Arg == "--rounds") && I + 1 < Argc) {
             const int Value = std::atoi(Argv[++I]);
             if (Value < 1) throw std::invalid_argument(Arg + " needs a positive number");
-            (Arg == "--reps" ? Options.Reps : Options.Moves) = Value;
+            (Arg == "--reps" ? Options.Reps : Arg == "--moves" ? Options.Moves : Options.Rounds) =
+                Value;
         } else if (Arg == "--peak" && I + 1 < Argc) {
             Options.Peak = Argv[++I];
             if (Options.Peak != "kel" && Options.Peak != "platform")
                 throw std::invalid_argument("--peak takes kel or platform");
         } else if (Arg == "--help" || Arg == "-h") {
-            std::printf("usage: gui-bench-button [--reps R] [--moves M] [--peak kel|platform]\n"
+            std::printf("usage: gui-bench-button [--reps R] [--moves M] [--rounds N] "
+                        "[--peak kel|platform]\n"
                         "Repaints a strip of %d buttons R times (default 200) against the "
                         "platform's toolbar\ncontrol and bare BitBlts of its cells, and moves the "
-                        "mouse M times (default 2000)\nover it against the same control and a bare "
-                        "strip; then the peak working set of\n1,000 buttons. --peak measures only "
-                        "that, for one kind of button.\n",
+                        "mouse M times (default 1000)\nover it against the same control and a bare "
+                        "strip, each the fastest of N rounds\n(default 5) taken in turn; then the "
+                        "peak working set of 1,000 buttons. --peak\nmeasures only that, for one "
+                        "kind of button.\n",
                         ButtonCount);
             std::exit(0);
         } else {
@@ -77,21 +81,26 @@ TPanel* MakeStrip(TForm* Form, int Top) {
     return Strip;
 }
 
-void PumpMessages() {
+// Handles what is queued; returns how many mouse moves were among it.
+int PumpMessages() {
+    int Moves = 0;
     MSG Msg;
     while (PeekMessageA(&Msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (Msg.message == WM_MOUSEMOVE) ++Moves;
         TranslateMessage(&Msg);
         DispatchMessageA(&Msg);
     }
+    return Moves;
 }
 
-// One mouse move over Window at X, as the system would post it, handled at once.
-void MoveOver(HWND Window, int X) {
+// One mouse move to X over Window as a mouse makes it: the cursor goes there and the system's
+// own move message reaches the window under it, handled at once with the paints it causes.
+// Returns how many moves were handled.
+int MoveOver(HWND Window, int X) {
     POINT Screen{X, 12};
     ClientToScreen(Window, &Screen);
     SetCursorPos(Screen.x, Screen.y);
-    PostMessageA(Window, WM_MOUSEMOVE, 0, MAKELPARAM(X, 12));
-    PumpMessages();
+    return PumpMessages();
 }
 
 // Our buttons, as the benchmark lays them out: Count of them in rows of ButtonCount on Strip.
@@ -203,17 +212,19 @@ int main(int Argc, char** Argv) {
         PumpMessages();
 
         // The buttons' share of a repaint: the strip's own background is the same for both.
-        const double Repaint = BestSecondsPerCall(3, Options.Reps, [Bar] { Bar->Repaint(); });
-        const double BareRepaint = BestSecondsPerCall(3, Options.Reps, [Bare] { Bare->Repaint(); });
-        const double PlatformRepaint =
-            BestSecondsPerCall(3, Options.Reps, [&Platform] { Platform.Repaint(); });
         TBitmap Cells(ButtonCount * 23, 22);
-        const double Blits = BestSecondsPerCall(3, Options.Reps, [Bar, &Cells] {
-            HDC DC = GetDC(Bar->Handle());
-            for (int I = 0; I < ButtonCount; ++I)
-                BitBlt(DC, I * 23, 3, 23, 22, Cells.Canvas()->Handle(), I * 23, 0, SRCCOPY);
-            ReleaseDC(Bar->Handle(), DC);
-        });
+        const std::vector<double> Repaints = BestSecondsPerCallInTurn(
+            3, Options.Reps,
+            {[Bar] { Bar->Repaint(); }, [Bare] { Bare->Repaint(); },
+             [&Platform] { Platform.Repaint(); },
+             [Bar, &Cells] {
+                 HDC DC = GetDC(Bar->Handle());
+                 for (int I = 0; I < ButtonCount; ++I)
+                     BitBlt(DC, I * 23, 3, 23, 22, Cells.Canvas()->Handle(), I * 23, 0, SRCCOPY);
+                 ReleaseDC(Bar->Handle(), DC);
+             }});
+        const double Repaint = Repaints[0], BareRepaint = Repaints[1],
+                     PlatformRepaint = Repaints[2], Blits = Repaints[3];
         const double Buttons = Repaint - BareRepaint;
         std::printf(
             "repaint of %d buttons %9.1f us (strip %.1f us, bare strip %.1f us)   %d BitBlt "
@@ -224,25 +235,34 @@ int main(int Argc, char** Argv) {
                     "(goal <= 1.0)\n",
                     Repaint * 1e6, PlatformRepaint * 1e6, Repaint / PlatformRepaint);
 
-        int Step = 0;
-        auto Sweep = [&Step](HWND Strip) {
-            return [&Step, Strip] {
-                // Back and forth across every button, two moves per button.
+        // Every strip is swept from the same step, back and forth across every button, two moves
+        // per button; a move the system did not deliver would time nothing.
+        std::vector<int> Steps(3, 0), Delivered(3, 0);
+        auto Sweep = [&Steps, &Delivered](std::size_t Peer, HWND Strip) {
+            return [&Steps, &Delivered, Peer, Strip] {
+                // No position twice in a row: the cursor put where it is moves nothing.
                 const int Span = ButtonCount * 2;
-                const int Position = Step++ % (2 * Span);
-                const int Cell = Position < Span ? Position : 2 * Span - 1 - Position;
-                MoveOver(Strip, Cell * 23 / 2 + 5);
+                const int Position = Steps[Peer]++ % (2 * Span - 2);
+                const int Cell = Position < Span ? Position : 2 * Span - 2 - Position;
+                Delivered[Peer] += MoveOver(Strip, Cell * 23 / 2 + 5);
             };
         };
-        const double OverButtons = BestSecondsPerCall(3, Options.Moves, Sweep(Bar->Handle()));
-        const double OverBare = BestSecondsPerCall(3, Options.Moves, Sweep(Bare->Handle()));
-        const double OverPlatform =
-            BestSecondsPerCall(3, Options.Moves, Sweep(Platform.Window()));
+        const std::vector<double> Moves = BestSecondsPerCallInTurn(
+            Options.Rounds, Options.Moves,
+            {Sweep(0, Bar->Handle()), Sweep(1, Bare->Handle()), Sweep(2, Platform.Window())});
+        for (std::size_t Peer = 0; Peer < Steps.size(); ++Peer)
+            if (Delivered[Peer] != Steps[Peer])
+                throw std::runtime_error("the system delivered " + std::to_string(Delivered[Peer]) +
+                                         " mouse moves for " + std::to_string(Steps[Peer]) +
+                                         " cursor moves");
+        const double OverButtons = Moves[0], OverBare = Moves[1], OverPlatform = Moves[2];
         std::printf("mouse move over buttons %9.1f us   over a bare strip %9.1f us   ratio %.2f\n",
                     OverButtons * 1e6, OverBare * 1e6, OverButtons / OverBare);
         std::printf("mouse move over buttons %9.1f us   over the platform's toolbar %9.1f us   "
                     "ratio %.2f (goal <= 1.0)\n",
                     OverButtons * 1e6, OverPlatform * 1e6, OverButtons / OverPlatform);
+        std::printf("  beyond a bare strip's move: buttons %.1f us, the platform's toolbar %.1f us\n",
+                    (OverButtons - OverBare) * 1e6, (OverPlatform - OverBare) * 1e6);
         std::printf("peak working set of 1,000 buttons, each kind in a process of its own:\n");
         bench::runSelf("--peak kel");
         bench::runSelf("--peak platform");

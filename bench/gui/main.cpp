@@ -103,14 +103,16 @@ std::vector<TSize> PrepareAll(std::vector<std::unique_ptr<TButtonGlyph>>& Engine
     return Made;
 }
 
-// The peer: one ImageList_AddMasked per image, from ready bitmaps, into one list per size.
+// The peer: one ImageList_AddMasked per image, from ready bitmaps, into one list per size that
+// grows as the glyph lists do.
 double BareAddMasked(const std::vector<TSize>& Sizes) {
     std::map<std::pair<int, int>, HIMAGELIST> Lists;
     std::map<std::pair<int, int>, std::unique_ptr<TBitmap>> Cells;
     for (TSize S : Sizes) {
         auto Key = std::make_pair(S.cx, S.cy);
         if (Lists.count(Key)) continue;
-        Lists[Key] = ImageList_Create(S.cx, S.cy, ILC_COLOR24 | ILC_MASK, 4, 4);
+        Lists[Key] = ImageList_Create(S.cx, S.cy, ILC_COLOR24 | ILC_MASK, TGlyphList::GrowBy,
+                                      TGlyphList::GrowBy);
         Cells[Key] = MakeStrip(S.cx, 1);
         Cells[Key]->SetSize(S.cx, S.cy);
     }

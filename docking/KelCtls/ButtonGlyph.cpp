@@ -316,24 +316,17 @@ int TButtonGlyph::MakeNormalCell(TCellSource& Source, TSize Out) {
         DrawListImage(Source.Images, Source.ImageIndex, *Work, ILD_NORMAL);
         return List->AddCell(Work.get(), Source.ImagesMask.get());
     }
-    // A strip of one cell is its own image, given as it is where the list leaves it alone.
+    // A strip of one cell is its own image: the list copies what it is given and leaves it alone.
     std::unique_ptr<TBitmap> Work;
     if (FNumGlyphs > 1) {
         Work = Source.NewWork(Out);
         CopyCell(Source.Glyph, Source.SrcCell, *Work);
     }
-    if (Source.HasMask) {
-        TMask Mask = Source.MaskCell();
-        return List->AddCell(Work ? Work.get() : &Source.Glyph, Mask.get());
-    }
-    // The list may black out the transparent pixels of what it is given.
-    if (!Work) {
-        Work = std::make_unique<TBitmap>();
-        Work->Assign(&Source.Glyph);
-    }
+    TBitmap* Image = Work ? Work.get() : &Source.Glyph;
+    if (Source.HasMask) return List->AddCell(Image, Source.MaskCell().get());
     // The key colour rather than the list's default: the system would take the top-left pixel,
     // which is part of the drawing in many glyphs, while the disabled image takes this one.
-    return List->AddCellMasked(Work.get(), Source.KeyColor & 0xFFFFFF);
+    return List->AddCellMasked(Image, Source.KeyColor & 0xFFFFFF);
 }
 
 int TButtonGlyph::MakeDisabledCell(TCellSource& Source, TSize Out) {
@@ -347,10 +340,10 @@ int TButtonGlyph::MakeDisabledCell(TCellSource& Source, TSize Out) {
     // Etched: everything but the background, white and light gray forms the shape (mask bit 0);
     // old style: only the black pixels do (mask bit 1).
     const TMask Shape = FOldDisabledStyle ? Source.InkShape() : Source.BackgroundOfShape();
-    const DWORD Rop = FOldDisabledStyle ? ROP_DSPDxax : ROP_PSDPxax;
+    const TThrough Where = FOldDisabledStyle ? TThrough::SetBits : TThrough::ClearBits;
     // The shape in the highlight colour a pixel to the lower right, in the shadow colour on top;
     // what keeps the face colour is transparent.
-    PaintThroughMask(*Shape, *Work, {1, 1}, KelArt::Highlight, Rop);
-    PaintThroughMask(*Shape, *Work, {0, 0}, KelArt::Shadow, Rop);
+    PaintThroughMask(*Shape, *Work, {1, 1}, KelArt::Highlight, Where);
+    PaintThroughMask(*Shape, *Work, {0, 0}, KelArt::Shadow, Where);
     return List->AddCellMasked(Work.get(), KelArt::Face);
 }

@@ -15,6 +15,10 @@
 // indexes other engines hold stay valid.
 class TGlyphList : public TImageList {
 public:
+    // Slots the list grows by: every growth copies all its images, and one list serves every
+    // button of a cell size.
+    static constexpr int GrowBy = 32;
+
     TGlyphList(int AWidth, int AHeight, int ADpi = DefaultDpi);
     ~TGlyphList() override;
     // The DPI its images were made for.
@@ -23,7 +27,7 @@ public:
     // Stores Image with Mask (1 = transparent) in the lowest free slot, a new one when none is
     // free. EInvalidOperation when the image is smaller than the cells or the system refuses.
     int AddCell(TBitmap* Image, TBitmap* Mask);
-    // The same with every pixel of MaskColor (an RGB value) transparent; Image may change.
+    // The same with every pixel of MaskColor (an RGB value) transparent.
     int AddCellMasked(TBitmap* Image, TColor MaskColor);
     void ReleaseSlot(int Index);
 
@@ -37,7 +41,6 @@ public:
 private:
     struct TReadyCells;
     template <class FReplace, class FAppend> int StoreInSlot(FReplace ReplaceSlot, FAppend Append);
-    int AppendMasked(TBitmap* Image, TColor MaskColor);
 
     int FDpi;
     TBits FSlotInUse;

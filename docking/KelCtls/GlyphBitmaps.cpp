@@ -5,7 +5,6 @@
 namespace {
 
 constexpr COLORREF White = RGB(255, 255, 255);
-constexpr COLORREF Black = RGB(0, 0, 0);
 
 // Rows of a monochrome device bitmap: top-down, WORD-aligned, leftmost pixel in the top bit.
 int MaskRowBytes(int Width) {
@@ -20,6 +19,32 @@ std::unique_ptr<TBitmap> Adopt(HBITMAP Handle) {
     Bitmap->SetHandle(Owned.Handle());
     Owned.Release();
     return Bitmap;
+}
+
+// A pixel of a 32-bit DIB.
+std::uint32_t DibPixel(COLORREF Colour) {
+    return GetRValue(Colour) << 16 | GetGValue(Colour) << 8 | GetBValue(Colour);
+}
+
+// Formats whose pixels are their colours: a copy or a colour comparison of the display gives
+// what the pixels say.
+bool IsTrueColour(const TBitmap& Bitmap) {
+    const TPixelFormat Format = Bitmap.PixelFormat();
+    return Format == pf24bit || Format == pf32bit;
+}
+
+// What BitBlt would copy from Rect of Source to the top-left of the 32-bit Target, read from
+// the pixels: no DC, and a strip given up to memory stays there.
+void CopyPixels(const TBitmap& Source, const TRect& Rect, TBitmap& Target) {
+    const std::vector<TColor> Pixels = Source.ColorPixels();
+    const int Width = std::min({Rect.Width(), Target.Width(), Source.Width() - Rect.Left});
+    const int Height = std::min({Rect.Height(), Target.Height(), Source.Height() - Rect.Top});
+    for (int Y = 0; Y < Height; ++Y) {
+        auto* Row = static_cast<std::uint32_t*>(Target.ScanLine(Y));
+        const TColor* From = &Pixels[std::size_t(Rect.Top + Y) * Source.Width() + Rect.Left];
+        for (int X = 0; X < Width; ++X)
+            Row[X] = DibPixel(static_cast<COLORREF>(From[X]));
+    }
 }
 
 TMask MaskFromBits(TSize Size, const std::vector<std::uint8_t>& Bits) {
@@ -44,9 +69,6 @@ TBitmapDC::TBitmapDC(TBitmap& Bitmap) {
         FDC = std::move(Spare.back());
         Spare.pop_back();
     }
-    // A kept DC starts as a new one: monochrome pixels map to black and white.
-    SetTextColor(Handle(), Black);
-    SetBkColor(Handle(), White);
     FSelection.emplace(Handle(), Image);
 }
 
@@ -67,10 +89,9 @@ std::unique_ptr<TBitmap> NewBitmap(TSize Size, TColor Colour) {
     void* Bits = nullptr;
     std::unique_ptr<TBitmap> Bitmap =
         Adopt(CreateDIBSection(nullptr, &Info, DIB_RGB_COLORS, &Bits, nullptr, 0));
-    const COLORREF RGB = static_cast<COLORREF>(ColorToRGB(Colour));
-    const std::uint32_t Pixel = GetRValue(RGB) << 16 | GetGValue(RGB) << 8 | GetBValue(RGB);
-    for (int Y = 0; Y < Size.cy; ++Y)
-        std::fill_n(static_cast<std::uint32_t*>(Bitmap->ScanLine(Y)), Size.cx, Pixel);
+    // Rows of 32 bits need no padding: the pixels are one run.
+    std::fill_n(static_cast<std::uint32_t*>(Bits), std::size_t(Size.cx) * Size.cy,
+                DibPixel(static_cast<COLORREF>(ColorToRGB(Colour))));
     return Bitmap;
 }
 
@@ -80,6 +101,10 @@ TMask NewMask(TSize Size) {
 }
 
 void CopyCell(TBitmap& Source, const TRect& Rect, TBitmap& Target) {
+    if (IsTrueColour(Source) && Target.PixelFormat() == pf32bit) {
+        CopyPixels(Source, Rect, Target);
+        return;
+    }
     TBitmapDC From(Source), To(Target);
     BitBlt(To.Handle(), 0, 0, Rect.Width(), Rect.Height(), From.Handle(), Rect.Left, Rect.Top,
            SRCCOPY);
@@ -118,7 +143,16 @@ TMask BuildMaskByColorMatch(TBitmap& Source, const TRect& SrcCell,
         BitBlt(To.Handle(), 0, 0, Size.cx, Size.cy, From.Handle(), SrcCell.Left, SrcCell.Top, Rop);
         Rop = SRCPAINT;
     }
+    SetBkColor(From.Handle(), White);
     return Mask;
+}
+
+TMask MaskOfColour(TBitmap& Image, TColor Colour) {
+    const TSize Size{Image.Width(), Image.Height()};
+    const TRect Whole = Bounds(0, 0, Size.cx, Size.cy);
+    if (IsTrueColour(Image))
+        return BuildMaskFromPixels(Image, Whole, {ColorToRGB(Colour)}, Size);
+    return BuildMaskByColorMatch(Image, Whole, {Colour}, Size);
 }
 
 TMask MonoCopy(TBitmap& Source, const TRect& Rect) {
@@ -133,12 +167,22 @@ void MergeMask(TBitmap& Mask, TBitmap& Other) {
     BitBlt(To.Handle(), 0, 0, Mask.Width(), Mask.Height(), From.Handle(), 0, 0, SRCPAINT);
 }
 
-void PaintThroughMask(TBitmap& Mask, TBitmap& Target, TPoint At, TColor Colour, DWORD Rop) {
-    TBrush Brush;
-    Brush.SetColor(Colour);
-    TBitmapDC To(Target), From(Mask);
-    // The mask's 0 bits become black and its 1 bits white (the DC's colours), which the
-    // operations rely on.
-    TSelection SelectBrush(To.Handle(), Brush.Handle());
-    BitBlt(To.Handle(), At.X, At.Y, Mask.Width(), Mask.Height(), From.Handle(), 0, 0, Rop);
+void PaintThroughMask(TBitmap& Mask, TBitmap& Target, TPoint At, TColor Colour, TThrough Where) {
+    if (Target.PixelFormat() != pf32bit)
+        throw EInvalidGraphicOperation(std::string("a mask paints into 32-bit bitmaps only"));
+    const int Row = MaskRowBytes(Mask.Width());
+    std::vector<std::uint8_t> Bits(std::size_t(Row) * Mask.Height());
+    GetBitmapBits(Mask.Handle(), static_cast<LONG>(Bits.size()), Bits.data());
+    const bool Set = Where == TThrough::SetBits;
+    const std::uint32_t Pixel = DibPixel(static_cast<COLORREF>(ColorToRGB(Colour)));
+    for (int Y = 0; Y < Mask.Height(); ++Y) {
+        const int TargetY = At.Y + Y;
+        if (TargetY < 0 || TargetY >= Target.Height()) continue;
+        auto* Pixels = static_cast<std::uint32_t*>(Target.ScanLine(TargetY));
+        for (int X = 0; X < Mask.Width(); ++X) {
+            const int TargetX = At.X + X;
+            const bool Bit = Bits[std::size_t(Y) * Row + X / 8] & (0x80 >> (X % 8));
+            if (TargetX >= 0 && TargetX < Target.Width() && Bit == Set) Pixels[TargetX] = Pixel;
+        }
+    }
 }

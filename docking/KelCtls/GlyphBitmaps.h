@@ -1,6 +1,7 @@
 #pragma once
 // The bitmap routines of the glyph engine: masks of the pixels of given colours, and painting
-// a colour through a mask. Masks are monochrome bitmaps whose 1 (white) bits are selected.
+// a colour through a mask. Masks are the display's monochrome bitmaps whose 1 (white) bits are
+// selected.
 #include "vcl/GdiGuards.h"
 #include "vcl/Graphics.h"
 
@@ -13,7 +14,8 @@ using TMask = std::unique_ptr<TBitmap>;
 // A memory DC holding Bitmap for the scope, without the font, pen and brush that a canvas
 // would make and select: the engine's copies need none of them, and a canvas for every working
 // bitmap would cost more than the image it serves. Its text colour is black and its background
-// white. The DCs are kept for the next copies until FreeSpareBitmapDCs.
+// white: code that changes them sets them back. The DCs are kept for the next copies until
+// FreeSpareBitmapDCs.
 class TBitmapDC {
 public:
     explicit TBitmapDC(TBitmap& Bitmap);
@@ -44,17 +46,20 @@ TMask BuildMaskFromPixels(const TBitmap& Source, const TRect& SrcCell,
 // Device matching: the display compares, as its colour-to-monochrome copy does.
 TMask BuildMaskByColorMatch(TBitmap& Source, const TRect& SrcCell,
                             const std::vector<TColor>& Colours, TSize Size);
+// 1 where Image's pixel is Colour, as the display's colour-to-monochrome copy compares: read
+// from the pixels where that comparison is exact (24 and 32 bits), which needs no DC.
+TMask MaskOfColour(TBitmap& Image, TColor Colour);
 // A mask of Rect of Source: white pixels become 1.
 TMask MonoCopy(TBitmap& Source, const TRect& Rect);
 // Mask := Mask OR Other.
 void MergeMask(TBitmap& Mask, TBitmap& Other);
 
-// Raster operations with a solid brush through a mask.
-inline constexpr DWORD ROP_DSPDxax = 0x00E20746; // brush where the mask is 1
-inline constexpr DWORD ROP_PSDPxax = 0x00B8074A; // brush where the mask is 0
-// Paints Colour into Target over the mask's area at At where Rop selects, leaving the rest.
-void PaintThroughMask(TBitmap& Mask, TBitmap& Target, TPoint At, TColor Colour, DWORD Rop);
+// The bits of a mask a colour is painted through.
+enum class TThrough { SetBits, ClearBits };
+// Paints Colour into the 32-bit Target (a NewBitmap) where Mask, placed at At, has the bits
+// Where says, leaving the rest; as a brush would through the mask, in memory.
+void PaintThroughMask(TBitmap& Mask, TBitmap& Target, TPoint At, TColor Colour, TThrough Where);
 // Colour into Target wherever Mask is 1.
 inline void FillThroughMask(TBitmap& Mask, TBitmap& Target, TPoint At, TColor Colour) {
-    PaintThroughMask(Mask, Target, At, Colour, ROP_DSPDxax);
+    PaintThroughMask(Mask, Target, At, Colour, TThrough::SetBits);
 }

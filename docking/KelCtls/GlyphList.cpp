@@ -52,10 +52,20 @@ struct TGlyphList::TReadyCells {
     std::vector<bool> Taken = std::vector<bool>(static_cast<std::size_t>(Capacity));
 };
 
-TGlyphList::TGlyphList(int AWidth, int AHeight, int ADpi)
-    : TImageList(nullptr, AWidth, AHeight), FDpi(ADpi) {}
+namespace {
+int LiveGlyphLists = 0;
+} // namespace
 
-TGlyphList::~TGlyphList() = default;
+TGlyphList::TGlyphList(int AWidth, int AHeight, int ADpi)
+    : TImageList(nullptr, AWidth, AHeight), FDpi(ADpi) {
+    SetAllocBy(GrowBy);
+    ++LiveGlyphLists;
+}
+
+// The DCs kept for making images serve the lists: a list made outside the cache takes them too.
+TGlyphList::~TGlyphList() {
+    if (--LiveGlyphLists == 0) FreeSpareBitmapDCs();
+}
 
 void TGlyphList::DrawCell(int Index, HDC DC, int X, int Y) {
     if (Index < 0 || Index >= Count()) return;
@@ -99,19 +109,12 @@ int TGlyphList::AddCell(TBitmap* Image, TBitmap* Mask) {
                        [&] { return Add(Image, Mask); });
 }
 
+// The mask is made here rather than by the system's masked add, which makes and frees a device
+// context and a bitmap of its own for each image.
 int TGlyphList::AddCellMasked(TBitmap* Image, TColor MaskColor) {
-    return StoreInSlot([&](int Index) { ReplaceMasked(Index, Image, MaskColor); },
-                       [&] { return AppendMasked(Image, MaskColor); });
-}
-
-// The images are the engine's working copies: the system may black out their transparent
-// pixels, so the copy that AddMasked makes first to spare the caller's bitmap is not needed.
-int TGlyphList::AppendMasked(TBitmap* Image, TColor MaskColor) {
     CheckImage(Image);
-    const int Index = ImageList_AddMasked(GetHandle(), Image->Handle(),
-                                          static_cast<COLORREF>(ColorToRGB(MaskColor)));
-    Change();
-    return Index;
+    const TMask Mask = MaskOfColour(*Image, MaskColor);
+    return AddCell(Image, Mask.get());
 }
 
 void TGlyphList::ReleaseSlot(int Index) {

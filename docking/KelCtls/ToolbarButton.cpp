@@ -33,6 +33,7 @@ TToolbarButtonKel::TToolbarButtonKel(TComponent* AOwner)
         HoverTimer = std::make_unique<TTimer>(nullptr);
         HoverTimer->SetEnabled(false);
         HoverTimer->SetInterval(125);
+        HoverTimer->SetOnTimer(HoverTimerTick);
     }
     InstallHookProc(ButtonHoverHook, {hpSendActivateApp, hpPostMouseMove},
                     ComponentState().Contains(csDesigning));
@@ -51,7 +52,7 @@ TToolbarButtonKel::TToolbarButtonKel(TComponent* AOwner)
 TToolbarButtonKel::~TToolbarButtonKel() {
     Destroying();
     *FAlive = false;
-    RemoveButtonMouseTimer();
+    ReleaseHover();
     FAutoRepeatTimer.reset();
     FGlyph.reset();
     UninstallHookProc(ButtonHoverHook);

@@ -49,7 +49,8 @@ void TToolbarButtonKel::TakeHover() {
     if (ButtonMouseInControl) ButtonMouseInControl->MouseLeft();
     if (!FShowBorderWhenInactive && !ApplicationIsActive()) return;
     ButtonMouseInControl = this;
-    HoverTimer->SetOnTimer([this](TObject* Sender) { ButtonMouseTimerHandler(Sender); });
+    // The timer runs on while the hover goes from button to button: setting and killing a timer
+    // is a round trip to the window server on some systems.
     HoverTimer->SetEnabled(true);
     MouseEntered();
 }
@@ -65,7 +66,7 @@ void TToolbarButtonKel::MouseEntered() {
 void TToolbarButtonKel::MouseLeft() {
     if (!Enabled() || !FState.Hovered || FState.Tracking) return;
     FState.Hovered = false;
-    RemoveButtonMouseTimer();
+    ReleaseHover();
     const TButtonStateKel Old = FState.ButtonState;
     if (Old == bsMouseIn || (Old == bsDown && !FState.ClickRunning))
         FState.ButtonState = RestingState();
@@ -73,14 +74,16 @@ void TToolbarButtonKel::MouseLeft() {
     if (OnMouseExit) OnMouseExit(this);
 }
 
-void TToolbarButtonKel::RemoveButtonMouseTimer() {
-    if (ButtonMouseInControl != this) return;
-    HoverTimer->SetEnabled(false);
-    ButtonMouseInControl = nullptr;
+void TToolbarButtonKel::ReleaseHover() {
+    if (ButtonMouseInControl == this) ButtonMouseInControl = nullptr;
 }
 
-void TToolbarButtonKel::ButtonMouseTimerHandler(TObject*) {
-    if (!CursorOnButton()) MouseLeft();
+void TToolbarButtonKel::HoverTimerTick(TObject*) {
+    TToolbarButtonKel* Hovered = ButtonMouseInControl;
+    if (!Hovered)
+        HoverTimer->SetEnabled(false);
+    else if (!Hovered->CursorOnButton())
+        Hovered->MouseLeft();
 }
 
 // ---- pressing and releasing ----
@@ -350,7 +353,7 @@ void TToolbarButtonKel::CMEnabledChanged(TMessage& Message) {
         FState.ButtonState = bsDisabled;
         FState.Hovered = false;
         FState.Tracking = false;
-        RemoveButtonMouseTimer();
+        ReleaseHover();
         Perform(WM_CANCELMODE);
     } else if (FState.ButtonState == bsDisabled) {
         FState.ButtonState = RestingState();

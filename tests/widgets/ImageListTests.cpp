@@ -212,6 +212,30 @@ TEST_F(ImageListTest, NewCellSizeEmptiesTheList) {
     EXPECT_EQ(List.Properties().Find("DrawingStyle")->Default, dsNormal);
 }
 
+// The list's bitmap has room for the images it was made for: the first one, then AllocBy more at
+// each growth, which a list made before AllocBy was set must follow too.
+TEST_F(ImageListTest, AllocByDecidesTheRoomTheListMakes) {
+    const auto Room = [](TImageList& List) {
+        IMAGEINFO Info{};
+        ImageList_GetImageInfo(List.GetHandle(), 0, &Info);
+        BITMAP Bitmap{};
+        GetObjectA(Info.hbmImage, sizeof Bitmap, &Bitmap);
+        return Bitmap.bmWidth / List.Width() * (Bitmap.bmHeight / List.Height());
+    };
+    auto Image = Filled(16, 16, clRed);
+    TImageList Empty(nullptr, 16, 16);
+    Empty.SetAllocBy(32);
+    EXPECT_EQ(Empty.AllocBy(), 32);
+    Empty.Add(Image.get(), nullptr);
+    EXPECT_GE(Room(Empty), 32) << "an empty list is made again with the new growth";
+
+    TImageList Holding(nullptr, 16, 16);
+    Holding.Add(Image.get(), nullptr);
+    Holding.SetAllocBy(32);
+    EXPECT_EQ(Holding.Count(), 1) << "a list with images keeps them";
+    EXPECT_LT(Room(Holding), 32);
+}
+
 TEST_F(ImageListTest, StreamsItsImagesAndRefusesForeignData) {
     TImageList List(nullptr, 12, 10);
     List.SetName("Glyphs");

@@ -125,7 +125,12 @@ void TCustomImageList::SetHeight(int Value) {
 }
 
 void TCustomImageList::SetAllocBy(int Value) {
-    FAllocBy = std::max(Value, 1);
+    Value = std::max(Value, 1);
+    if (Value == FAllocBy) return;
+    FAllocBy = Value;
+    // The system takes the growth when it makes the list, so an empty list is made anew; one
+    // with images takes it when it is next made (a new cell size).
+    if (FHandle && !FShareImages && Count() == 0) Recreate();
 }
 
 void TCustomImageList::SetMasked(bool Value) {
