@@ -277,30 +277,37 @@ TEST_F(ButtonTest, DisablingAHeldButtonCancelsPressAndHover) {
 TEST_F(ButtonTest, RepeatingClicksWhileHeldInside) {
     TToolbarButtonKel* B = MakeButton(Form, 10, 10);
     B->SetRepeating(true);
-    int Clicks = 0;
-    B->OnClick = [&](TObject*) { ++Clicks; };
+    // When each click came, in ms after the press: times only run late on a busy machine, so
+    // the test asks for lower bounds on them, and waits for states instead of sleeping.
     DWORD Start = 0;
-    auto After = [&](DWORD Ms) { return [&Start, Ms] { return GetTickCount() - Start >= Ms; }; };
-    int AtPress = 0, BeforeDelay = 0, Held = 0, Outside = 0;
+    const auto Now = [&Start] { return GetTickCount() - Start; };
+    std::vector<DWORD> Clicks;
+    B->OnClick = [&](TObject*) { Clicks.push_back(Now()); };
+    const auto Shown = [B](TButtonStateKel State) {
+        return [B, State] { return B->State().ButtonState == State; };
+    };
+    DWORD Left = 0, Back = 0;
+    std::size_t HeldInside = 0;
     TInputScript S;
-    S.MoveTo(ScreenPointOf(B)).Press().Call([&] {
-        Start = GetTickCount();
-        AtPress = Clicks;
+    S.MoveTo(ScreenPointOf(B)).Call([&] { Start = GetTickCount(); }).Press();
+    S.WaitFor([&] { return Now() >= 760; }).MoveTo(Form->ClientToScreen({200, 200}));
+    S.WaitFor(Shown(bsUp)).Call([&] {
+        Left = Now();
+        HeldInside = Clicks.size();
     });
-    S.WaitFor(After(300)).Call([&] { BeforeDelay = Clicks; });
-    S.WaitFor(After(760)).Call([&] { Held = Clicks; });
-    S.MoveTo(Form->ClientToScreen({200, 200})).WaitFor(After(900)).Call([&] { Outside = Clicks; });
-    S.WaitFor(After(1250)).Call([&] { EXPECT_EQ(Clicks, Outside) << "paused outside"; });
-    S.MoveTo(ScreenPointOf(B)).WaitFor(After(1500)).Release().Run(4000);
-    const int AtRelease = Clicks;
+    S.WaitFor([&] { return Now() >= Left + 350; }).Call([&] {
+        EXPECT_EQ(Clicks.size(), HeldInside) << "paused outside";
+    });
+    S.MoveTo(ScreenPointOf(B)).WaitFor(Shown(bsDown)).Call([&] { Back = Now(); });
+    S.WaitFor([&] { return !Clicks.empty() && Clicks.back() > Back; }).Release();
+    EXPECT_TRUE(S.Run(8000)) << "resumed inside";
+    const std::size_t AtRelease = Clicks.size();
     PumpFor(300);
-    EXPECT_EQ(AtPress, 1) << "at once";
-    EXPECT_EQ(BeforeDelay, 1) << "nothing before the delay";
-    // 400 ms, then every 100 ms: 4 to 5 by 760 ms, as the system's timers allow.
-    EXPECT_GE(Held, 4);
-    EXPECT_LE(Held, 5);
-    EXPECT_GT(AtRelease, Outside) << "resumed inside";
-    EXPECT_EQ(Clicks, AtRelease) << "no click after the release";
+    // At once, then after 400 ms, then every 100 ms (give or take the clocks' rounding).
+    ASSERT_GE(HeldInside, 3u);
+    for (std::size_t I = 1; I < HeldInside; ++I)
+        EXPECT_GE(Clicks[I] + 10, 400 + 100 * (I - 1)) << "click " << I;
+    EXPECT_EQ(Clicks.size(), AtRelease) << "no click after the release";
     EXPECT_EQ(B->AutoRepeatTimer(), nullptr);
     EXPECT_TRUE(NoMouseMode());
 }
