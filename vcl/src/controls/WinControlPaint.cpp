@@ -9,18 +9,13 @@
 
 namespace {
 
-// Where DC paints, in its logical coordinates.
-RECT PaintedBox(HDC DC) {
+// Where DC paints, in its logical coordinates. A child outside it can neither cover it nor show
+// in it: it is passed by without asking the system, which a bar of many buttons repainting one
+// would pay for each.
+TRect PaintedBox(HDC DC) {
     RECT Box{};
     GetClipBox(DC, &Box);
-    return Box;
-}
-
-// A child outside the box being painted can neither cover it nor show in it: it is passed by
-// without asking the system, which a bar of many buttons repainting one would pay for each.
-bool Meets(const TControl* C, const RECT& Box) {
-    return C->Left() < Box.right && Box.left < C->Left() + C->Width() && C->Top() < Box.bottom &&
-           Box.top < C->Top() + C->Height();
+    return ToTRect(Box);
 }
 
 } // namespace
@@ -69,10 +64,11 @@ void TWinControl::PaintHandler(TWMPaint& Message) {
         int Clip = SIMPLEREGION;
         {
             TSavedDC Saved(DC);
-            const RECT Box = PaintedBox(DC);
+            const TRect Box = PaintedBox(DC);
             for (int I = 0; I < FControls.Count(); ++I) {
                 TControl* C = FControls[I];
-                if (ShownInParent(C) && C->ControlStyle().Contains(csOpaque) && Meets(C, Box)) {
+                if (ShownInParent(C) && C->ControlStyle().Contains(csOpaque) &&
+                    C->BoundsRect().Intersects(Box)) {
                     Clip = ExcludeClipRect(DC, C->Left(), C->Top(), C->Left() + C->Width(),
                                            C->Top() + C->Height());
                     if (Clip == NULLREGION) break;
@@ -86,11 +82,11 @@ void TWinControl::PaintHandler(TWMPaint& Message) {
 
 void TWinControl::PaintControls(HDC DC, TControl* First) {
     int I = First ? std::max(FControls.IndexOf(First), 0) : 0;
-    const RECT Box = PaintedBox(DC);
+    const TRect Box = PaintedBox(DC);
     for (; I < FControls.Count(); ++I) {
         TControl* C = FControls[I];
-        RECT R{C->Left(), C->Top(), C->Left() + C->Width(), C->Top() + C->Height()};
-        if (!ShownInParent(C) || !Meets(C, Box) || !RectVisible(DC, &R)) continue;
+        const RECT R = ToRECT(C->BoundsRect());
+        if (!ShownInParent(C) || !C->BoundsRect().Intersects(Box) || !RectVisible(DC, &R)) continue;
         if (ControlState().Contains(csPaintCopy))
             C->SetControlState(C->ControlState() + TControlState{csPaintCopy});
         {
